@@ -1,0 +1,72 @@
+#include "cli/cli.h"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+#include "cli/command.h"
+#include "platform/platform_factory.h"
+
+namespace sectorama::cli {
+
+namespace {
+
+std::vector<std::string> splitWords(const char* words) {
+    std::vector<std::string> out;
+    std::istringstream in(words);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+void printUsage(std::ostream& err) {
+    err << "usage: sectorama-cli [--machine DIR] COMMAND [--json] ...\n";
+    for (const Command& c : commands()) err << "  " << c.words << ' ' << c.usage << '\n';
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> machineDir;
+    std::vector<std::string> rest;
+    bool json = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--machine") {
+            if (i + 1 >= args.size()) {
+                err << "sectorama-cli: --machine needs a folder\n";
+                return kExitUsage;
+            }
+            machineDir = args[++i];
+        } else if (args[i] == "--json") {
+            json = true;
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            printUsage(out);
+            return kExitOk;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    const Command* chosen = nullptr;
+    std::size_t wordCount = 0;
+    for (const Command& c : commands()) {
+        const auto words = splitWords(c.words);
+        if (words.size() <= rest.size() && std::equal(words.begin(), words.end(), rest.begin()) &&
+            words.size() > wordCount) {
+            chosen = &c;
+            wordCount = words.size();
+        }
+    }
+    if (chosen == nullptr) {
+        printUsage(err);
+        return kExitUsage;
+    }
+    CommandContext context{machineDir, {rest.begin() + static_cast<std::ptrdiff_t>(wordCount), rest.end()}, out, err, json};
+    if (!chosen->needsPlatform) return chosen->run(context, nullptr);
+    PlatformChoice choice = makePlatform(machineDir);
+    if (!choice.platform) {
+        err << choice.error << '\n';
+        return kExitFailure;
+    }
+    return chosen->run(context, choice.platform.get());
+}
+
+}  // namespace sectorama::cli

@@ -1,0 +1,64 @@
+// disks: one line per physical disk; drives: the drive list with file-system names.
+#include <cctype>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/command_list.h"
+#include "cli/json.h"
+#include "cli/terminal_messages.h"
+#include "device/disk_list.h"
+#include "device/size_text.h"
+
+namespace sectorama::cli {
+
+int runDisks(CommandContext& context, Platform* platform) {
+    if (!context.args.empty()) return kExitUsage;
+    TerminalMessages messages(context.err, false);
+    std::vector<int> numbers;
+    if (listDisks(*platform, messages, [&](const std::string& n) { numbers.push_back(std::stoi(n)); }) ==
+        EnumerationOutcome::Fatal) {
+        return kExitFailure;
+    }
+    if (context.json) context.out << "[";
+    bool first = true;
+    for (int n : numbers) {
+        const DiskGeometry g = getGeometry(*platform, n);
+        const int64_t total = totalSectors(g);
+        const std::string size = sizeText(sizeInBytes(g));
+        if (context.json) {
+            context.out << (first ? "" : ",") << "\n  {\"number\": " << n << ", \"cylinders\": " << g.cylinders
+                        << ", \"heads\": " << g.tracksPerCylinder << ", \"sectorsPerTrack\": " << g.sectorsPerTrack
+                        << ", \"bytesPerSector\": " << g.bytesPerSector << ", \"totalSectors\": " << total
+                        << ", \"sizeText\": " << jsonString(size) << "}";
+        } else {
+            context.out << n << "  cylinders " << g.cylinders << "  heads " << g.tracksPerCylinder
+                        << "  sectors/track " << g.sectorsPerTrack << "  total sectors " << total << "  " << size
+                        << '\n';
+        }
+        first = false;
+    }
+    if (context.json) context.out << (numbers.empty() ? "]\n" : "\n]\n");
+    return kExitOk;
+}
+
+int runDrives(CommandContext& context, Platform* platform) {
+    if (!context.args.empty()) return kExitUsage;
+    const auto drives = platform->drives();
+    if (context.json) context.out << "[";
+    bool first = true;
+    for (const DriveEntry& d : drives) {
+        std::string fs = platform->volumeFsName(d.drive);
+        for (char& c : fs) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (context.json) {
+            context.out << (first ? "" : ",") << "\n  {\"drive\": " << jsonString(d.drive)
+                        << ", \"entry\": " << jsonString(d.entry) << ", \"fsName\": " << jsonString(fs) << "}";
+        } else {
+            context.out << d.entry << "  " << fs << '\n';
+        }
+        first = false;
+    }
+    if (context.json) context.out << (drives.empty() ? "]\n" : "\n]\n");
+    return kExitOk;
+}
+
+}  // namespace sectorama::cli

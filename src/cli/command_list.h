@@ -1,0 +1,11 @@
+// The commands' entry points; commands.cpp puts them in the table.
+#pragma once
+
+#include "cli/command.h"
+
+namespace sectorama::cli {
+
+int runDisks(CommandContext& context, Platform* platform);
+int runDrives(CommandContext& context, Platform* platform);
+
+}  // namespace sectorama::cli

@@ -1,0 +1,12 @@
+// Just enough JSON writing for the commands' --json output.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sectorama::cli {
+
+// A JSON string literal, quotes included.
+std::string jsonString(std::string_view text);
+
+}  // namespace sectorama::cli

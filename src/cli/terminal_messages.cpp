@@ -1,0 +1,50 @@
+#include "cli/terminal_messages.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+namespace sectorama::cli {
+
+namespace {
+
+const char* iconWord(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::Error: return "error";
+        case MsgIcon::Warning: return "warning";
+        case MsgIcon::Information: return "note";
+        case MsgIcon::None: break;
+    }
+    return "message";
+}
+
+std::string withoutCarriageReturns(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != '\r') out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+MsgAnswer TerminalMessages::show(const std::string& text, MsgIcon icon, const std::string& title,
+                                 MsgButtons buttons) {
+    if (icon == MsgIcon::Error) ++errorsShown_;
+    err_ << iconWord(icon) << ": ";
+    if (!title.empty()) err_ << title << ": ";
+    err_ << withoutCarriageReturns(text) << '\n';
+    if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    if (assumeYes_) return MsgAnswer::Ok;
+    if (::isatty(STDIN_FILENO) == 0) {
+        err_ << "(no terminal to answer; use --yes) cancelled\n";
+        return MsgAnswer::Cancel;
+    }
+    err_ << "Continue? [y/N] " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    return (answer == "y" || answer == "Y" || answer == "yes") ? MsgAnswer::Ok : MsgAnswer::Cancel;
+}
+
+}  // namespace sectorama::cli

@@ -1,0 +1,23 @@
+// Message boxes on a terminal: printed to stderr; OK/Cancel questions answered by --yes, by the
+// user at a terminal, or Cancel when nobody can answer.
+#pragma once
+
+#include <iosfwd>
+
+#include "views/messages.h"
+
+namespace sectorama::cli {
+
+class TerminalMessages final : public Messages {
+public:
+    TerminalMessages(std::ostream& err, bool assumeYes) : err_(err), assumeYes_(assumeYes) {}
+    MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title, MsgButtons buttons) override;
+    int errorsShown() const { return errorsShown_; }
+
+private:
+    std::ostream& err_;
+    bool assumeYes_;
+    int errorsShown_ = 0;
+};
+
+}  // namespace sectorama::cli

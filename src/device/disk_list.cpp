@@ -1,0 +1,43 @@
+#include "device/disk_list.h"
+
+#include "device/device_paths.h"
+#include "device/open_modes.h"
+
+namespace sectorama {
+
+EnumerationOutcome listDisks(Platform& platform, Messages& messages,
+                             const std::function<void(const std::string&)>& append) {
+    for (int n = 0;; ++n) {
+        OpenResult opened = openDevice(platform, diskPathUpper(n), OpenMode::modeQuery);
+        if (!opened.ok()) {
+            if (opened.error.notFound()) return EnumerationOutcome::Complete;
+            messages.show(std::string(kErrorGettingDriveInfo) + "\r\n" +
+                              systemErrorText(platform, opened.error.code),
+                          MsgIcon::Error);
+            return EnumerationOutcome::Fatal;
+        }
+        opened.handle->close();
+        append(std::to_string(n));
+    }
+}
+
+DiskGeometry getGeometry(Platform& platform, int diskNumber) {
+    OpenResult opened = openDevice(platform, diskPathUpper(diskNumber), OpenMode::modeQuery);
+    if (!opened.ok()) return {};
+    DiskGeometry geometry = opened.handle->geometry().value_or(DiskGeometry{});
+    opened.handle->close();
+    return geometry;
+}
+
+int64_t totalSectors(const DiskGeometry& geometry) {
+    return geometry.cylinders * static_cast<int64_t>(geometry.tracksPerCylinder) *
+           static_cast<int64_t>(geometry.sectorsPerTrack);
+}
+
+int64_t sizeInBytes(const DiskGeometry& geometry) {
+    return totalSectors(geometry) * static_cast<int64_t>(geometry.bytesPerSector);
+}
+
+std::string systemErrorText(const Platform& platform, int errorCode) { return platform.errorText(errorCode); }
+
+}  // namespace sectorama

@@ -1,0 +1,18 @@
+#include "device/volume_lock.h"
+
+namespace sectorama {
+
+bool lockVolume(Platform& platform, DeviceHandle& handle, OperationView& log) {
+    bool locked = false;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (handle.lock()) {
+            locked = true;
+            break;
+        }
+        platform.sleep(kLockIntervalMs);
+    }
+    log.log(std::string("Drive was succesfully locked for exclusive access = ") + (locked ? "True" : "False"));
+    return locked;
+}
+
+}  // namespace sectorama

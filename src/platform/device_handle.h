@@ -1,0 +1,57 @@
+// An open device or file with a current position. Failures are reported as short counts or false,
+// never as exceptions, exactly as the callers of ReadFile/WriteFile expect.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/types.h"
+
+namespace sectorama {
+
+class DeviceHandle {
+public:
+    virtual ~DeviceHandle() = default;
+    DeviceHandle() = default;
+    DeviceHandle(const DeviceHandle&) = delete;
+    DeviceHandle& operator=(const DeviceHandle&) = delete;
+
+    // Reads up to buf.size() bytes from the current position and advances it by the count.
+    // Returns the number of bytes that arrived: short at an unreadable sector or at the end,
+    // 0 on failure or on a handle opened without read access.
+    virtual std::size_t read(std::span<uint8_t> buf) = 0;
+    // Writes at the current position; returns the number of bytes written (short on failure).
+    virtual std::size_t write(std::span<const uint8_t> buf) = 0;
+    // Moves the position to byteOffset from the start.
+    virtual bool seek(uint64_t byteOffset) = 0;
+    // Hands written data to the device.
+    virtual bool flush() = 0;
+    // Size in bytes of the file, volume or disk.
+    virtual std::optional<uint64_t> size() = 0;
+    // One exclusive-lock attempt (FSCTL_LOCK_VOLUME); the lock lasts until close.
+    virtual bool lock() = 0;
+    // IOCTL_DISK_GET_DRIVE_GEOMETRY; nullopt when the handle is not a disk.
+    virtual std::optional<DiskGeometry> geometry() = 0;
+    // FSCTL_GET_VOLUME_BITMAP from cluster 0; nullopt when the handle is not a volume with a
+    // recognised file system or its structures cannot be read.
+    virtual std::optional<VolumeBitmap> volumeBitmap() = 0;
+    // Cuts a regular file to byteLength; false on devices.
+    virtual bool truncate(uint64_t byteLength) = 0;
+    // Releases the handle and any lock; closing twice is harmless.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+};
+
+using HandlePtr = std::unique_ptr<DeviceHandle>;
+
+// The result of an open: a handle, or the error that refused it.
+struct OpenResult {
+    HandlePtr handle;
+    OsError error;
+    bool ok() const { return handle != nullptr; }
+};
+
+}  // namespace sectorama

@@ -1,0 +1,63 @@
+// The facade through which the core reaches the system: handed to everything that needs it,
+// never reached globally. Backends: linux (the real machine) and virtual (a machine folder).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device_handle.h"
+#include "platform/settings_store.h"
+#include "platform/types.h"
+
+namespace sectorama {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Opens a device path or a file. Device paths are case-insensitive: "\\.\c:" (a volume from
+    // its sector 0), "\\.\PhysicalDriveN" (a whole disk). "x:\..." names a file on the volume
+    // lettered x:; anything else is a host file path.
+    virtual OpenResult open(std::string_view path, const OpenRequest& request) = 0;
+
+    // The system's wording for an error code; empty when the system has none.
+    virtual std::string errorText(int code) const = 0;
+
+    // The drive list: volumes with a recognised file system, lettered from c:.
+    virtual std::vector<DriveEntry> drives() = 0;
+
+    // GetVolumeInformation's file-system name for "c:"; empty when it cannot be queried.
+    virtual std::string volumeFsName(std::string_view drive) = 0;
+
+    // GetDiskFreeSpace's total cluster count for "c:"; 0 when it cannot be queried.
+    virtual uint64_t totalClusters(std::string_view drive) = 0;
+
+    // The file-system name (upper case, as volumeFsName) of the volume that holds a file path,
+    // whether or not the file exists yet; empty when unknown.
+    virtual std::string pathFsName(std::string_view path) = 0;
+
+    // The store of the program's registry values.
+    virtual SettingsStore& settings() = 0;
+
+    // GetSystemMetrics(SM_CLEANBOOT) != 0.
+    virtual bool isSafeMode() = 0;
+    virtual bool isNtPlatform() = 0;
+
+    // ExitWindowsEx with its flags; false when the system refused.
+    virtual bool exitWindows(uint32_t flags) = 0;
+
+    // Starts a program with an argument vector (never through a shell); not waited for.
+    virtual bool startProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+    // Opens a document with the desktop's handler.
+    virtual bool openDocument(const std::string& path) = 0;
+    // The folder that holds the program file.
+    virtual std::string programFolder() = 0;
+
+    // Waiting and time go through the platform so that tests need not wait.
+    virtual void sleep(uint32_t milliseconds) = 0;
+    virtual uint64_t nowMilliseconds() = 0;
+};
+
+}  // namespace sectorama

@@ -1,0 +1,21 @@
+// Chooses the backend at run time: a virtual machine folder, or the real system.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace sectorama {
+
+struct PlatformChoice {
+    std::unique_ptr<Platform> platform;  // null when the machine could not be loaded
+    std::string error;                   // one clear message naming file, line and problem
+};
+
+// machineDir given: the virtual machine in that folder. Otherwise SECTORAMA_MACHINE when set,
+// else the linux backend on the real disks.
+PlatformChoice makePlatform(const std::optional<std::string>& machineDir);
+
+}  // namespace sectorama

@@ -1,0 +1,25 @@
+// How the core shows a message box: the GUI shows a dialog, the CLI prints, tests script answers.
+#pragma once
+
+#include <string>
+
+namespace sectorama {
+
+// The message box icons of the system, by their published numbers.
+enum class MsgIcon { None = 0, Error = 16, Warning = 48, Information = 64 };
+enum class MsgButtons { Ok, OkCancel };
+enum class MsgAnswer { Ok, Cancel };
+
+// The title a message box carries when none is given.
+inline constexpr const char* kProgramTitle = "Sectorama";
+
+class Messages {
+public:
+    virtual ~Messages() = default;
+    // Shows text (lines separated by CR LF) and waits for the answer. An empty title means the
+    // program's title.
+    virtual MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title = {},
+                           MsgButtons buttons = MsgButtons::Ok) = 0;
+};
+
+}  // namespace sectorama

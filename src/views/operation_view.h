@@ -1,0 +1,26 @@
+// What an operation window offers a running block loop. The loop never knows whether a window,
+// a terminal or a test is on the other side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sectorama {
+
+class OperationView {
+public:
+    virtual ~OperationView() = default;
+    // Appends one log line; the view adds the CR LF.
+    virtual void log(const std::string& line) = 0;
+    // Sets the status label.
+    virtual void status(const std::string& text) = 0;
+    virtual void setProgressMax(int64_t maximum) = 0;
+    virtual void setProgress(int64_t value) = 0;
+    virtual int64_t progress() const = 0;
+    // Lets the event loop run once (repaint, serve the Abort button).
+    virtual void pump() = 0;
+    // True while the hidden abort field holds exactly "abort".
+    virtual bool abortRequested() const = 0;
+};
+
+}  // namespace sectorama
