@@ -1,0 +1,59 @@
+#include "platform/common/device_path.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace sectorama {
+
+namespace {
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+}  // namespace
+
+ParsedPath parseDevicePath(std::string_view path) {
+    ParsedPath parsed;
+    constexpr std::string_view kDevicePrefix = R"(\\.\)";
+    if (path.starts_with(kDevicePrefix)) {
+        std::string_view name = path.substr(kDevicePrefix.size());
+        if (name.size() == 2 && isLetter(name[0]) && name[1] == ':') {
+            parsed.kind = ParsedPath::Kind::Volume;
+            parsed.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+            return parsed;
+        }
+        constexpr std::string_view kDisk = "PhysicalDrive";
+        if (startsWithNoCase(name, kDisk)) {
+            std::string_view digits = name.substr(kDisk.size());
+            int number = -1;
+            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+            if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty() && number >= 0) {
+                parsed.kind = ParsedPath::Kind::Disk;
+                parsed.diskNumber = number;
+            }
+        }
+        return parsed;  // any other device name is invalid
+    }
+    if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') {
+        parsed.kind = ParsedPath::Kind::DriveFile;
+        parsed.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+        std::string_view rest = path.substr(2);
+        while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
+        for (char c : rest) parsed.rest += (c == '\\') ? '/' : c;
+        return parsed;
+    }
+    if (path.empty()) return parsed;
+    parsed.kind = ParsedPath::Kind::HostFile;
+    parsed.rest = std::string(path);
+    return parsed;
+}
+
+}  // namespace sectorama

@@ -1,0 +1,21 @@
+// Parses the paths the core opens: "\\.\c:", "\\.\PhysicalDriveN" (any case), "x:\..." files on a
+// lettered volume, and host file paths.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sectorama {
+
+struct ParsedPath {
+    enum class Kind { Volume, Disk, DriveFile, HostFile, Invalid };
+    Kind kind = Kind::Invalid;
+    char letter = 0;       // Volume, DriveFile: lower-case drive letter
+    int diskNumber = -1;   // Disk
+    std::string rest;      // DriveFile: the part after "x:\" with '/' separators; HostFile: the path
+};
+
+ParsedPath parseDevicePath(std::string_view path);
+
+}  // namespace sectorama
