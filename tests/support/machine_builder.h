@@ -1,0 +1,50 @@
+// Builds a virtual machine folder for a test: image files and a machine.ini.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sectorama::test {
+
+struct MbrPartition {
+    uint8_t type;           // 0x07 NTFS, 0x0C FAT32 LBA, 0x06 FAT16, ...
+    uint32_t firstSector;
+    uint32_t sectorCount;
+};
+
+class MachineBuilder {
+public:
+    explicit MachineBuilder(std::filesystem::path dir);
+
+    // [machine] keys, e.g. setMachine("safe_mode", "yes").
+    MachineBuilder& setMachine(const std::string& key, const std::string& value);
+    // A zero-filled (sparse) disk image of `sectors` sectors as disks/diskN.img, with an MBR
+    // holding the given partitions; extra keys go into [disk.N] as given.
+    std::filesystem::path addDisk(int n, uint64_t sectors, const std::vector<MbrPartition>& partitions = {},
+                                  const std::map<std::string, std::string>& keys = {});
+    // [volume.x] as partition `partition` of disk `disk`.
+    MachineBuilder& addPartitionVolume(char letter, int disk, int partition,
+                                       const std::map<std::string, std::string>& keys = {});
+    // [volume.x] with a standalone image (copied into volumes/x.img when `copy`, else referenced).
+    MachineBuilder& addImageVolume(char letter, const std::filesystem::path& image,
+                                   const std::map<std::string, std::string>& keys = {});
+    // Writes machine.ini; call after the last add.
+    void write() const;
+
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path diskImage(int n) const;
+
+private:
+    std::filesystem::path dir_;
+    std::string machineSection_;
+    std::vector<std::string> sections_;
+};
+
+// Writes `bytes` at byteOffset of a file (which must exist).
+void writeAt(const std::filesystem::path& file, uint64_t byteOffset, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffset, std::size_t count);
+
+}  // namespace sectorama::test
