@@ -28,7 +28,7 @@ public:
     // [volume.x] as partition `partition` of disk `disk`.
     MachineBuilder& addPartitionVolume(char letter, int disk, int partition,
                                        const std::map<std::string, std::string>& keys = {});
-    // [volume.x] with a standalone image (copied into volumes/x.img when `copy`, else referenced).
+    // [volume.x] with a standalone image: an absolute path, or one relative to the machine folder.
     MachineBuilder& addImageVolume(char letter, const std::filesystem::path& image,
                                    const std::map<std::string, std::string>& keys = {});
     // Writes machine.ini; call after the last add.
