@@ -12,6 +12,8 @@ enum class MsgAnswer { Ok, Cancel };
 
 // The title a message box carries when none is given.
 inline constexpr const char* kProgramTitle = "Sectorama";
+// The title of the safe-mode warnings before a restore or a disk copy.
+inline constexpr const char* kWarningTitle = "Warning!";
 
 class Messages {
 public:

@@ -21,6 +21,10 @@ public:
     virtual void pump() = 0;
     // True while the hidden abort field holds exactly "abort".
     virtual bool abortRequested() const = 0;
+    // Empties the hidden abort field; every run ends with it, so the next run starts clean.
+    virtual void clearAbort() = 0;
+    // A run disables the start and Exit buttons and enables Abort; its end reverses that.
+    virtual void setRunning(bool running) = 0;
 };
 
 }  // namespace sectorama

@@ -38,6 +38,7 @@ public:
     int progressUpdates = 0;
     int pumps = 0;
     bool abortField = false;
+    std::vector<bool> running;  // every setRunning, in order
     // Called at every pump with the pump's number (from 1), e.g. to request an abort.
     std::function<void(int)> onPump;
 
@@ -54,6 +55,8 @@ public:
         if (onPump) onPump(pumps);
     }
     bool abortRequested() const override { return abortField; }
+    void clearAbort() override { abortField = false; }
+    void setRunning(bool isRunning) override { running.push_back(isRunning); }
     // The log as the window's text box holds it: every line followed by CR LF.
     std::string text() const;
 };

@@ -1,0 +1,72 @@
+#include "diskcopy/copy_panel.h"
+
+#include <charconv>
+
+#include "device/disk_list.h"
+#include "device/size_text.h"
+#include "imaging/text_count.h"
+
+namespace sectorama {
+
+namespace {
+
+// The list accepts typing; text that is no disk number reads as a disk that does not exist.
+int diskNumber(const std::string& text) {
+    int n = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return error == std::errc() && end == text.data() + text.size() ? n : -1;
+}
+
+void showValues(Platform& platform, Messages& messages, DiskCopyPanel& panel, const std::string& list,
+                DiskValues& values) {
+    if (list.empty()) {
+        messages.show(kSelectDriveFirst, MsgIcon::Warning);
+        return;
+    }
+    const DiskGeometry g = getGeometry(platform, diskNumber(list));
+    values.cyl = std::to_string(g.cylinders);
+    values.head = std::to_string(g.tracksPerCylinder);
+    values.sect = std::to_string(g.sectorsPerTrack);
+    values.tot = std::to_string(totalSectors(g));
+    values.size = sizeText(sizeInBytes(g));
+    values.frame = " disk geometry for \\\\.\\PhysicalDisk" + list + " ";
+    checkCopyPair(panel, messages);
+}
+
+}  // namespace
+
+void showSourceValues(Platform& platform, Messages& messages, DiskCopyPanel& panel) {
+    showValues(platform, messages, panel, panel.Phsource, panel.source);
+}
+
+void showDestinationValues(Platform& platform, Messages& messages, DiskCopyPanel& panel) {
+    showValues(platform, messages, panel, panel.Phdestination, panel.destination);
+}
+
+void checkCopyPair(DiskCopyPanel& panel, Messages& messages) {
+    bool sizeFailed = false;
+    if (!panel.source.tot.empty() && !panel.destination.tot.empty()) {
+        sizeFailed = countFromText(panel.source.tot) > countFromText(panel.destination.tot);
+        panel.Command27 = !sizeFailed;
+        if (sizeFailed) messages.show(kCopyTooLarge, MsgIcon::Error);
+    }
+    if (panel.Phsource.empty() || panel.Phdestination.empty()) return;
+    if (panel.Phsource == panel.Phdestination) {
+        messages.show(kCopySameDisk, MsgIcon::Error);
+        panel.Command27 = false;
+    } else {
+        panel.Command27 = !sizeFailed;
+    }
+}
+
+bool diskCopyNext(Platform& platform, Messages& messages, const DiskCopyPanel& panel) {
+    if (panel.Phsource.empty() || panel.Phdestination.empty()) {
+        messages.show(kSelectBothDisks, MsgIcon::Warning);
+        return false;
+    }
+    if (platform.isSafeMode()) return true;
+    return messages.show(kCopySafeModeWarning, MsgIcon::Warning, kWarningTitle, MsgButtons::OkCancel) ==
+           MsgAnswer::Ok;
+}
+
+}  // namespace sectorama

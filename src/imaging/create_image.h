@@ -1,0 +1,21 @@
+// The image creation window's run: open and lock the source volume, open the image file, and
+// MakeImage, the copy itself. The window (GUI or terminal) only shows what the run reports.
+#pragma once
+
+#include "imaging/create_panel.h"
+#include "imaging/operation_run.h"
+
+namespace sectorama {
+
+// A click of "&Create Image File". handles: CreateImage's fields (volumeHandle = the source,
+// modeRead; imageHandle = the file, modeImageCreate), both closed when it returns. The panel and
+// the hidden fields are read when needed, so the window passes its live copies.
+OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
+                            const CreatePanel& panel, const MainState& state);
+
+// The copy, with both handles open: the block loop, the boot sector copy of a complete NTFS
+// image, the closing lines and the error boxes.
+TransferResult MakeImage(Messages& messages, OperationView& view, ImageHandles& handles,
+                         const CreatePanel& panel, const MainState& state);
+
+}  // namespace sectorama

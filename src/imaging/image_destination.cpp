@@ -1,0 +1,39 @@
+#include "imaging/image_destination.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace sectorama {
+
+namespace {
+
+// Names as the backends report them (upper case). A list of what is known good rather than of
+// what is bad: a file system nobody thought of is refused, not trusted with a 10 GiB image.
+constexpr std::array<std::string_view, 21> kLargeFileSystems{
+    "NTFS", "EXFAT", "EXT2",     "EXT3", "EXT4",  "XFS",   "BTRFS", "TMPFS",  "RAMFS", "F2FS", "ZFS",
+    "JFS",  "NILFS2", "REISERFS", "UDF",  "HFSPLUS", "APFS", "OVERLAY", "NFS", "CIFS",
+    // ntfs-3g and exfat mounts show as fuseblk.
+    "FUSEBLK",
+};
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+bool holdsLargeFiles(std::string_view fsName) {
+    const std::string name = upper(fsName);
+    return std::find(kLargeFileSystems.begin(), kLargeFileSystems.end(), name) != kLargeFileSystems.end();
+}
+
+bool checkImageDestination(Platform& platform, Messages& messages, std::string_view path) {
+    if (holdsLargeFiles(platform.pathFsName(path))) return true;
+    messages.show(kDestinationRefused, MsgIcon::Information, kDestinationTitle);
+    return false;
+}
+
+}  // namespace sectorama

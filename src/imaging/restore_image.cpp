@@ -1,0 +1,53 @@
+#include "imaging/restore_image.h"
+
+#include <algorithm>
+
+#include "device/device_paths.h"
+#include "device/open_for_operation.h"
+#include "imaging/resize_ntfs.h"
+#include "imaging/text_count.h"
+#include "imaging/transfer_configs.h"
+
+namespace sectorama {
+
+OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
+                       const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle) {
+    OperationRun run;
+    const int64_t sectors = roundedQuotient(std::max<int64_t>(countFromText(state.filesize), 0), kSectorBytes);
+    // Only the log depends on it; the case of the name counts, as the file dialog returned it.
+    if (panel.fslblrest == "NTFS" && panel.Label29.ends_with("RAWC")) view.log("is complete NTFS image");
+    run.transfer = runTransfer(imageRestoreConfig(), sectors, handles.imageHandle, handles.volumeHandle, view, messages);
+    view.log("ready ... ");
+    view.status("Restore complete");
+    reportTransferErrors(*run.transfer, false, messages);
+    if (panel.lblbewaar == "NTFS" && countFromText(panel.FSSizeImg) < countFromText(panel.txtbewaar)) {
+        view.log("Destination volume file system is larger than restored file system!");
+        view.log("Resize is required ... ");
+        run.restartRequested =
+            resizeNTFS(platform, messages, view, mainVolumeHandle, panel.txtbewaar, panel.drvDrive2);
+    }
+    return run;
+}
+
+OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
+                             const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle) {
+    CloseOnReturn closer(handles.imageHandle, handles.volumeHandle);
+    OperationRun run;
+    const std::string drive = driveOf(panel.drvDrive2);
+    // The destination is opened and locked before the buttons change.
+    if (!openForOperation(platform, messages, view, handles.volumeHandle, volumePath(drive), drive,
+                          OpenMode::modeWrite)) {
+        run.end = RunEnd::CloseWindow;
+        return run;
+    }
+    view.status("Open File ... ");
+    view.pump();
+    view.setProgress(0);
+    view.setRunning(true);
+    openImageAndCopy(platform, messages, view, handles, panel.Label29, OpenMode::modeImageOpen, "file opened success.",
+                     [&] { run = RestImage(platform, messages, view, handles, panel, state, mainVolumeHandle); });
+    endRun(view);
+    return run;
+}
+
+}  // namespace sectorama

@@ -1,0 +1,23 @@
+// The restore window's run: open and lock the destination volume, open the image file, and
+// RestImage, the copy itself, with the NTFS size adjustment at its end.
+#pragma once
+
+#include "imaging/operation_run.h"
+#include "imaging/restore_panel.h"
+#include "shell/main_state.h"
+
+namespace sectorama {
+
+// A click of "&Restore image file". handles: RestoreImage's fields (volumeHandle = the
+// destination, modeWrite; imageHandle = the file, modeImageOpen), both closed when it returns.
+// The panel and the hidden fields (filesize) are read when needed; mainVolumeHandle is the main
+// window's, used by the size adjustment. restartRequested: the front end quits.
+OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
+                             const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle);
+
+// The copy, with both handles open, then the size adjustment when an NTFS image went onto a
+// larger NTFS file system.
+OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
+                       const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle);
+
+}  // namespace sectorama

@@ -1,0 +1,152 @@
+#include "imaging/transfer_engine.h"
+
+#include "imaging/operation_run.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace sectorama {
+
+namespace {
+
+std::string countsLine(const char* label, int64_t count) {
+    return label + std::to_string(count) + " (64 sectors/block)";
+}
+
+// One run's state: the single buffer, both ends and the counts.
+class Transfer {
+public:
+    Transfer(const TransferConfig& config, DeviceHandle& source, DeviceHandle& target, OperationView& view,
+             Messages& messages)
+        : config_(config), source_(source), target_(target), view_(view), messages_(messages),
+          buffer_(std::make_unique<uint8_t[]>(kTransferBlockBytes)) {}
+
+    void blocks(TransferResult& result) {
+        const int64_t n = result.plan.blocks;
+        int64_t k = 1;
+        for (; k <= n; ++k) {
+            if (view_.abortRequested()) {
+                k = n;
+                result.aborted = true;
+            }
+            view_.pump();
+            if (k > view_.progress()) view_.setProgress(k);
+            // The data position is the count of blocks done, not k: after an abort k jumps to n
+            // while the next block in line is still the one copied.
+            const int64_t offset = result.blocksCopied * kTransferBlockBytes;
+            if (!readPiece(offset, kTransferBlockBytes)) {
+                ++result.blocksNotRead;
+                result.lastErrorBlock = k;
+                if (config_.unreadableBlock == UnreadableBlock::ShowAndKeepOld) {
+                    messages_.show(kBlockReadErrorBox, MsgIcon::Error);
+                } else {
+                    fill(kTransferBlockBytes);
+                    writePiece(offset, kTransferBlockBytes, result);
+                }
+            } else {
+                writePiece(offset, kTransferBlockBytes, result);
+            }
+            ++result.blocksCopied;
+        }
+        result.countAfterLoop = k;
+    }
+
+    void rest(TransferResult& result) {
+        const int64_t bytes = result.plan.restBytes();
+        const int64_t offset = result.blocksCopied * kTransferBlockBytes;
+        view_.log("rest bytes: " + std::to_string(bytes));
+        const int64_t arrived = read(offset, bytes);
+        view_.log("rest bytes read:" + std::to_string(arrived));
+        if (arrived == bytes) {
+            writePiece(offset, bytes, result);
+            return;
+        }
+        ++result.blocksNotRead;
+        if (config_.unreadableRest == UnreadableRest::WriteWhatArrived) {
+            writePiece(offset, arrived, result);
+            return;
+        }
+        result.lastErrorBlock = result.plan.blocks + 1;
+        fill(bytes);
+        writePiece(offset, bytes, result);
+    }
+
+    void bootSectorCopy(TransferResult& result) {
+        view_.log("FS_NTFS: adding backup boot sector to image file.");
+        const int64_t arrived = read(0, kSectorBytes);
+        writePiece(static_cast<int64_t>(result.bytesWritten), arrived, result);
+    }
+
+private:
+    int64_t read(int64_t offset, int64_t bytes) {
+        source_.seek(static_cast<uint64_t>(offset));
+        return static_cast<int64_t>(source_.read({buffer_.get(), static_cast<std::size_t>(bytes)}));
+    }
+    bool readPiece(int64_t offset, int64_t bytes) { return read(offset, bytes) == bytes; }
+    void fill(int64_t bytes) { std::fill_n(buffer_.get(), bytes, kUnreadableFill); }
+
+    // Writes the buffer's first `bytes` at `offset`; a piece not written in full is counted.
+    void writePiece(int64_t offset, int64_t bytes, TransferResult& result) {
+        target_.seek(static_cast<uint64_t>(offset));
+        const auto written = target_.write({buffer_.get(), static_cast<std::size_t>(bytes)});
+        if (static_cast<int64_t>(written) != bytes) ++result.blocksNotWritten;
+        result.bytesWritten = static_cast<uint64_t>(offset + bytes);
+    }
+
+    const TransferConfig& config_;
+    DeviceHandle& source_;
+    DeviceHandle& target_;
+    OperationView& view_;
+    Messages& messages_;
+    std::unique_ptr<uint8_t[]> buffer_;
+};
+
+}  // namespace
+
+TransferPlan planTransfer(int64_t sectors) {
+    sectors = std::max<int64_t>(sectors, 0);
+    return {sectors, sectors / kBlockSectors, sectors % kBlockSectors};
+}
+
+TransferResult runTransfer(const TransferConfig& config, int64_t sectors, HandlePtr& source, HandlePtr& target,
+                           OperationView& view, Messages& messages) {
+    TransferResult result;
+    result.plan = planTransfer(sectors);
+    Transfer transfer(config, *source, *target, view, messages);
+
+    view.log(config.sectorsLabel + std::to_string(result.plan.sectors));
+    view.log(config.blocksLabel + std::to_string(result.plan.blocks));
+    view.setProgressMax(result.plan.blocks);
+    view.pump();
+    view.status(config.runningStatus);
+
+    transfer.blocks(result);
+    view.log("count = " + std::to_string(result.countAfterLoop));
+    view.log(std::to_string(result.plan.restSectors));
+    if (result.plan.restSectors != 0) transfer.rest(result);
+    if (config.appendBootSectorCopy && config.appendBootSectorCopy()) transfer.bootSectorCopy(result);
+
+    view.log("Flushing cache request sent ... ");
+    if (config.cutTargetToWritten) {
+        const auto size = target->size();
+        if (size && *size > result.bytesWritten) target->truncate(result.bytesWritten);
+    }
+    target->flush();
+    view.log("Closing file request sent ... ");
+    closeField(source);
+    closeField(target);
+
+    if (config.logBlocksNotRead) view.log(countsLine("Blocks not read:", result.blocksNotRead));
+    // Only a run that lost writes says so, so that a healthy run's log stays as it always was.
+    if (result.blocksNotWritten > 0) view.log(countsLine("Blocks not written:", result.blocksNotWritten));
+    if (config.logLastErrorBlock) view.log("last error block:" + std::to_string(result.lastErrorBlock));
+    return result;
+}
+
+void reportTransferErrors(const TransferResult& result, bool showReadBox, Messages& messages) {
+    if (showReadBox && result.blocksNotRead > 0) messages.show(kReadErrorsBox, MsgIcon::Error);
+    if (result.blocksNotWritten > 0) messages.show(kWriteErrorsBox, MsgIcon::Error);
+}
+
+}  // namespace sectorama

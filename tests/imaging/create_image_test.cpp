@@ -1,0 +1,324 @@
+// Image creation on a virtual machine: the worked logs, unreadable data, lost writes, abort, the
+// cut of a longer old file and the closing of every handle.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "device/open_modes.h"
+#include "imaging/create_image.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/machine_builder.h"
+#include "support/scripted_views.h"
+#include "support/sector_pattern.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::MachineBuilder;
+using test::patternSectors;
+using test::readAt;
+using test::RecordingView;
+using test::ScriptedMessages;
+using test::TempDir;
+
+std::vector<uint8_t> fill(std::size_t count) { return std::vector<uint8_t>(count, 0xF6); }
+
+// Asks for an abort in the message pump of block k (the pump after setProgressMax is number 0).
+void abortInBlock(RecordingView& view, int64_t k) {
+    view.onPump = [&view, k, loopPumps = int64_t{-1}](int) mutable {
+        if (view.progressMax > 0 && ++loopPumps == k) view.abortField = true;
+    };
+}
+
+// A machine with a volume c: whose first `patterned` sectors hold the pattern, and a create
+// panel pointing at it.
+struct Scenario {
+    Scenario(uint64_t sectors, uint64_t patterned, const std::map<std::string, std::string>& keys = {}) {
+        MachineBuilder machine(dir.path());
+        test::writePatternImage(dir / "volumes/c.img", sectors, patterned);
+        machine.addImageVolume('c', "volumes/c.img", keys);
+        machine.write();
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        EXPECT_TRUE(loaded.platform) << loaded.error;
+        platform = std::move(loaded.platform);
+        panel.drvDrive = "c: [SYSTEM]";
+        panel.Label11 = image.string();
+    }
+
+    void truncated(const std::string& sectors) { state.txtImCutt = sectors; }
+    void complete(const std::string& sectors, const std::string& fs) {
+        panel.Option1 = true;
+        panel.Option2 = false;
+        state.txtImCompl = sectors;
+        panel.FSlbl = fs;
+    }
+
+    OperationRun run() { return runCreateImage(*platform, messages, view, handles, panel, state); }
+
+    std::string opening() const {
+        return "Opened_Disk_Handle for Drive c: = Success ...\r\n"
+               "Drive was succesfully locked for exclusive access = True\r\n"
+               "Opening image file: " + image.string() + " ...\r\n";
+    }
+    bool logHas(const std::string& text) const { return view.text().find(text) != std::string::npos; }
+
+    TempDir dir;
+    std::filesystem::path image = dir / "out.RAWC";
+    std::unique_ptr<Platform> platform;
+    ScriptedMessages messages;
+    RecordingView view;
+    ImageHandles handles;
+    CreatePanel panel;
+    MainState state;
+};
+
+TEST(CreateImage, OneBlockAndARemainder) {
+    Scenario s(128, 128);
+    s.truncated("100");
+    const OperationRun result = s.run();
+    EXPECT_EQ(result.end, RunEnd::Ready);
+    EXPECT_EQ(s.view.text(), s.opening() +
+                                 "Number of sectors to image: 100\r\n"
+                                 "Blocks to read:1\r\n"
+                                 "count = 2\r\n"
+                                 "36\r\n"
+                                 "rest bytes: 18432\r\n"
+                                 "rest bytes read:18432\r\n"
+                                 "Flushing cache request sent ... \r\n"
+                                 "Closing file request sent ... \r\n"
+                                 "Blocks not read:0 (64 sectors/block)\r\n"
+                                 "last error block:0\r\n");
+    EXPECT_EQ(s.view.statuses, (std::vector<std::string>{"Open Drive ... ", "Try locking drive for exclusive access ... ",
+                                                         "Creating image file ... ", "Ready."}));
+    EXPECT_EQ(std::filesystem::file_size(s.image), 51200u);
+    EXPECT_EQ(readAt(s.image, 0, 51200), patternSectors(0, 100));
+    EXPECT_EQ(s.view.progressMax, 1);
+    EXPECT_EQ(s.view.progressValue, 1);
+    EXPECT_EQ(s.view.running, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(s.messages.shown.empty());
+    EXPECT_FALSE(s.handles.volumeHandle);
+    EXPECT_FALSE(s.handles.imageHandle);
+}
+
+TEST(CreateImage, ADisketteHasNoRemainderAndNoExtraSector) {
+    Scenario s(2880, 2880);
+    s.complete("2880", "FAT");
+    s.run();
+    EXPECT_EQ(s.view.text(), s.opening() +
+                                 "Number of sectors to image: 2880\r\n"
+                                 "Blocks to read:45\r\n"
+                                 "count = 46\r\n"
+                                 "0\r\n"
+                                 "Flushing cache request sent ... \r\n"
+                                 "Closing file request sent ... \r\n"
+                                 "Blocks not read:0 (64 sectors/block)\r\n"
+                                 "last error block:0\r\n");
+    EXPECT_EQ(std::filesystem::file_size(s.image), 1474560u);
+    EXPECT_EQ(s.view.progressUpdates, 1 + 45);  // the reset to 0, then one a block
+    EXPECT_EQ(s.view.pumps, 2 + 1 + 45);  // before the open, before the lock, before the loop, one a block
+}
+
+// The extra boot sector copy: only a complete image of a volume the panel calls NTFS.
+TEST(CreateImage, OnlyACompleteNtfsImageEndsWithACopyOfSectorZero) {
+    struct Case {
+        const char* name;
+        bool option1;
+        const char* fs;
+        bool extraSector;
+    };
+    for (const Case& c : {Case{"complete NTFS", true, "NTFS", true}, Case{"truncated NTFS", false, "NTFS", false},
+                          Case{"complete FAT32", true, "FAT32", false}}) {
+        SCOPED_TRACE(c.name);
+        Scenario s(1700, 1700);
+        s.panel.Option1 = c.option1;
+        s.panel.Option2 = !c.option1;
+        s.state.txtImCompl = s.state.txtImCutt = "1625";
+        s.panel.FSlbl = c.fs;
+        s.run();
+        const uint64_t dataBytes = 1625 * 512;
+        ASSERT_EQ(std::filesystem::file_size(s.image), dataBytes + (c.extraSector ? 512 : 0));
+        EXPECT_EQ(readAt(s.image, 0, dataBytes), patternSectors(0, 1625));
+        const std::string extra = c.extraSector ? "FS_NTFS: adding backup boot sector to image file.\r\n" : "";
+        EXPECT_TRUE(s.logHas("rest bytes read:12800\r\n" + extra + "Flushing cache request sent ... \r\n"))
+            << s.view.text();
+        if (c.extraSector) {
+            EXPECT_EQ(readAt(s.image, dataBytes, 512), patternSectors(0, 1));
+        }
+    }
+}
+
+// The spec's 10 GiB NTFS volume and a 2 TiB one, counted without copying them: the abort in the
+// first block makes it the last, so only the counts and one block of data are real.
+TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
+    struct Case {
+        const char* sectors;
+        const char* lines;
+        uint64_t fileBytes;
+    };
+    const Case cases[] = {
+        {"20964761",
+         "Number of sectors to image: 20964761\r\nBlocks to read:327574\r\ncount = 327575\r\n25\r\n"
+         "rest bytes: 12800\r\nrest bytes read:12800\r\nFS_NTFS: adding backup boot sector to image file.\r\n",
+         32768 + 12800 + 512},
+        {"4294967357",  // 2 TiB + 61 sectors: past every 32-bit count
+         "Number of sectors to image: 4294967357\r\nBlocks to read:67108864\r\ncount = 67108865\r\n61\r\n"
+         "rest bytes: 31232\r\nrest bytes read:31232\r\nFS_NTFS: adding backup boot sector to image file.\r\n",
+         32768 + 31232 + 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sectors);
+        Scenario s(256, 256);
+        s.complete(c.sectors, "NTFS");
+        abortInBlock(s.view, 0);
+        const OperationRun result = s.run();
+        EXPECT_TRUE(s.logHas(c.lines)) << s.view.text();
+        EXPECT_TRUE(s.logHas("Blocks not read:0 (64 sectors/block)\r\nlast error block:0\r\n"));
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->plan.blocks, std::stoll(c.sectors) / 64);
+        EXPECT_EQ(s.view.progressValue, result.transfer->plan.blocks);
+        EXPECT_EQ(std::filesystem::file_size(s.image), c.fileBytes);
+    }
+}
+
+// Unreadable data is written as 0xF6 in its whole length at its own place; every later block
+// still lands at its own offset, and the error box comes once.
+TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
+    struct Piece {
+        uint64_t firstSector;
+        uint64_t sectors;
+        bool filler;
+    };
+    struct Case {
+        const char* name;
+        uint64_t sectors;
+        const char* unreadable;
+        std::vector<Piece> layout;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"block 3 of 4", 256, "130", {{0, 128, false}, {128, 64, true}, {192, 64, false}},
+         "Blocks not read:1 (64 sectors/block)\r\nlast error block:3\r\n"},
+        {"the remainder", 100, "70-71", {{0, 64, false}, {64, 36, true}},
+         "rest bytes: 18432\r\nrest bytes read:3072\r\nFlushing cache request sent ... \r\n"
+         "Closing file request sent ... \r\nBlocks not read:1 (64 sectors/block)\r\nlast error block:2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s(c.sectors, c.sectors, {{"unreadable", c.unreadable}});
+        s.truncated(std::to_string(c.sectors));
+        s.run();
+        EXPECT_EQ(std::filesystem::file_size(s.image), c.sectors * 512);
+        for (const Piece& p : c.layout) {
+            const auto expected = p.filler ? fill(p.sectors * 512) : patternSectors(p.firstSector, p.sectors);
+            EXPECT_EQ(readAt(s.image, p.firstSector * 512, p.sectors * 512), expected) << "at sector " << p.firstSector;
+        }
+        EXPECT_TRUE(s.logHas(c.log)) << s.view.text();
+        EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while reading the drive! "}));
+        EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
+    }
+}
+
+// A full disk: every write fails. The run is counted and reported, not silent.
+TEST(CreateImage, LostWritesAreCountedLoggedAndReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to write to";
+    Scenario s(256, 256);
+    s.truncated("160");
+    s.panel.Label11 = "/dev/full";
+    s.run();
+    EXPECT_TRUE(s.logHas("Closing file request sent ... \r\n"
+                         "Blocks not read:0 (64 sectors/block)\r\n"
+                         "Blocks not written:3 (64 sectors/block)\r\n"
+                         "last error block:0\r\n"))
+        << s.view.text();
+    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while writing! "}));
+    EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
+}
+
+// Abort served in block 10's pump: block 11 is still copied as the last, then the remainder
+// right after it and the boot sector copy; the next run copies everything.
+TEST(CreateImage, AbortInBlockTenOfAThousandThenASecondRun) {
+    const uint64_t sectors = 1000 * 64 + 36;
+    Scenario s(sectors, sectors);
+    s.complete(std::to_string(sectors), "NTFS");
+    abortInBlock(s.view, 10);
+    const OperationRun aborted = s.run();
+    EXPECT_TRUE(s.logHas("Blocks to read:1000\r\ncount = 1001\r\n36\r\nrest bytes: 18432\r\n")) << s.view.text();
+    EXPECT_EQ(s.view.progressValue, 1000);
+    ASSERT_EQ(std::filesystem::file_size(s.image), (11 * 64 + 36 + 1) * 512u);
+    EXPECT_EQ(readAt(s.image, 0, (11 * 64 + 36) * 512), patternSectors(0, 11 * 64 + 36));
+    EXPECT_EQ(readAt(s.image, (11 * 64 + 36) * 512, 512), patternSectors(0, 1));
+    ASSERT_TRUE(aborted.transfer);
+    EXPECT_TRUE(aborted.transfer->aborted);
+    EXPECT_FALSE(s.view.abortField);  // the run ends by emptying the field
+
+    s.view = RecordingView{};
+    const OperationRun second = s.run();
+    ASSERT_TRUE(second.transfer);
+    EXPECT_FALSE(second.transfer->aborted);
+    EXPECT_EQ(s.view.progressUpdates, 1 + 1000);
+    ASSERT_EQ(std::filesystem::file_size(s.image), (sectors + 1) * 512);
+    EXPECT_EQ(readAt(s.image, (sectors - 2) * 512, 1024), patternSectors(sectors - 2, 2));
+    EXPECT_EQ(readAt(s.image, sectors * 512, 512), patternSectors(0, 1));
+}
+
+TEST(CreateImage, ALongerOldFileIsCutToTheNewImage) {
+    Scenario s(128, 128);
+    {
+        std::ofstream old(s.image, std::ios::binary);
+        const std::string junk(1 << 20, '\xAA');
+        old << junk;
+    }
+    s.truncated("100");
+    s.run();
+    EXPECT_EQ(std::filesystem::file_size(s.image), 51200u);
+    EXPECT_EQ(readAt(s.image, 0, 51200), patternSectors(0, 100));
+}
+
+TEST(CreateImage, FailedOpensCloseWhatWasOpened) {
+    {
+        SCOPED_TRACE("volume refused: the window closes, no file");
+        Scenario s(128, 128, {{"open", "denied"}});
+        s.truncated("100");
+        EXPECT_EQ(s.run().end, RunEnd::CloseWindow);
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."}));
+        EXPECT_FALSE(std::filesystem::exists(s.image));
+        EXPECT_FALSE(s.handles.volumeHandle);
+    }
+    {
+        SCOPED_TRACE("image file refused: back to Ready, volume closed");
+        Scenario s(128, 128);
+        s.truncated("100");
+        s.panel.Label11 = (s.dir / "no such folder" / "x.RAWT").string();
+        const OperationRun result = s.run();
+        EXPECT_EQ(result.end, RunEnd::Ready);
+        EXPECT_FALSE(result.transfer);
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{"Error opening the FILE.\r\nClose some applications and try again."}));
+        EXPECT_EQ(s.view.statuses.back(), "Ready.");
+        EXPECT_FALSE(s.handles.volumeHandle);
+    }
+    {
+        SCOPED_TRACE("no file chosen: the volume is closed and nothing copied");
+        Scenario s(128, 128);
+        s.panel.Label11.clear();
+        const OperationRun result = s.run();
+        EXPECT_FALSE(result.transfer);
+        EXPECT_TRUE(s.logHas("Opening image file:  ...\r\n"));
+        EXPECT_FALSE(s.handles.volumeHandle);
+    }
+}
+
+TEST(CreateImage, TheImageFileIsReleasedAfterARun) {
+    Scenario s(128, 128);
+    s.truncated("64");
+    s.run();
+    // The image is opened without sharing: a second exclusive open only works once it is closed.
+    OpenResult again = openDevice(*s.platform, s.image.string(), OpenMode::modeImageCreate);
+    EXPECT_TRUE(again.ok());
+}
+
+}  // namespace
+}  // namespace sectorama
