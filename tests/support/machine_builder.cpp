@@ -92,4 +92,9 @@ std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffs
     return out;
 }
 
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace sectorama::test

@@ -46,5 +46,7 @@ private:
 // Writes `bytes` at byteOffset of a file (which must exist).
 void writeAt(const std::filesystem::path& file, uint64_t byteOffset, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffset, std::size_t count);
+// A whole file as text; empty when it does not exist.
+std::string readText(const std::filesystem::path& file);
 
 }  // namespace sectorama::test

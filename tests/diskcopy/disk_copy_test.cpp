@@ -1,0 +1,147 @@
+// The disk copy run on a virtual machine: the worked log, unreadable and unwritable blocks,
+// failed opens and the diskcopied mark.
+#include <gtest/gtest.h>
+
+#include "diskcopy/disk_copy.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/machine_builder.h"
+#include "support/scripted_views.h"
+#include "support/sector_pattern.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::MachineBuilder;
+using test::patternSectors;
+using test::readAt;
+using test::RecordingView;
+using test::ScriptedMessages;
+using test::TempDir;
+
+// Disk 0 holds the pattern; disk 1 is filled with 0x5A, the "old contents".
+struct Scenario {
+    Scenario(uint64_t sourceSectors, uint64_t targetSectors, std::map<std::string, std::string> sourceKeys = {},
+             std::map<std::string, std::string> targetKeys = {}) {
+        MachineBuilder machine(dir.path());
+        machine.addDisk(0, sourceSectors, {}, sourceKeys);
+        machine.addDisk(1, targetSectors, {}, targetKeys);
+        machine.write();
+        test::writePatternImage(machine.diskImage(0), sourceSectors, sourceSectors);
+        test::writeAt(machine.diskImage(1), 0, std::vector<uint8_t>(targetSectors * 512, 0x5A));
+        target = machine.diskImage(1);
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        EXPECT_TRUE(loaded.platform) << loaded.error;
+        platform = std::move(loaded.platform);
+        panel.Phsource = "0";
+        panel.Phdestination = "1";
+    }
+    OperationRun run() { return runDiskCopy(*platform, messages, view, handles, panel, diskcopied); }
+    bool logHas(const std::string& text) const { return view.text().find(text) != std::string::npos; }
+
+    TempDir dir;
+    std::filesystem::path target;
+    std::unique_ptr<Platform> platform;
+    ScriptedMessages messages;
+    RecordingView view;
+    DiskCopyHandles handles;
+    DiskCopyPanel panel;
+    std::string diskcopied;
+};
+
+// The spec's 80 GB disk and one past 2 TiB, counted without copying them: an abort before the
+// first block makes it the last.
+TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
+    struct Case {
+        const char* total;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"156296385", "Number of sectors to image: 156296385\r\nBlocks to read:2442131\r\ncount = 2442132\r\n1\r\n"
+                      "rest bytes: 512\r\nrest bytes read:512\r\n"},
+        {"4294977750", "Number of sectors to image: 4294977750\r\nBlocks to read:67109027\r\ncount = 67109028\r\n22\r\n"
+                       "rest bytes: 11264\r\nrest bytes read:11264\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        Scenario s(128, 128);
+        s.panel.source.tot = c.total;
+        s.view.onPump = [&s](int) {
+            if (s.view.progressMax > 0) s.view.abortField = true;
+        };
+        const OperationRun result = s.run();
+        EXPECT_EQ(s.view.text(),
+                  "Opened_Disk_Handle for Drive \\\\.\\PhysicalDrive0 = Success ...\r\n"
+                  "Drive was succesfully locked for exclusive access = True\r\n"
+                  "Opened_Disk_Handle for Drive \\\\.\\PhysicalDrive1 = Success ...\r\n"
+                  "Drive was succesfully locked for exclusive access = True\r\n" +
+                      std::string(c.lines) +
+                      "Flushing cache request sent ... \r\n"
+                      "Closing file request sent ... \r\n"
+                      "Blocks not read:0 (64 sectors/block)\r\n");
+        EXPECT_EQ(s.view.statuses,
+                  (std::vector<std::string>{"Trying to open source drive ... ", "Try locking drive for exclusive access ... ",
+                                            "Trying to open destination drive ... ",
+                                            "Try locking drive for exclusive access ... ", "Copying disk ... ", "Ready."}));
+        const uint64_t copied = 64 + std::stoull(c.total) % 64;
+        EXPECT_EQ(readAt(s.target, 0, copied * 512), patternSectors(0, copied));
+        EXPECT_EQ(readAt(s.target, copied * 512, 512), std::vector<uint8_t>(512, 0x5A));
+        EXPECT_EQ(s.diskcopied, "y");  // also after an abort
+        EXPECT_FALSE(s.view.abortField);
+        EXPECT_TRUE(s.messages.shown.empty());
+        ASSERT_TRUE(result.transfer);
+        EXPECT_TRUE(result.transfer->aborted);
+    }
+}
+
+// Block 2 unreadable on the source, block 4 unwritable on the destination, S a multiple of 64.
+TEST(DiskCopy, UnreadableAndUnwritableBlocksAreCountedAndReported) {
+    Scenario s(400, 400, {{"unreadable", "100"}}, {{"unwritable", "200"}});
+    s.panel.source.tot = "320";
+    const OperationRun result = s.run();
+    EXPECT_EQ(readAt(s.target, 0, 64 * 512), patternSectors(0, 64));
+    EXPECT_EQ(readAt(s.target, 64 * 512, 64 * 512), std::vector<uint8_t>(64 * 512, 0xF6));
+    EXPECT_EQ(readAt(s.target, 128 * 512, 64 * 512), patternSectors(128, 64));
+    EXPECT_EQ(readAt(s.target, 200 * 512, 512), std::vector<uint8_t>(512, 0x5A));  // the write stopped there
+    EXPECT_EQ(readAt(s.target, 256 * 512, 64 * 512), patternSectors(256, 64));
+    EXPECT_EQ(readAt(s.target, 320 * 512, 80 * 512), std::vector<uint8_t>(80 * 512, 0x5A));  // beyond S: untouched
+    EXPECT_TRUE(s.logHas("count = 6\r\n0\r\nFlushing cache request sent ... \r\nClosing file request sent ... \r\n"
+                         "Blocks not read:1 (64 sectors/block)\r\nBlocks not written:1 (64 sectors/block)\r\n"))
+        << s.view.text();
+    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while reading the drive! ",
+                                                            "One or more errors occurred while writing! "}));
+    ASSERT_TRUE(result.transfer);
+    EXPECT_EQ(result.transfer->blocksNotRead, 1);
+    EXPECT_EQ(result.transfer->blocksNotWritten, 1);
+}
+
+TEST(DiskCopy, WritesBeyondTheDestinationsEndAreCounted) {
+    Scenario s(200, 100);  // block 2 half fits, block 3 and the remainder not at all
+    s.panel.source.tot = "200";
+    s.run();
+    EXPECT_TRUE(s.logHas("Blocks not read:0 (64 sectors/block)\r\nBlocks not written:3 (64 sectors/block)\r\n"))
+        << s.view.text();
+}
+
+TEST(DiskCopy, AFailedOpenClosesTheWindowAndWritesNothing) {
+    for (const char* side : {"source", "destination"}) {
+        SCOPED_TRACE(side);
+        const bool source = std::string(side) == "source";
+        Scenario s(128, 128, source ? std::map<std::string, std::string>{{"open", "denied"}}
+                                    : std::map<std::string, std::string>{},
+                   source ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"open", "denied"}});
+        s.panel.source.tot = "128";
+        const OperationRun result = s.run();
+        EXPECT_EQ(result.end, RunEnd::CloseWindow);
+        EXPECT_FALSE(result.transfer);
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."}));
+        EXPECT_EQ(s.diskcopied, "");
+        EXPECT_FALSE(s.handles.sourceHandle);
+        EXPECT_FALSE(s.handles.targetHandle);
+        EXPECT_EQ(readAt(s.target, 0, 128 * 512), std::vector<uint8_t>(128 * 512, 0x5A));
+    }
+}
+
+}  // namespace
+}  // namespace sectorama

@@ -1,0 +1,99 @@
+// Where an image may be written: file systems that hold files over 4 GiB only.
+#include <gtest/gtest.h>
+
+#include "imaging/create_panel.h"
+#include "imaging/image_destination.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/machine_builder.h"
+#include "support/run_tool.h"
+#include "support/scripted_views.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::MachineBuilder;
+using test::ScriptedMessages;
+using test::TempDir;
+
+TEST(ImageDestination, FileSystemsThatHoldLargeFiles) {
+    for (const char* fs : {"NTFS", "EXFAT", "EXT2", "EXT3", "EXT4", "XFS", "BTRFS", "TMPFS", "ntfs", "FUSEBLK"}) {
+        EXPECT_TRUE(holdsLargeFiles(fs)) << fs;
+    }
+    for (const char* fs : {"FAT", "FAT12", "FAT16", "FAT32", "VFAT", "MSDOS", "CDFS", "", "SOMETHINGNEW"}) {
+        EXPECT_FALSE(holdsLargeFiles(fs)) << fs;
+    }
+}
+
+// On a virtual machine a path is judged by the volume it lies on: a drive path by its letter, a
+// host path under a volume's root folder by that volume, any other by the host's file system.
+TEST(ImageDestination, ChoosingAFileOnAVirtualMachine) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 4096, {{0x07, 64, 1024}, {0x0C, 1088, 1024}});
+    std::filesystem::create_directories(dir / "drives/c");
+    std::filesystem::create_directories(dir / "drives/d");
+    machine.addPartitionVolume('c', 0, 1, {{"fs", "NTFS"}, {"root", "drives/c"}});
+    machine.addPartitionVolume('d', 0, 2, {{"fs", "FAT32"}, {"root", "drives/d"}});
+    machine.write();
+    auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
+    ASSERT_TRUE(platform);
+    const bool hostHoldsLargeFiles = holdsLargeFiles(platform->pathFsName((dir / "x.RAWT").string()));
+    struct Case {
+        std::string path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"(c:\images\sys.RAWC)", true},
+        {R"(d:\images\sys.RAWC)", false},
+        {(dir / "drives/c/sys.RAWT").string(), true},
+        {(dir / "drives/d/sub/sys.RAWT").string(), false},
+        {(dir / "elsewhere.RAWT").string(), hostHoldsLargeFiles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScriptedMessages messages;
+        CreatePanel panel;
+        chooseImageDestination(*platform, messages, panel, c.path);
+        EXPECT_EQ(panel.Label11, c.accepted ? c.path : "");
+        if (c.accepted) {
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].title, "Select a different location");
+            EXPECT_EQ(messages.shown[0].icon, MsgIcon::Information);
+            EXPECT_EQ(messages.shown[0].text,
+                      "You can only save image file TO NTFS partitions!    \r\n\r\n"
+                      "Due to the fact that FAT and FAT32 do not support   \r\n"
+                      "file larger than 2 and 4 Gb, and the fact that      \r\n"
+                      "image files can grow quite large, Sectorama will    \r\n"
+                      "only write to NTFS partitions.");
+        }
+    }
+}
+
+TEST(CreatePanel, FilterNextAndTheSectorCount) {
+    CreatePanel panel;
+    MainState state;
+    state.txtImCompl = "2880";
+    state.txtImCutt = "1234.5";
+    EXPECT_EQ(imageFileFilter(panel), "RAW Image Truncated (*.RAWT)|*.RAWT");
+    EXPECT_EQ(sectorsToImage(panel, state), 1234);  // halves to the even neighbour
+    panel.Option1 = true;
+    panel.Option2 = false;
+    EXPECT_EQ(imageFileFilter(panel), "RAW Image Complete (*.RAWC)|*.RAWC");
+    EXPECT_EQ(sectorsToImage(panel, state), 2880);
+    panel.Option1 = false;
+    EXPECT_EQ(sectorsToImage(panel, state), 0);
+
+    ScriptedMessages messages;
+    HandlePtr none;
+    EXPECT_FALSE(createImageNext(messages, panel, none));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select an image file first! "}));
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+    panel.Label11 = "/tmp/x.RAWT";
+    EXPECT_TRUE(createImageNext(messages, panel, none));
+}
+
+}  // namespace
+}  // namespace sectorama

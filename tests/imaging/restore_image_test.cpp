@@ -1,0 +1,277 @@
+// Image restore: the compatibility check, "Next >>", and the run on a virtual machine with its
+// worked log, unreadable image blocks, lost writes and the size adjustment at its end.
+#include <gtest/gtest.h>
+
+#include "imaging/restore_image.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/machine_builder.h"
+#include "support/scripted_views.h"
+#include "support/sector_pattern.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::MachineBuilder;
+using test::patternSectors;
+using test::readAt;
+using test::RecordingView;
+using test::ScriptedMessages;
+using test::TempDir;
+
+TEST(CheckRestoreMatch, KindsAndSizes) {
+    struct Case {
+        const char* image;
+        const char* imageSize;
+        const char* destination;
+        const char* destinationSize;
+        bool before;
+        const char* message;  // "" = none
+        bool after;
+    };
+    const Case cases[] = {
+        {"FAT32", "2000000", "FAT32", "2000000", false, "", true},
+        {"FAT32", "2000000", "FAT32", "2000001", true, "Destination not equal!", false},
+        {"FAT32", "2000000", "FAT32", "1999999", true, "Destination not equal!", false},
+        {"FAT", "40000", "FAT", "40000", false, "", true},
+        {"NTFS", "20000000", "NTFS", "30000000", false, "", true},
+        {"NTFS", "20000000", "NTFS", "20000000", false, "", true},
+        {"NTFS", "20000000", "NTFS", "19999999", true, "Destination not equal or larger!", false},
+        {"NTFS", "20000000", "FAT32", "30000000", true, "No FS match!", false},
+        {"FAT32", "2000000", "", "", true, "No FS match!", false},  // image chosen before the destination
+        {"", "2000000", "NTFS", "2000000", true, "", true},           // image not decoded: nothing changes
+        {"NTFS", "", "NTFS", "2000000", false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + " " + c.imageSize + " onto " + c.destination + " " + c.destinationSize);
+        RestorePanel panel;
+        panel.fslblrest = c.image;
+        panel.FSSizeImg = c.imageSize;
+        panel.lblbewaar = c.destination;
+        panel.txtbewaar = c.destinationSize;
+        panel.Command24 = c.before;
+        ScriptedMessages messages;
+        checkRestoreMatch(panel, messages);
+        EXPECT_EQ(panel.Command24, c.after);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, c.message);
+            EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
+        }
+    }
+}
+
+// A machine with a destination volume d: (old contents 0x5A) and the image twice: as the file
+// image.RAWC and as disk 1, whose reads can fail where a test says. Label29 names the file.
+struct Scenario {
+    Scenario(uint64_t imageSectors, std::map<std::string, std::string> imageKeys = {},
+             std::map<std::string, std::string> volumeKeys = {}, uint64_t volumeSectors = 512) {
+        MachineBuilder machine(dir.path());
+        machine.addDisk(0, volumeSectors + 64, {{0x07, 64, static_cast<uint32_t>(volumeSectors)}});
+        machine.addDisk(1, imageSectors, {}, imageKeys);
+        machine.addPartitionVolume('d', 0, 1, volumeKeys);
+        machine.write();
+        test::writeAt(machine.diskImage(0), 64 * 512, std::vector<uint8_t>(volumeSectors * 512, 0x5A));
+        test::writePatternImage(machine.diskImage(1), imageSectors, imageSectors);
+        test::writePatternImage(imageFile, imageSectors, imageSectors);
+        volumeFile = machine.diskImage(0);
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        EXPECT_TRUE(loaded.platform) << loaded.error;
+        platform = std::move(loaded.platform);
+        panel.drvDrive2 = "d: [DATA]";
+        panel.Label29 = imageFile.string();
+        state.filesize = std::to_string(imageSectors * 512);
+    }
+    // Reads the image through disk 1, where the machine injects its faults.
+    void imageFromDisk() { panel.Label29 = R"(\\.\PhysicalDrive1)"; }
+    OperationRun run() { return runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle); }
+    std::vector<uint8_t> volume(uint64_t sector, uint64_t count) const {
+        return readAt(volumeFile, (64 + sector) * 512, count * 512);
+    }
+    std::vector<uint8_t> old(uint64_t count) const { return std::vector<uint8_t>(count * 512, 0x5A); }
+    bool logHas(const std::string& text) const { return view.text().find(text) != std::string::npos; }
+
+    TempDir dir;
+    std::filesystem::path imageFile = dir / "image.RAWC";
+    std::filesystem::path volumeFile;
+    std::unique_ptr<Platform> platform;
+    ScriptedMessages messages;
+    RecordingView view;
+    ImageHandles handles;
+    HandlePtr mainVolumeHandle;
+    RestorePanel panel;
+    MainState state;
+};
+
+// The spec's 10 GiB complete NTFS image, counted from `filesize` without copying it: an abort
+// before the first block makes it the last. A lower-case name restores alike but is not called
+// complete.
+TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
+    for (const char* name : {"image.RAWC", "image.rawc"}) {
+        SCOPED_TRACE(name);
+        Scenario s(128);
+        std::filesystem::rename(s.imageFile, s.dir / name);
+        s.panel.Label29 = (s.dir / name).string();
+        s.state.filesize = "10733958144";
+        s.panel.fslblrest = s.panel.lblbewaar = "NTFS";
+        s.panel.FSSizeImg = s.panel.txtbewaar = "20964761";
+        s.view.onPump = [&s](int) {
+            if (s.view.progressMax > 0) s.view.abortField = true;
+        };
+        const OperationRun result = s.run();
+        const bool complete = std::string(name).ends_with("RAWC");
+        EXPECT_EQ(s.view.text(), "Opened_Disk_Handle for Drive d: = Success ...\r\n"
+                                 "Drive was succesfully locked for exclusive access = True\r\n"
+                                 "Opening image file: " + s.panel.Label29 + " ...\r\n"
+                                 "file opened success.\r\n" +
+                                     std::string(complete ? "is complete NTFS image\r\n" : "") +
+                                     "sectors to read:20964762\r\n"
+                                     "blocks to read:327574\r\n"
+                                     "count = 327575\r\n"
+                                     "26\r\n"
+                                     "rest bytes: 13312\r\n"
+                                     "rest bytes read:13312\r\n"
+                                     "Flushing cache request sent ... \r\n"
+                                     "Closing file request sent ... \r\n"
+                                     "ready ... \r\n");
+        EXPECT_EQ(s.view.statuses,
+                  (std::vector<std::string>{"Try locking drive for exclusive access ... ", "Open File ... ",
+                                            "restoring image file ...", "Restore complete", "Ready."}));
+        EXPECT_EQ(s.volume(0, 64 + 26), patternSectors(0, 64 + 26));
+        EXPECT_EQ(s.volume(64 + 26, 1), s.old(1));
+        EXPECT_FALSE(result.restartRequested);
+        EXPECT_TRUE(s.messages.shown.empty());
+        EXPECT_FALSE(s.handles.imageHandle);
+        EXPECT_FALSE(s.handles.volumeHandle);
+    }
+}
+
+// An image block that cannot be read: one box for it, its place keeps the old contents, every
+// later block and the remainder land at their own offsets.
+TEST(RestoreImage, AnUnreadableImageBlockKeepsTheOldContentsThere) {
+    struct Case {
+        const char* name;
+        const char* unreadable;
+        uint64_t badBlock;
+    };
+    for (const Case& c : {Case{"block 3", "130", 3}, Case{"the last block", "300", 5}}) {
+        SCOPED_TRACE(c.name);
+        Scenario s(330, {{"unreadable", c.unreadable}});
+        s.imageFromDisk();
+        const OperationRun result = s.run();
+        const uint64_t bad = (c.badBlock - 1) * 64;
+        EXPECT_EQ(s.volume(0, bad), patternSectors(0, bad));
+        EXPECT_EQ(s.volume(bad, 64), s.old(64));
+        EXPECT_EQ(s.volume(bad + 64, 330 - bad - 64), patternSectors(bad + 64, 330 - bad - 64));
+        EXPECT_EQ(s.volume(330, 1), s.old(1));
+        EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"An error occurred while reading the drive!"}));
+        EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(s.logHas("count = 6\r\n10\r\nrest bytes: 5120\r\nrest bytes read:5120\r\n")) << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotRead, 1);
+    }
+}
+
+TEST(RestoreImage, LostWritesAreLoggedAfterTheClosingLineAndReported) {
+    Scenario s(200, {}, {{"unwritable", "70"}});
+    s.run();
+    EXPECT_TRUE(s.logHas("Closing file request sent ... \r\nBlocks not written:1 (64 sectors/block)\r\nready ... \r\n"))
+        << s.view.text();
+    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while writing! "}));
+}
+
+// An NTFS image onto a larger NTFS file system gets the destination's size in bytes 40-47 of its
+// boot sector and a restart; onto an equal one nothing more happens.
+TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
+    struct Case {
+        const char* destinationSize;
+        bool resized;
+    };
+    for (const Case& c : {Case{"30000000", true}, Case{"20000000", false}}) {
+        SCOPED_TRACE(c.destinationSize);
+        Scenario s(200);
+        s.panel.fslblrest = s.panel.lblbewaar = "NTFS";
+        s.panel.FSSizeImg = "20000000";
+        s.panel.txtbewaar = c.destinationSize;
+        const OperationRun result = s.run();
+        EXPECT_EQ(result.restartRequested, c.resized);
+        std::vector<uint8_t> boot = patternSectors(0, 1);
+        if (c.resized) {
+            const uint64_t n = 30000000;
+            for (int i = 0; i < 8; ++i) boot[40 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
+            EXPECT_TRUE(s.logHas("ready ... \r\n"
+                                 "Destination volume file system is larger than restored file system!\r\n"
+                                 "Resize is required ... \r\n"
+                                 "File system resize ford: requested ...\r\n"
+                                 "Opened_Disk_Handle for Drive d: = Success ...\r\n"
+                                 "FS needs to be resized to:30000000 sectors\r\n"))
+                << s.view.text();
+            ASSERT_EQ(s.messages.shown.size(), 1u);
+            EXPECT_EQ(s.messages.shown[0].text, "Sectorama will now reboot your PC");
+            EXPECT_EQ(s.messages.shown[0].title, "Reboot required!");
+            EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Information);
+            EXPECT_EQ(test::readText(s.dir / "events.log"), "exit-windows 2\n");
+        } else {
+            EXPECT_FALSE(s.logHas("Resize"));
+            EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
+        }
+        EXPECT_EQ(s.volume(0, 1), boot);
+        EXPECT_EQ(s.volume(1, 199), patternSectors(1, 199));
+        EXPECT_FALSE(s.mainVolumeHandle);
+    }
+}
+
+TEST(RestoreImage, FailedOpens) {
+    {
+        SCOPED_TRACE("destination refused: the window closes before anything changes");
+        Scenario s(128, {}, {{"open", "denied"}});
+        const OperationRun result = s.run();
+        EXPECT_EQ(result.end, RunEnd::CloseWindow);
+        EXPECT_TRUE(s.view.running.empty());
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."}));
+    }
+    {
+        SCOPED_TRACE("image held by another open: the destination is closed unchanged");
+        Scenario s(128);
+        OpenResult holder = s.platform->open(s.imageFile.string(), {kGenericRead, kShareReadWrite, kOpenExisting, 0});
+        ASSERT_TRUE(holder.ok());
+        const OperationRun result = s.run();
+        EXPECT_EQ(result.end, RunEnd::Ready);
+        EXPECT_FALSE(result.transfer);
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{"Error opening the FILE.\r\nClose some applications and try again."}));
+        EXPECT_EQ(s.volume(0, 128), s.old(128));
+        EXPECT_FALSE(s.handles.volumeHandle);
+        EXPECT_EQ(s.view.statuses.back(), "Ready.");
+    }
+}
+
+TEST(RestoreImageNext, ClosesTheMainHandleAndWarnsOutsideSafeMode) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 128);
+    machine.write();
+    auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
+    ASSERT_TRUE(platform);
+    for (MsgAnswer answer : {MsgAnswer::Ok, MsgAnswer::Cancel}) {
+        HandlePtr mainVolumeHandle = platform->open(R"(\\.\PhysicalDrive0)", {kGenericRead}).handle;
+        ASSERT_TRUE(mainVolumeHandle);
+        ScriptedMessages messages;
+        messages.answers = {answer};
+        EXPECT_EQ(restoreImageNext(*platform, messages, mainVolumeHandle), answer == MsgAnswer::Ok);
+        EXPECT_FALSE(mainVolumeHandle);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text,
+                  "It is advised to perform this restore in safe mode,\r\ncontinueing may lead to undesired "
+                  "results!\r\n\r\nPress OK to continue anyway.");
+        EXPECT_EQ(messages.shown[0].title, "Warning!");
+        EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OkCancel);
+        EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+    }
+}
+
+}  // namespace
+}  // namespace sectorama
