@@ -142,9 +142,9 @@ private:
         const bool writable = (request.desiredAccess & kGenericWrite) != 0;
         const int fd = ::open(device.image.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         if (fd < 0) return {nullptr, {errno}};
-        VirtualDeviceSpec spec{device.firstByte, device.byteLength, device.lockOk, isVolume, device.geometry,
+        VirtualDeviceShape shape{device.firstByte, device.byteLength, device.lockOk, isVolume, device.geometry,
                                device.faults};
-        return {makeVirtualDevice(fd, readable, writable, std::move(spec)), {}};
+        return {makeVirtualDevice(fd, readable, writable, std::move(shape)), {}};
     }
 
     template <typename F>
