@@ -20,7 +20,7 @@ void writeFile(const fs::path& file, const std::string& text) {
 
 // A /sys/block look-alike: one folder per device with the files discovery reads.
 class FakeSysBlock {
-  public:
+public:
     struct Device {
         std::string name;
         uint64_t sectors = 2048;   // sysfs "size", 512-byte units
@@ -48,7 +48,7 @@ class FakeSysBlock {
     fs::path root() const { return temp_ / "block"; }
     fs::path dev() const { return "/dev"; }
 
-  private:
+private:
     test::TempDir temp_;
 };
 

@@ -26,7 +26,7 @@ std::string contentOf(const fs::path& file) {
 }
 
 class LinuxFiles : public ::testing::Test {
-  protected:
+protected:
     LinuxFiles() {
         LinuxPlatformOptions options;
         options.settingsFile = (temp / "registry.ini").string();
@@ -119,16 +119,6 @@ TEST_F(LinuxFiles, TransfersAdvanceByTheirCountAndStopShortAtTheEnd) {
     EXPECT_TRUE(writeOnly.handle->flush());
     EXPECT_TRUE(writeOnly.handle->truncate(999));
     EXPECT_EQ(contentOf(path), std::string(998, 'z') + "t");
-}
-
-TEST_F(LinuxFiles, LockOfAFileFailsWhileAnotherHandleSharesIt) {
-    const std::string path = file("lock.img", "x");
-    OpenResult a = open(path, kGenericRead, 3, kOpenExisting);
-    OpenResult b = open(path, kGenericRead, 3, kOpenExisting);
-    ASSERT_TRUE(a.ok() && b.ok());
-    EXPECT_FALSE(a.handle->lock());
-    b.handle->close();
-    EXPECT_TRUE(a.handle->lock());
 }
 
 TEST_F(LinuxFiles, PathsThatNameNothingAreNotFound) {

@@ -50,7 +50,7 @@ std::string trimmed(std::string text) {
 
 // A loop device on an image file; detached (partitions first) when destroyed, on every path.
 class LoopDevice {
-  public:
+public:
     LoopDevice(const fs::path& image, uint32_t sectorSize) {
         const test::ToolResult attached =
             test::runTool({"losetup", "--find", "--show", "--sector-size",
@@ -90,7 +90,7 @@ class LoopDevice {
         return -1;
     }
 
-  private:
+private:
     std::string node_;
     std::string problem_;
     bool partitioned_ = false;
@@ -127,7 +127,7 @@ uint32_t le32(const std::vector<uint8_t>& b, std::size_t at) {
 // A 64 MiB disk: partition 1 (40 MiB) FAT32, partition 2 (the rest) NTFS, each with a label
 // unique to this process so that loop disks of other runs cannot be mistaken for it.
 class LinuxLoopDisk : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (const std::string missing =
                 missingLoopSupport({"losetup", "partx", "sfdisk", "mkfs.vfat", "mkntfs"});
@@ -246,7 +246,7 @@ TEST_F(LinuxLoopDisk, LockIsRefusedWhileAnotherExclusiveHolderExists) {
 // ntfs-3g mount of a loop partition, unmounted again when destroyed; waits until the daemon
 // lets go of the device so that the partition can be removed.
 class NtfsMount {
-  public:
+public:
     NtfsMount(const std::string& device, fs::path dir) : device_(device), dir_(std::move(dir)) {
         fs::create_directories(dir_);
         const test::ToolResult mounted = test::runTool({"ntfs-3g", device_, dir_.string()});
@@ -264,7 +264,7 @@ class NtfsMount {
     bool mounted() const { return mounted_; }
     const std::string& problem() const { return problem_; }
 
-  private:
+private:
     std::string device_;
     fs::path dir_;
     bool mounted_ = false;
@@ -318,6 +318,14 @@ TEST(LinuxLoop4kSectors, GeometryReportsTheLogicalSectorSize) {
     ASSERT_TRUE(disk.ok());
     expectGeometry(disk.handle->geometry(), 1, 4096);
     EXPECT_EQ(disk.handle->size(), kDiskBytes);
+
+    // The node named as a host path is a device too, with or without data access.
+    for (uint32_t access : {0u, kGenericRead}) {
+        OpenResult byNode =
+            platform->open(loop.node(), OpenRequest{access, kShareReadWrite, kOpenExisting, 0});
+        ASSERT_TRUE(byNode.ok()) << access;
+        expectGeometry(byNode.handle->geometry(), 1, 4096);
+    }
 }
 
 }  // namespace

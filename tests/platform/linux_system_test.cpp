@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using Argv = std::vector<std::string>;
 
 class RecordingRunner final : public CommandRunner {
-  public:
+public:
     std::vector<Argv> ran;
     std::vector<Argv> started;
     std::function<int(const Argv&)> status = [](const Argv&) { return 0; };
@@ -31,20 +31,20 @@ class RecordingRunner final : public CommandRunner {
 
 // Sets or removes an environment variable for one test and puts the old value back.
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         value ? ::setenv(name, value, 1) : ::unsetenv(name);
     }
     ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
 
-  private:
+private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class LinuxSystem : public ::testing::Test {
-  protected:
+protected:
     std::unique_ptr<Platform> platformWith(const std::string& cmdline, bool systemdRuns) {
         std::ofstream(temp / "cmdline") << cmdline << "\n";
         if (systemdRuns) fs::create_directories(temp / "systemd");

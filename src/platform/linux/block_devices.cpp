@@ -128,15 +128,6 @@ BlockDevice describe(const fs::path& dir, const fs::path& diskDir, const fs::pat
     return device;
 }
 
-std::optional<fs::path> sysfsDirOf(const fs::path& sysBlock, unsigned major, unsigned minor) {
-    const std::string number = std::to_string(major) + ":" + std::to_string(minor);
-    std::error_code ec;
-    fs::path dir =
-        fs::canonical((sysBlock / ".." / "dev" / "block" / number).lexically_normal(), ec);
-    if (ec) return std::nullopt;
-    return dir;
-}
-
 bool hasBackingFile(const fs::path& diskDir) {
     auto file = readText(diskDir / "loop" / "backing_file");
     return file && !file->empty();
@@ -178,19 +169,15 @@ std::vector<BlockDevice> partitionsOf(const BlockDevice& disk, const fs::path& d
     return partitions;
 }
 
-bool isRemovableDevice(const fs::path& sysBlock, unsigned major, unsigned minor) {
-    std::optional<fs::path> dir = sysfsDirOf(sysBlock, major, minor);
-    if (!dir) return false;
+std::optional<BlockDevice> blockDeviceByNumber(const fs::path& sysBlock, const fs::path& dev,
+                                               unsigned major, unsigned minor) {
+    const std::string number = std::to_string(major) + ":" + std::to_string(minor);
     std::error_code ec;
-    if (fs::exists(*dir / "partition", ec)) dir = dir->parent_path();
-    return readText(*dir / "removable") == "1";
-}
-
-std::optional<fs::path> nodeOfDevice(const fs::path& sysBlock, const fs::path& dev, unsigned major,
-                                     unsigned minor) {
-    std::optional<fs::path> dir = sysfsDirOf(sysBlock, major, minor);
-    if (!dir) return std::nullopt;
-    return nodeOf(dev, dir->filename().string());
+    const fs::path dir =
+        fs::canonical((sysBlock / ".." / "dev" / "block" / number).lexically_normal(), ec);
+    if (ec) return std::nullopt;
+    const bool isPartition = fs::exists(dir / "partition", ec);
+    return describe(dir, isPartition ? dir.parent_path() : dir, dev);
 }
 
 DiskGeometry synthesiseGeometry(uint64_t sizeBytes, uint32_t bytesPerSector, bool removable) {

@@ -32,13 +32,11 @@ std::vector<BlockDevice> physicalDisks(const std::filesystem::path& sysBlock,
 // The partitions of a disk from physicalDisks, by partition number.
 std::vector<BlockDevice> partitionsOf(const BlockDevice& disk, const std::filesystem::path& dev);
 
-// Lookups by device number go through sysBlock's sibling dev/block.
-// Whether the disk holding device major:minor is removable; false when it cannot be told.
-bool isRemovableDevice(const std::filesystem::path& sysBlock, unsigned major, unsigned minor);
-// The node of device major:minor ("/dev/loop0p1"); nullopt when sysfs does not know it.
-std::optional<std::filesystem::path> nodeOfDevice(const std::filesystem::path& sysBlock,
-                                                  const std::filesystem::path& dev, unsigned major,
-                                                  unsigned minor);
+// The disk or partition with device number major:minor, found through sysBlock's sibling
+// dev/block; nullopt when sysfs does not know it.
+std::optional<BlockDevice> blockDeviceByNumber(const std::filesystem::path& sysBlock,
+                                               const std::filesystem::path& dev, unsigned major,
+                                               unsigned minor);
 
 // DISK_GEOMETRY as Windows reports large disks: 255 heads, 63 sectors per track, whole cylinders
 // (a remainder smaller than one cylinder is not counted), fixed or removable media.

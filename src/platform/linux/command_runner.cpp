@@ -8,23 +8,17 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/common/run_and_wait.h"
+
 extern char** environ;
 
 namespace sectorama {
 
 namespace {
 
-int waitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The child gets default signal handling and an empty mask whatever the caller had blocked;
-// a detached child also leaves our session so that the terminal's signals do not reach it.
-pid_t spawn(const std::vector<std::string>& argv, bool ownSession) {
+// The child gets default signal handling and an empty mask whatever the caller had blocked, and
+// a session of its own so that the terminal's signals do not reach it.
+pid_t spawnDetached(const std::vector<std::string>& argv) {
     if (argv.empty() || argv.front().empty()) return -1;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -37,9 +31,8 @@ pid_t spawn(const std::vector<std::string>& argv, bool ownSession) {
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (ownSession) flags |= POSIX_SPAWN_SETSID;
-    posix_spawnattr_setflags(&attr, flags);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     pid_t pid = -1;
@@ -49,19 +42,20 @@ pid_t spawn(const std::vector<std::string>& argv, bool ownSession) {
 }
 
 class SpawnRunner final : public CommandRunner {
-  public:
-    int run(const std::vector<std::string>& argv) override {
-        const pid_t pid = spawn(argv, false);
-        return pid < 0 ? -1 : waitFor(pid);
-    }
+public:
+    int run(const std::vector<std::string>& argv) override { return runAndWait(argv).exitCode; }
 
     bool start(const std::vector<std::string>& argv) override {
-        const pid_t pid = spawn(argv, true);
+        const pid_t pid = spawnDetached(argv);
         if (pid < 0) return false;
         // A waiter thread per child reaps exactly that pid: no SIGCHLD handler, nothing
         // process-wide that could take another component's children.
         try {
-            std::thread([pid] { waitFor(pid); }).detach();
+            std::thread([pid] {
+                int status = 0;
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
         } catch (const std::system_error&) {
             // Without a thread the child is reaped when this process ends; it still runs.
         }

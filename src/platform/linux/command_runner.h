@@ -9,10 +9,10 @@
 namespace sectorama {
 
 class CommandRunner {
-  public:
+public:
     virtual ~CommandRunner() = default;
-    // Runs argv (argv[0] looked up on PATH) and waits for it. Returns its exit status; -1 when it
-    // could not be started or did not exit by itself.
+    // Runs argv (argv[0] looked up on PATH, then in sbin) and waits for it. Returns its exit
+    // status; -1 when it could not be started or did not exit by itself.
     virtual int run(const std::vector<std::string>& argv) = 0;
     // Starts argv in a session of its own and does not wait; the child is still reaped when it
     // ends, so none is left behind as a zombie. False when it could not be started.

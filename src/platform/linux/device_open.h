@@ -8,16 +8,14 @@
 
 namespace sectorama {
 
-// Opens a disk or partition found in sysfs. Never creates or truncates anything. Without data
-// access no descriptor is opened: the handle answers size and geometry from sysfs, so that disks
-// can be counted without read permission on their nodes.
+// Opens a disk or partition. Never creates or truncates anything; CREATE_NEW fails with EEXIST.
+// Without data access no descriptor is opened: the handle answers size and geometry from
+// sysfs, so that disks can be counted without read permission on their nodes.
 OpenResult openBlockDevice(const BlockDevice& device, const OpenRequest& request);
 
-// Opens a host path. Share mode 0 takes an exclusive flock, any other share mode a shared one,
-// both without waiting, so that conflicting opens fail with EBUSY as sharing violations do.
-// An existing file is never truncated. A block device node opened this way finds its removable
-// flag through sysBlock.
+// Opens a host path: a block device node as a device (found in sysfs through sysBlock, opened by
+// the path given), anything else as a host file with the program's sharing and creation rules.
 OpenResult openHostPath(const std::filesystem::path& path, const OpenRequest& request,
-                        const std::filesystem::path& sysBlock);
+                        const std::filesystem::path& sysBlock, const std::filesystem::path& dev);
 
 }  // namespace sectorama

@@ -1,9 +1,5 @@
-// File descriptor ownership and whole-buffer positioned transfers.
+// File descriptor ownership, and raw volumes read through a descriptor.
 #pragma once
-
-#include <cstddef>
-#include <cstdint>
-#include <span>
 
 #include "platform/volume/volume_usage.h"
 
@@ -11,7 +7,7 @@ namespace sectorama {
 
 // Owns one file descriptor; closes it when destroyed or reset. -1 = none.
 class UniqueFd {
-  public:
+public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { reset(); }
@@ -32,14 +28,9 @@ class UniqueFd {
     }
     void reset(int fd = -1);
 
-  private:
+private:
     int fd_ = -1;
 };
-
-// pread/pwrite until the buffer is done, retrying partial transfers and EINTR; stops at the first
-// error or end of file. Returns the bytes moved.
-std::size_t preadAll(int fd, uint64_t byteOffset, std::span<uint8_t> buf);
-std::size_t pwriteAll(int fd, uint64_t byteOffset, std::span<const uint8_t> buf);
 
 // A VolumeReader over fd; the fd must outlive the reader.
 VolumeReader volumeReaderOver(int fd);

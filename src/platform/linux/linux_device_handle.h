@@ -1,4 +1,4 @@
-// An open file, disk or partition: positioned transfers, sizes and geometry, the O_EXCL lock.
+// An open disk or partition: positioned transfers, size and geometry, the O_EXCL lock.
 #pragma once
 
 #include <string>
@@ -9,41 +9,40 @@
 namespace sectorama {
 
 class LinuxDeviceHandle final : public DeviceHandle {
-  public:
+public:
     enum class Kind {
-        File,   // anything that is not a block device
-        Block,  // a disk or partition node
-        Query,  // a disk or partition opened without data access: no descriptor, sysfs answers
+        Block,  // the node opened with data access
+        Query,  // opened without data access: no descriptor, sysfs answers
     };
     struct Setup {
-        Kind kind = Kind::File;
+        Kind kind = Kind::Block;
         UniqueFd fd;                    // none for Query
-        bool dataAccess = true;         // false: reads and writes move nothing
-        std::string node;               // Block: what lock() reopens exclusively
+        std::string node;               // what lock() reopens exclusively
         uint64_t sizeBytes = 0;         // Query: the size sysfs gives
         uint32_t bytesPerSector = 512;  // Query: the disk's logical block size
-        bool removable = false;         // Block, Query: the disk's removable flag
+        bool removable = false;         // the disk's removable flag
     };
 
     explicit LinuxDeviceHandle(Setup setup);
     ~LinuxDeviceHandle() override { close(); }
 
+    // Query handles move no data: reads and writes return 0.
     std::size_t read(std::span<uint8_t> buf) override;
     std::size_t write(std::span<const uint8_t> buf) override;
     bool seek(uint64_t byteOffset) override;
     bool flush() override;
     std::optional<uint64_t> size() override;
-    // Block: one O_EXCL open of the same node, held until close (refused while mounted or held
-    // exclusively elsewhere). File: flock(LOCK_EX|LOCK_NB). Query handles cannot lock.
+    // One O_EXCL open of the same node, held until close: refused while the device is mounted or
+    // held exclusively elsewhere. Query handles cannot lock.
     bool lock() override;
     std::optional<DiskGeometry> geometry() override;
     std::optional<VolumeBitmap> volumeBitmap() override;
-    bool truncate(uint64_t byteLength) override;
+    bool truncate(uint64_t) override { return false; }
     void close() override;
     bool isOpen() const override { return open_; }
 
-  private:
-    bool canTransfer() const { return open_ && setup_.dataAccess && setup_.fd.valid(); }
+private:
+    bool canTransfer() const { return open_ && setup_.fd.valid(); }
 
     Setup setup_;
     UniqueFd lockFd_;

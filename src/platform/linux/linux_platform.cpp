@@ -43,7 +43,7 @@ std::string readWholeFile(const fs::path& file) {
 }
 
 class LinuxPlatform final : public Platform {
-  public:
+public:
     explicit LinuxPlatform(const LinuxPlatformOptions& options)
         : options_(options),
           settings_(options.settingsFile),
@@ -64,10 +64,11 @@ class LinuxPlatform final : public Platform {
             }
             case ParsedPath::Kind::DriveFile: {
                 const std::optional<fs::path> host = hostPathOf(parsed.letter, parsed.rest);
-                return host ? openHostPath(*host, request, options_.sysBlock) : notFound();
+                return host ? openHostPath(*host, request, options_.sysBlock, options_.dev)
+                            : notFound();
             }
             case ParsedPath::Kind::HostFile:
-                return openHostPath(parsed.rest, request, options_.sysBlock);
+                return openHostPath(parsed.rest, request, options_.sysBlock, options_.dev);
             case ParsedPath::Kind::Invalid:
                 break;
         }
@@ -167,7 +168,7 @@ class LinuxPlatform final : public Platform {
             std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
 
-  private:
+private:
     std::vector<Volume> volumes() const {
         return letteredVolumes(options_.sysBlock, options_.dev, [](const BlockDevice& device) {
             return probeFileSystem(device.node.string());
@@ -205,13 +206,13 @@ class LinuxPlatform final : public Platform {
 
     // The file-system name of the device a mount comes from, read from its boot sector.
     std::string sourceFsName(const MountEntry& mount) const {
-        const std::optional<fs::path> node =
-            nodeOfDevice(options_.sysBlock, options_.dev, mount.major, mount.minor);
-        if (!node) return {};
-        UniqueFd fd(::open(node->c_str(), O_RDONLY | O_CLOEXEC));
+        const std::optional<BlockDevice> source =
+            blockDeviceByNumber(options_.sysBlock, options_.dev, mount.major, mount.minor);
+        if (!source) return {};
+        UniqueFd fd(::open(source->node.c_str(), O_RDONLY | O_CLOEXEC));
         if (!fd.valid()) return {};
         if (std::string name = detectFsName(volumeReaderOver(fd.get())); !name.empty()) return name;
-        const std::optional<FsIdentity> probed = probeFileSystem(node->string());
+        const std::optional<FsIdentity> probed = probeFileSystem(source->node.string());
         return probed ? probed->name : std::string();
     }
 
