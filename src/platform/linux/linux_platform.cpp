@@ -193,15 +193,14 @@ private:
         return readMountTable(fs::path(options_.proc) / "self" / "mountinfo");
     }
 
-    // "x:\dir\file" -> the mount point of x: + "dir/file". ".." cannot climb above the volume's
-    // root, as on Windows.
+    // "x:\dir\file" -> the mount point of x: + "dir/file" (the parser keeps ".." inside the root).
     std::optional<fs::path> hostPathOf(char letter, const std::string& rest) const {
         const std::optional<Volume> found = volume(letter);
         if (!found) return std::nullopt;
         const std::optional<fs::path> mountPoint =
             mountPointOf(mounts(), found->device.major, found->device.minor);
         if (!mountPoint) return std::nullopt;
-        return *mountPoint / ("/" / fs::path(rest)).lexically_normal().relative_path();
+        return *mountPoint / rest;
     }
 
     // The file-system name of the device a mount comes from, read from its boot sector.
