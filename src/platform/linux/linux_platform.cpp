@@ -14,6 +14,7 @@
 #include "platform/common/ini_settings_store.h"
 #include "platform/linux/device_open.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/host_path_fs.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/system_control.h"
 #include "platform/linux/volume_letters.h"
@@ -112,11 +113,7 @@ public:
             return found ? found->fs.name : std::string();
         }
         if (parsed.kind != ParsedPath::Kind::HostFile) return {};
-        const std::optional<fs::path> existing = nearestExisting(parsed.rest);
-        if (!existing) return {};
-        const std::optional<MountEntry> mount = mountHolding(mounts(), *existing);
-        if (!mount) return {};
-        return mountFsName(mount->type, [&] { return sourceFsName(*mount); });
+        return hostPathFsName(parsed.rest, {options_.proc, options_.sysBlock, options_.dev});
     }
 
     SettingsStore& settings() override { return settings_; }
@@ -201,18 +198,6 @@ private:
             mountPointOf(mounts(), found->device.major, found->device.minor);
         if (!mountPoint) return std::nullopt;
         return *mountPoint / rest;
-    }
-
-    // The file-system name of the device a mount comes from, read from its boot sector.
-    std::string sourceFsName(const MountEntry& mount) const {
-        const std::optional<BlockDevice> source =
-            blockDeviceByNumber(options_.sysBlock, options_.dev, mount.major, mount.minor);
-        if (!source) return {};
-        UniqueFd fd(::open(source->node.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!fd.valid()) return {};
-        if (std::string name = detectFsName(volumeReaderOver(fd.get())); !name.empty()) return name;
-        const std::optional<FsIdentity> probed = probeFileSystem(source->node.string());
-        return probed ? probed->name : std::string();
     }
 
     LinuxPlatformOptions options_;
