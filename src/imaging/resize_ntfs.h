@@ -10,7 +10,6 @@
 
 namespace sectorama {
 
-inline constexpr const char* kErrorReadingDrive = "Error reading the drive. **";
 inline constexpr const char* kRebootText = "Sectorama will now reboot your PC";
 inline constexpr const char* kRebootTitle = "Reboot required!";
 

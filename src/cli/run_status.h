@@ -1,0 +1,26 @@
+// What the operation commands share: the exit status of a run and the confirmation before a
+// device is overwritten.
+#pragma once
+
+#include <string>
+
+#include "cli/cli.h"
+#include "imaging/operation_run.h"
+#include "views/messages.h"
+
+namespace sectorama::cli {
+
+// 0 when every block was read and written; 3 when blocks were not read or not written, or the
+// run was aborted before its end; 1 when it could not start.
+inline int exitStatusOf(const OperationRun& run) {
+    if (run.end == RunEnd::CloseWindow || !run.transfer) return kExitFailure;
+    return run.transfer->clean() && !run.transfer->aborted ? kExitOk : kExitDataErrors;
+}
+
+// Asks before `target` is overwritten; --yes answers OK, no terminal answers Cancel.
+inline bool confirmOverwrite(Messages& messages, const std::string& target, const std::string& source) {
+    return messages.show("Everything on " + target + " will be overwritten with " + source + ".",
+                         MsgIcon::Warning, {}, MsgButtons::OkCancel) == MsgAnswer::Ok;
+}
+
+}  // namespace sectorama::cli

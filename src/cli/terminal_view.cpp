@@ -1,0 +1,99 @@
+#include "cli/terminal_view.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace sectorama::cli {
+
+namespace {
+
+constexpr double kBlockBytes = 32768.0;
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+
+std::string clockText(double seconds) {
+    const auto s = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+}  // namespace
+
+InterruptAsAbort::InterruptAsAbort() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    if (::pthread_sigmask(SIG_BLOCK, &interrupt, &oldMask_) == 0) {
+        fd_ = ::signalfd(-1, &interrupt, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
+}
+
+InterruptAsAbort::~InterruptAsAbort() {
+    // Empty what is pending first, so that unblocking does not deliver it.
+    poll();
+    if (fd_ >= 0) ::close(fd_);
+    ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+}
+
+bool InterruptAsAbort::poll() {
+    if (fd_ < 0) return false;
+    bool interrupted = false;
+    signalfd_siginfo info{};
+    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) interrupted = true;
+    return interrupted;
+}
+
+TerminalView::~TerminalView() { clearProgress(); }
+
+void TerminalView::log(const std::string& line) {
+    clearProgress();
+    err_ << line << '\n';
+}
+
+void TerminalView::setProgressMax(int64_t maximum) {
+    maximum_ = maximum;
+    start_ = std::chrono::steady_clock::now();
+}
+
+void TerminalView::setProgress(int64_t value) { value_ = value; }
+
+void TerminalView::pump() {
+    if (interrupt_.poll()) abort_ = true;
+    if (!progressLine_ || maximum_ <= 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastDraw_ >= kRedrawInterval) drawProgress(now);
+}
+
+void TerminalView::drawProgress(std::chrono::steady_clock::time_point now) {
+    lastDraw_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    err_ << '\r' << progressText(value_, maximum_, seconds) << "\033[K" << std::flush;
+    drawn_ = true;
+}
+
+void TerminalView::clearProgress() {
+    if (!drawn_) return;
+    err_ << "\r\033[K" << std::flush;
+    drawn_ = false;
+}
+
+std::string progressText(int64_t done, int64_t total, double seconds) {
+    const double percent = total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 0.0;
+    const double rate = seconds > 0 ? static_cast<double>(done) * kBlockBytes / seconds : 0.0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%5.1f%%  %8.1f MB/s  ", percent, rate / 1e6);
+    std::string out = text;
+    if (done > 0 && done < total) {
+        out += clockText(seconds * static_cast<double>(total - done) / static_cast<double>(done)) + " left";
+    } else {
+        out += "--:--:-- left";
+    }
+    return out;
+}
+
+bool isTerminal(const std::ostream& err) { return &err == &std::cerr && ::isatty(STDERR_FILENO) == 1; }
+
+}  // namespace sectorama::cli

@@ -1,0 +1,69 @@
+// An operation window on a terminal: log lines on stderr, a progress line redrawn a few times a
+// second when stderr is a terminal, and Ctrl-C as the Abort button.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "views/operation_view.h"
+
+namespace sectorama::cli {
+
+// While it lives, SIGINT does not end the process but waits in a signalfd that poll() empties:
+// no handler, no global flag. The old signal mask comes back afterwards.
+class InterruptAsAbort {
+public:
+    InterruptAsAbort();
+    ~InterruptAsAbort();
+    InterruptAsAbort(const InterruptAsAbort&) = delete;
+    InterruptAsAbort& operator=(const InterruptAsAbort&) = delete;
+    // True when Ctrl-C was pressed since the last call.
+    bool poll();
+
+private:
+    int fd_ = -1;
+    sigset_t oldMask_{};
+};
+
+class TerminalView final : public OperationView {
+public:
+    // progressLine: draw the progress line (stderr is a terminal).
+    TerminalView(std::ostream& err, bool progressLine) : err_(err), progressLine_(progressLine) {}
+    ~TerminalView() override;
+
+    void log(const std::string& line) override;
+    void status(const std::string&) override {}
+    void setProgressMax(int64_t maximum) override;
+    void setProgress(int64_t value) override;
+    int64_t progress() const override { return value_; }
+    void pump() override;
+    bool abortRequested() const override { return abort_; }
+    void clearAbort() override { abort_ = false; }
+    void setRunning(bool) override {}
+
+private:
+    void drawProgress(std::chrono::steady_clock::time_point now);
+    void clearProgress();
+
+    std::ostream& err_;
+    bool progressLine_;
+    InterruptAsAbort interrupt_;
+    bool abort_ = false;
+    int64_t maximum_ = 0;
+    int64_t value_ = 0;
+    std::chrono::steady_clock::time_point start_{};
+    std::chrono::steady_clock::time_point lastDraw_{};
+    bool drawn_ = false;
+};
+
+// The progress line's text for `done` of `total` blocks after `seconds`: percent, rate, time left.
+std::string progressText(int64_t done, int64_t total, double seconds);
+
+// True when `err` is this process's stderr and that is a terminal.
+bool isTerminal(const std::ostream& err);
+
+}  // namespace sectorama::cli

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+
+#include "cli/terminal_view.h"
+
+namespace sectorama::cli {
+namespace {
+
+TEST(TerminalView, CtrlCBecomesTheAbortFieldAndTheMaskComesBack) {
+    std::ostringstream err;
+    {
+        TerminalView view(err, false);
+        EXPECT_FALSE(view.abortRequested());
+        std::raise(SIGINT);  // blocked: waits in the view's signalfd instead of ending the test
+        view.pump();
+        EXPECT_TRUE(view.abortRequested());
+        view.clearAbort();
+        view.pump();
+        EXPECT_FALSE(view.abortRequested());
+        view.log("count = 2");
+    }
+    EXPECT_EQ(err.str(), "count = 2\n");
+    sigset_t mask;
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    EXPECT_FALSE(sigismember(&mask, SIGINT));
+}
+
+TEST(TerminalView, ProgressText) {
+    EXPECT_EQ(progressText(0, 100, 0.0), "  0.0%       0.0 MB/s  --:--:-- left");
+    EXPECT_EQ(progressText(25, 100, 2.0), " 25.0%       0.4 MB/s  0:00:06 left");
+    EXPECT_EQ(progressText(32768, 65536, 10.0), " 50.0%     107.4 MB/s  0:00:10 left");
+    EXPECT_EQ(progressText(100, 100, 3.0).substr(0, 6), "100.0%");
+}
+
+}  // namespace
+}  // namespace sectorama::cli
