@@ -6,6 +6,7 @@ const std::vector<Command>& commands() {
     static const std::vector<Command> table{
         {"disks", "", true, runDisks},
         {"drives", "", true, runDrives},
+        {"machine create", "DIR", false, runMachineCreate},
     };
     return table;
 }

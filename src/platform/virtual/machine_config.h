@@ -1,0 +1,65 @@
+// machine.ini as data, read and checked in full before anything uses it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "platform/virtual/sector_ranges.h"
+
+namespace sectorama {
+
+enum class OpenPolicy { Ok, Denied, Missing };
+
+// Behaviour shared by disks and volumes.
+struct DeviceFaults {
+    OpenPolicy open = OpenPolicy::Ok;
+    bool lockOk = true;
+    SectorRanges unreadable;
+    SectorRanges unwritable;
+};
+
+struct DiskConfig {
+    int number = 0;
+    int line = 0;  // of its section header
+    std::filesystem::path image;
+    DeviceFaults faults;
+    std::optional<DiskGeometry> geometry;  // nullopt = auto
+    std::vector<std::filesystem::path> smart;
+};
+
+struct VolumeConfig {
+    char letter = 0;
+    int line = 0;
+    std::optional<int> disk;  // a partition of a disk image ...
+    int partition = 0;
+    int partitionLine = 0;
+    std::optional<std::filesystem::path> image;  // ... or a standalone image
+    std::string label;
+    std::string fs;  // empty = detect from the boot sector
+    std::optional<std::filesystem::path> root;
+    DeviceFaults faults;
+};
+
+struct MachineConfig {
+    std::filesystem::path dir;
+    std::filesystem::path iniFile;
+    bool safeMode = false;
+    bool nt = true;
+    std::map<int, DiskConfig> disks;
+    std::map<char, VolumeConfig> volumes;
+};
+
+struct MachineConfigResult {
+    std::optional<MachineConfig> config;
+    std::string error;  // "<file>:<line>: <problem>"
+};
+
+// Reads and checks DIR/machine.ini: known sections and keys, valid values and ranges, image
+// files present, no letter or disk number twice. Reads nothing but the file itself.
+MachineConfigResult readMachineConfig(const std::filesystem::path& dir);
+
+}  // namespace sectorama

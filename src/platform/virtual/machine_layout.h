@@ -1,0 +1,41 @@
+// Where every disk and volume of a virtual machine lies in its image files.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/virtual/machine_config.h"
+#include "platform/virtual/virtual_device.h"
+
+namespace sectorama {
+
+struct DeviceLayout {
+    std::filesystem::path image;
+    uint64_t firstByte = 0;
+    uint64_t byteLength = 0;
+    DiskGeometry geometry;
+    std::shared_ptr<ImageFaults> faults;  // shared by every device on the same image file
+    OpenPolicy open = OpenPolicy::Ok;
+    bool lockOk = true;
+};
+
+struct MachineLayout {
+    std::map<int, DeviceLayout> disks;
+    std::map<char, DeviceLayout> volumes;
+};
+
+struct MachineLayoutResult {
+    std::optional<MachineLayout> layout;
+    std::string error;  // "<file>:<line>: <problem>"
+};
+
+// Reads each disk's partition table for the volumes that are partitions, and checks that every
+// partition lies inside its image. Reads only.
+MachineLayoutResult layOutMachine(const MachineConfig& config);
+
+// 255 heads, 63 sectors per track, 512 bytes per sector; cylinders from the size.
+DiskGeometry synthesisedGeometry(uint64_t byteLength);
+
+}  // namespace sectorama

@@ -1,0 +1,96 @@
+#include "platform/virtual/virtual_device.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/common/posix_io.h"
+#include "platform/volume/volume_usage.h"
+
+namespace sectorama {
+
+namespace {
+
+constexpr uint64_t kSector = 512;
+
+// How many of `count` bytes at absolute byte `at` lie before the first listed sector.
+uint64_t bytesBeforeFault(const SectorRanges& ranges, uint64_t at, uint64_t count) {
+    if (count == 0) return 0;
+    const uint64_t firstSector = at / kSector;
+    const uint64_t lastSector = (at + count - 1) / kSector;
+    const auto hit = ranges.firstHit(firstSector, lastSector - firstSector + 1);
+    if (!hit) return count;
+    const uint64_t faultByte = *hit * kSector;
+    return faultByte > at ? faultByte - at : 0;
+}
+
+class VirtualDevice final : public DeviceHandle {
+public:
+    VirtualDevice(int fd, bool readable, bool writable, VirtualDeviceSpec spec)
+        : fd_(fd), readable_(readable), writable_(writable), spec_(std::move(spec)) {}
+    ~VirtualDevice() override { close(); }
+
+    std::size_t read(std::span<uint8_t> buf) override {
+        if (fd_ < 0 || !readable_) return 0;
+        const std::size_t n = readAt(position_, buf);
+        position_ += n;
+        return n;
+    }
+
+    std::size_t write(std::span<const uint8_t> buf) override {
+        if (fd_ < 0 || !writable_) return 0;
+        uint64_t count = std::min<uint64_t>(buf.size(), remaining(position_));
+        count = bytesBeforeFault(spec_.faults->unwritable, spec_.firstByte + position_, count);
+        const std::size_t n = pwriteAll(fd_, buf.first(static_cast<std::size_t>(count)), spec_.firstByte + position_);
+        position_ += n;
+        return n;
+    }
+
+    bool seek(uint64_t byteOffset) override {
+        position_ = byteOffset;
+        return fd_ >= 0;
+    }
+    bool flush() override { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+    std::optional<uint64_t> size() override {
+        if (fd_ < 0) return std::nullopt;
+        return spec_.byteLength;
+    }
+    bool lock() override { return fd_ >= 0 && spec_.lockOk; }
+    std::optional<DiskGeometry> geometry() override {
+        if (fd_ < 0) return std::nullopt;
+        return spec_.geometry;
+    }
+    std::optional<VolumeBitmap> volumeBitmap() override {
+        if (fd_ < 0 || !spec_.isVolume || !readable_) return std::nullopt;
+        return readVolumeBitmap([this](uint64_t offset, std::span<uint8_t> buf) { return readAt(offset, buf); });
+    }
+    bool truncate(uint64_t) override { return false; }
+    void close() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    bool isOpen() const override { return fd_ >= 0; }
+
+private:
+    uint64_t remaining(uint64_t at) const { return at >= spec_.byteLength ? 0 : spec_.byteLength - at; }
+
+    std::size_t readAt(uint64_t at, std::span<uint8_t> buf) const {
+        uint64_t count = std::min<uint64_t>(buf.size(), remaining(at));
+        count = bytesBeforeFault(spec_.faults->unreadable, spec_.firstByte + at, count);
+        return preadAll(fd_, buf.first(static_cast<std::size_t>(count)), spec_.firstByte + at);
+    }
+
+    int fd_;
+    bool readable_;
+    bool writable_;
+    VirtualDeviceSpec spec_;
+    uint64_t position_ = 0;
+};
+
+}  // namespace
+
+HandlePtr makeVirtualDevice(int fd, bool readable, bool writable, VirtualDeviceSpec spec) {
+    return std::make_unique<VirtualDevice>(fd, readable, writable, std::move(spec));
+}
+
+}  // namespace sectorama

@@ -1,0 +1,31 @@
+// A disk or volume of a virtual machine: a window on an image file, with injected faults.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/device_handle.h"
+#include "platform/virtual/sector_ranges.h"
+
+namespace sectorama {
+
+// Faults of one image file, in its own absolute sectors (a volume's ranges are moved onto its
+// disk, so a bad sector is bad from both views).
+struct ImageFaults {
+    SectorRanges unreadable;
+    SectorRanges unwritable;
+};
+
+struct VirtualDeviceSpec {
+    uint64_t firstByte = 0;   // where the device starts in the image file
+    uint64_t byteLength = 0;  // its size
+    bool lockOk = true;
+    bool isVolume = false;
+    std::optional<DiskGeometry> geometry;
+    std::shared_ptr<const ImageFaults> faults;
+};
+
+// Takes ownership of fd.
+HandlePtr makeVirtualDevice(int fd, bool readable, bool writable, VirtualDeviceSpec spec);
+
+}  // namespace sectorama

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "device/device_paths.h"
+#include "device/open_for_operation.h"
+#include "device/volume_lock.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/machine_builder.h"
+#include "support/scripted_views.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::MachineBuilder;
+using test::RecordingView;
+using test::ScriptedMessages;
+using test::TempDir;
+
+class OpenForOperation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MachineBuilder machine(dir.path());
+        machine.addDisk(0, 4096, {{0x06, 64, 2048}});
+        machine.addDisk(1, 4096, {}, {{"lock", "refuse"}});
+        machine.addPartitionVolume('c', 0, 1, {{"fs", "FAT"}});
+        machine.addPartitionVolume('d', 0, 1, {{"open", "denied"}, {"fs", "FAT"}});
+        machine.write();
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        ASSERT_TRUE(loaded.platform) << loaded.error;
+        platform = std::move(loaded.platform);
+    }
+
+    TempDir dir;
+    std::unique_ptr<Platform> platform;
+    ScriptedMessages messages;
+    RecordingView view;
+    HandlePtr field;
+};
+
+TEST_F(OpenForOperation, OpensLogsSetsTheStatusPumpsAndLocks) {
+    ASSERT_TRUE(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(view.text(),
+              "Opened_Disk_Handle for Drive c: = Success ...\r\n"
+              "Drive was succesfully locked for exclusive access = True\r\n");
+    EXPECT_EQ(view.statuses, (std::vector<std::string>{"Try locking drive for exclusive access ... "}));
+    EXPECT_EQ(view.pumps, 1);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(OpenForOperation, ADiskShowsItsMixedCasePathAndARefusedLockCostsTwentyOneWaits) {
+    const uint64_t before = platform->nowMilliseconds();
+    ASSERT_TRUE(openForOperation(*platform, messages, view, field, diskPath("1"), diskPath("1"), OpenMode::modeWrite));
+    const uint64_t waited = platform->nowMilliseconds() - before;
+    EXPECT_EQ(view.lines[0], R"(Opened_Disk_Handle for Drive \\.\PhysicalDrive1 = Success ...)");
+    EXPECT_EQ(view.lines[1], "Drive was succesfully locked for exclusive access = False");
+    EXPECT_GE(waited, 21u * 250u);
+    EXPECT_LT(waited, 21u * 250u + 2000u);  // the machine's clock, not real waiting
+}
+
+TEST_F(OpenForOperation, AFailedOpenShowsTheMessageAndLogsNothing) {
+    for (const char* path : {R"(\\.\d:)", R"(\\.\q:)", R"(\\.\PhysicalDrive9)"}) {
+        SCOPED_TRACE(path);
+        ScriptedMessages shown;
+        RecordingView log;
+        EXPECT_FALSE(openForOperation(*platform, shown, log, field, path, "x", OpenMode::modeWrite));
+        EXPECT_FALSE(field);
+        ASSERT_EQ(shown.shown.size(), 1u);
+        EXPECT_EQ(shown.shown[0].text, "Error opening the drive.\r\nClose some applications and try again.");
+        EXPECT_EQ(shown.shown[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(log.lines.empty());
+    }
+}
+
+TEST_F(OpenForOperation, ASecondOpenClosesWhatTheFieldHeld) {
+    ASSERT_TRUE(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead));
+    DeviceHandle* first = field.get();
+    ASSERT_TRUE(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead));
+    EXPECT_NE(field.get(), first);
+    EXPECT_TRUE(field->isOpen());
+}
+
+TEST(LockVolume, StopsAtTheFirstSuccessAndWaitsAfterEveryFailure) {
+    struct CountingHandle final : DeviceHandle {
+        int attempts = 0;
+        int succeedAt = 0;  // 0 = never
+        std::size_t read(std::span<uint8_t>) override { return 0; }
+        std::size_t write(std::span<const uint8_t>) override { return 0; }
+        bool seek(uint64_t) override { return true; }
+        bool flush() override { return true; }
+        std::optional<uint64_t> size() override { return 0; }
+        bool lock() override { return ++attempts == succeedAt; }
+        std::optional<DiskGeometry> geometry() override { return std::nullopt; }
+        std::optional<VolumeBitmap> volumeBitmap() override { return std::nullopt; }
+        bool truncate(uint64_t) override { return false; }
+        void close() override {}
+        bool isOpen() const override { return true; }
+    };
+    TempDir dir;
+    MachineBuilder(dir.path()).write();
+    auto platform = loadVirtualMachine(dir.path().string()).platform;
+    ASSERT_TRUE(platform);
+    const struct {
+        int succeedAt, attempts;
+        uint64_t waitedMs;
+        bool locked;
+    } cases[] = {{1, 1, 0, true}, {3, 3, 500, true}, {21, 21, 5000, true}, {0, 21, 5250, false}};
+    for (const auto& c : cases) {
+        CountingHandle handle;
+        handle.succeedAt = c.succeedAt;
+        RecordingView view;
+        const uint64_t before = platform->nowMilliseconds();
+        EXPECT_EQ(lockVolume(*platform, handle, view), c.locked);
+        const uint64_t waited = platform->nowMilliseconds() - before;
+        EXPECT_EQ(handle.attempts, c.attempts);
+        EXPECT_GE(waited, c.waitedMs);
+        EXPECT_LT(waited, c.waitedMs + 1000);
+        EXPECT_EQ(view.lines, (std::vector<std::string>{std::string("Drive was succesfully locked for exclusive access = ") +
+                                                        (c.locked ? "True" : "False")}));
+    }
+}
+
+}  // namespace
+}  // namespace sectorama

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "device/open_modes.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/machine_builder.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::MachineBuilder;
+using test::TempDir;
+
+void writeFile(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+TEST(MachineIni, RefusalsNameTheFileTheLineAndTheProblem) {
+    const struct {
+        const char* ini;
+        const char* expected;  // after "<dir>/machine.ini"
+    } cases[] = {
+        {"[machine]\nspeed = 3\n", ":2: unknown key 'speed' in [machine]"},
+        {"[machine]\nsafe_mode = maybe\n", ":2: safe_mode must be yes or no, not 'maybe'"},
+        {"[disk.0]\nimage = d.img\nunreadable = 5-2\n", ":3: unreadable: bad sector range '5-2'"},
+        {"[disk.0]\nimage = d.img\nunwritable = 1,x\n", ":3: unwritable: bad sector range 'x'"},
+        {"[disk.0]\nimage = nothere.img\n", ":2: image file 'nothere.img' does not exist"},
+        {"[volume.c]\nimage = d.img\n[volume.C]\nimage = d.img\n", ":3: drive letter c: is given twice"},
+        {"[disk.0]\nimage = d.img\n[disk.0]\n", ":3: disk 0 is given twice"},
+        {"[tape.0]\n", ":1: unknown section [tape.0]"},
+        {"image = d.img\n", ":1: key 'image' outside a section"},
+        {"[volume.c]\ndisk = 4\npartition = 1\n", ":1: volume c: names disk 4, which is not given"},
+        {"[disk.0]\nimage = d.img\n[volume.c]\ndisk = 0\npartition = 2\n", ":5: disk 0 has no partition table"},
+        {"[disk.0]\nimage = d.img\ngeometry = 10/255\n", ":3: geometry must be auto, C/H/S or C/H/S/B, not '10/255'"},
+        {"[volume.c]\nimage = d.img\nroot = nowhere\n", ":3: root folder 'nowhere' does not exist"},
+        {"[disk.0]\nopen = ok\n", ":1: disk 0 has no image"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        TempDir dir;
+        {
+            std::ofstream(dir / "d.img").put('\0');  // one byte: too short for a partition table
+        }
+        writeFile(dir / "machine.ini", c.ini);
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        EXPECT_FALSE(loaded.platform);
+        EXPECT_EQ(loaded.error, (dir / "machine.ini").string() + c.expected);
+        EXPECT_FALSE(std::filesystem::exists(dir / "registry.ini"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "events.log"));
+    }
+}
+
+TEST(MachineIni, AMissingFolderOrFileIsRefused) {
+    VirtualLoad loaded = loadVirtualMachine("/nonexistent/machine");
+    EXPECT_FALSE(loaded.platform);
+    EXPECT_EQ(loaded.error, "/nonexistent/machine/machine.ini: cannot be read (missing or not accessible)");
+}
+
+TEST(MachineIni, APartitionBeyondItsImageIsRefused) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 1000, {{0x07, 64, 2000}});
+    machine.addPartitionVolume('c', 0, 1);
+    machine.write();
+    VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+    EXPECT_FALSE(loaded.platform);
+    EXPECT_NE(loaded.error.find(":8: partition 1 of disk 0 lies beyond the end of its image"), std::string::npos)
+        << loaded.error;
+}
+
+class VirtualDevices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MachineBuilder machine(dir.path());
+        std::filesystem::create_directories(dir / "drives/c");
+        machine.setMachine("safe_mode", "yes");
+        disk = machine.addDisk(0, 8192, {{0x06, 2048, 4096}},
+                               {{"unreadable", "100-101, 7000"}, {"unwritable", "50"}});
+        machine.addPartitionVolume('c', 0, 1, {{"label", "SYSTEM"}, {"fs", "ntfs"}, {"root", "drives/c"},
+                                               {"unreadable", "10"}});
+        machine.write();
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        ASSERT_TRUE(loaded.platform) << loaded.error;
+        platform = std::move(loaded.platform);
+        std::vector<uint8_t> pattern(8192 * 512);
+        for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i / 512);
+        test::writeAt(disk, 0, pattern);
+    }
+
+    HandlePtr open(const std::string& path, OpenMode mode) {
+        OpenResult r = openDevice(*platform, path, mode);
+        EXPECT_TRUE(r.ok()) << path << " errno " << r.error.code;
+        return std::move(r.handle);
+    }
+
+    TempDir dir;
+    std::filesystem::path disk;
+    std::unique_ptr<Platform> platform;
+};
+
+TEST_F(VirtualDevices, AReadStopsBeforeTheFirstUnreadableSector) {
+    auto h = open(R"(\\.\PHYSICALDRIVE0)", OpenMode::modeRead);
+    std::vector<uint8_t> buf(64 * 512);
+    h->seek(64 * 512);  // sectors 64..127 hold 100 and 101
+    EXPECT_EQ(h->read(buf), 36u * 512);
+    EXPECT_EQ(buf[35 * 512], 99);
+    h->seek(100 * 512);
+    EXPECT_EQ(h->read(buf), 0u);
+    // A volume's own bad sector is bad from the disk too, and the other way round.
+    h->seek(2048 * 512 + 10 * 512);
+    EXPECT_EQ(h->read(std::span(buf).first(512)), 0u);
+    auto c = open(R"(\\.\c:)", OpenMode::modeRead);
+    c->seek((7000 - 2048) * 512);
+    EXPECT_EQ(c->read(std::span(buf).first(1024)), 0u);
+    c->seek(0);
+    EXPECT_EQ(c->read(std::span(buf).first(512)), 512u);
+    EXPECT_EQ(buf[0], static_cast<uint8_t>(2048 % 256));
+}
+
+TEST_F(VirtualDevices, VolumesAreWindowsOnTheirDiskAndWritesStopAtBadSectorsAndTheEnd) {
+    auto c = open(R"(\\.\c:)", OpenMode::modeWrite);
+    EXPECT_EQ(c->size(), 4096u * 512);
+    std::vector<uint8_t> ones(1024, 1);
+    c->seek(4095 * 512);
+    EXPECT_EQ(c->write(ones), 512u);  // the volume ends after one sector
+    EXPECT_EQ(c->read(std::span(ones).first(10)), 0u);  // write-only handle
+    auto d = open(R"(\\.\PhysicalDrive0)", OpenMode::modeWrite);
+    d->seek(49 * 512);
+    EXPECT_EQ(d->write(ones), 512u);  // sector 50 is unwritable
+    EXPECT_EQ(test::readAt(disk, (2048 + 4095) * 512, 1)[0], 1);
+}
+
+TEST_F(VirtualDevices, DriveListFsNamesFilesUnderRootAndMachineAnswers) {
+    ASSERT_EQ(platform->drives().size(), 1u);
+    EXPECT_EQ(platform->drives()[0].entry, "c: [SYSTEM]");
+    EXPECT_EQ(platform->volumeFsName("c:"), "ntfs");
+    EXPECT_EQ(platform->volumeFsName("e:"), "");
+    EXPECT_TRUE(platform->isSafeMode());
+    EXPECT_TRUE(platform->isNtPlatform());
+
+    auto file = open(R"(c:\x.RAWC)", OpenMode::modeImageCreate);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(std::filesystem::exists(dir / "drives/c/x.RAWC"));
+    EXPECT_EQ(platform->pathFsName(R"(c:\x.RAWC)"), "NTFS");
+    EXPECT_EQ(platform->pathFsName((dir / "drives/c/sub/new.RAWT").string()), "NTFS");
+    EXPECT_FALSE(openDevice(*platform, R"(e:\x)", OpenMode::modeRead).ok());
+}
+
+TEST_F(VirtualDevices, OutsideActionsAreLoggedNotRun) {
+    EXPECT_TRUE(platform->exitWindows(7));
+    EXPECT_TRUE(platform->exitWindows(12));
+    EXPECT_TRUE(platform->startProgram("cmd", {"/c", "runchk.bat", "c: "}));
+    EXPECT_TRUE(platform->openDocument("/opt/help/it's here.htm"));
+    std::ifstream log(dir / "events.log");
+    std::string all((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_EQ(all,
+              "exit-windows 2\n"
+              "exit-windows 8\n"
+              "start cmd /c runchk.bat 'c: '\n"
+              "open '/opt/help/it'\\''s here.htm'\n");
+}
+
+TEST(HostFiles, SharingCreationAndShortReads) {
+    TempDir dir;
+    MachineBuilder(dir.path()).write();
+    auto platform = loadVirtualMachine(dir.path().string()).platform;
+    ASSERT_TRUE(platform);
+    const std::string path = (dir / "image.RAWT").string();
+    {
+        std::ofstream(path) << "0123456789";
+    }
+    OpenResult exclusive = openDevice(*platform, path, OpenMode::modeImageCreate);
+    ASSERT_TRUE(exclusive.ok());
+    OpenResult shared = openDevice(*platform, path, OpenMode::modeRead);
+    EXPECT_FALSE(shared.ok());  // held without sharing
+    std::vector<uint8_t> abc{'a', 'b', 'c'};
+    EXPECT_EQ(exclusive.handle->write(abc), 3u);
+    exclusive.handle->close();
+    OpenResult reader = openDevice(*platform, path, OpenMode::modeRead);
+    ASSERT_TRUE(reader.ok());
+    EXPECT_FALSE(openDevice(*platform, path, OpenMode::modeImageOpen).ok());  // readers hold it
+    std::vector<uint8_t> buf(32);
+    EXPECT_EQ(reader.handle->read(buf), 10u);  // no truncation: the old tail stays
+    EXPECT_EQ(std::string(buf.begin(), buf.begin() + 10), "abc3456789");
+    EXPECT_EQ(openDevice(*platform, (dir / "none").string(), OpenMode::modeRead).error.code, ENOENT);
+}
+
+}  // namespace
+}  // namespace sectorama
