@@ -118,7 +118,7 @@ struct DecoderKind {
     std::optional<uint16_t> typeFieldOffset;  // txtWhatIsIt, FAT kinds only
 };
 
-// The spec'd factor 2 for the FAT copies, raised when the volume really has more, so that the
+// The fixed factor 2 for the FAT copies, raised when the volume really has more, so that the
 // data area of a truncated image never starts short.
 __int128 fatCopies(BootSector s) { return std::max<int>(2, le8(s, 16)); }
 
