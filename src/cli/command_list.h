@@ -8,6 +8,7 @@ namespace sectorama::cli {
 int runDisks(CommandContext& context, Platform* platform);
 int runDrives(CommandContext& context, Platform* platform);
 int runMachineCreate(CommandContext& context, Platform* platform);
+int runAnalyse(CommandContext& context, Platform* platform);
 int runDiskCopyCommand(CommandContext& context, Platform* platform);
 
 }  // namespace sectorama::cli

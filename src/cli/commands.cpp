@@ -7,6 +7,7 @@ const std::vector<Command>& commands() {
         {"disks", "", true, runDisks},
         {"drives", "", true, runDrives},
         {"machine create", "DIR", false, runMachineCreate},
+        {"analyse", "DRIVE [--width W]", true, runAnalyse},
         {"disk copy", "SRC DST [--yes]", true, runDiskCopyCommand},
     };
     return table;
