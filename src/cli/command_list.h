@@ -10,5 +10,7 @@ int runDrives(CommandContext& context, Platform* platform);
 int runMachineCreate(CommandContext& context, Platform* platform);
 int runAnalyse(CommandContext& context, Platform* platform);
 int runDiskCopyCommand(CommandContext& context, Platform* platform);
+int runImageCreate(CommandContext& context, Platform* platform);
+int runImageRestore(CommandContext& context, Platform* platform);
 
 }  // namespace sectorama::cli

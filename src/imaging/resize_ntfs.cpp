@@ -6,6 +6,7 @@
 
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
+#include "fsanalysis/cluster_analysis.h"
 #include "imaging/operation_run.h"
 #include "imaging/text_count.h"
 #include "imaging/transfer_engine.h"
@@ -16,7 +17,6 @@ namespace sectorama {
 namespace {
 
 constexpr std::size_t kTotalSectorsField = 40;
-constexpr const char* kErrorReadingBootSector = "Error reading the drive. **";
 
 bool openInto(Platform& platform, Messages& messages, HandlePtr& field, const std::string& drive, OpenMode mode) {
     closeField(field);
@@ -52,7 +52,7 @@ bool resizeNTFS(Platform& platform, Messages& messages, OperationView& log, Hand
         // The volume then still holds the smaller, consistent file system; say so and go on.
         if (written != sector.size()) messages.show(kWriteErrorsBox, MsgIcon::Error);
     } else {
-        messages.show(kErrorReadingBootSector, MsgIcon::Error);
+        messages.show(kErrorReadingDrive, MsgIcon::Error);
     }
     messages.show(kRebootText, MsgIcon::Information, kRebootTitle);
     return clsExitWindows(platform).ExitWindows(2);

@@ -1,0 +1,131 @@
+// image create DRIVE FILE [--complete|--truncated] and image restore FILE DRIVE [--yes]: the
+// create and restore panels' steps, then the operation window's run on a terminal.
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <ostream>
+
+#include "cli/command_list.h"
+#include "cli/run_status.h"
+#include "cli/terminal_messages.h"
+#include "cli/terminal_view.h"
+#include "device/device_paths.h"
+#include "fsanalysis/cluster_analysis.h"
+#include "imaging/create_image.h"
+#include "imaging/restore_decoding.h"
+#include "imaging/restore_image.h"
+#include "platform/numeric_format.h"
+
+namespace sectorama::cli {
+
+namespace {
+
+// The drive list's entry for "c:" (any case), as the panel's list would show it.
+std::optional<std::string> driveEntry(Platform& platform, const std::string& drive) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    };
+    for (const DriveEntry& d : platform.drives()) {
+        if (lower(d.drive) == lower(drive)) return d.entry;
+    }
+    return std::nullopt;
+}
+
+// The words that are not options, and whether each known option was given.
+struct Words {
+    std::vector<std::string> plain;
+    std::vector<std::string> options;
+    bool has(const char* option) const { return std::find(options.begin(), options.end(), option) != options.end(); }
+};
+
+Words splitArgs(const std::vector<std::string>& args) {
+    Words words;
+    for (const std::string& a : args) (a.starts_with("--") ? words.options : words.plain).push_back(a);
+    return words;
+}
+
+bool onlyOptions(const Words& words, std::initializer_list<const char*> known) {
+    return std::all_of(words.options.begin(), words.options.end(), [&](const std::string& o) {
+        return std::find(known.begin(), known.end(), o) != known.end();
+    });
+}
+
+}  // namespace
+
+int runImageCreate(CommandContext& context, Platform* platform) {
+    const Words words = splitArgs(context.args);
+    if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated"}) ||
+        (words.has("--complete") && words.has("--truncated"))) {
+        context.err << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated]\n";
+        return kExitUsage;
+    }
+    const auto entry = driveEntry(*platform, words.plain[0]);
+    if (!entry) {
+        context.err << "sectorama-cli image create: no drive " << words.plain[0] << '\n';
+        return kExitFailure;
+    }
+    TerminalMessages messages(context.err, false);
+    // Choosing the drive on the panel runs the analysis, which gives the two sector counts.
+    MainState state;
+    CreatePanelView analysed;
+    DetailRows details;
+    AnalysisOutputs outputs{state, analysed, details, userNumericFormat().decimalPoint};
+    analyseVolume(*platform, messages, driveOf(*entry), outputs);
+
+    CreatePanel panel;
+    panel.drvDrive = *entry;
+    panel.Option1 = words.has("--complete");
+    panel.Option2 = !panel.Option1;
+    panel.FSlbl = analysed.FSlbl;
+    if (sectorsToImage(panel, state) == 0) {
+        context.err << "sectorama-cli image create: the analysis of " << words.plain[0] << " gave no sector count\n";
+        return kExitFailure;
+    }
+    chooseImageDestination(*platform, messages, panel, words.plain[1]);
+    if (panel.Label11.empty()) return kExitFailure;  // refused, with the message
+    HandlePtr mainVolumeHandle;
+    if (!createImageNext(messages, panel, mainVolumeHandle)) return kExitFailure;
+
+    TerminalView view(context.err, isTerminal(context.err));
+    ImageHandles handles;
+    return exitStatusOf(runCreateImage(*platform, messages, view, handles, panel, state));
+}
+
+int runImageRestore(CommandContext& context, Platform* platform) {
+    const Words words = splitArgs(context.args);
+    if (words.plain.size() != 2 || !onlyOptions(words, {"--yes"})) {
+        context.err << "usage: sectorama-cli image restore FILE DRIVE [--yes]\n";
+        return kExitUsage;
+    }
+    const std::string& file = words.plain[0];
+    const auto entry = driveEntry(*platform, words.plain[1]);
+    if (!entry) {
+        context.err << "sectorama-cli image restore: no drive " << words.plain[1] << '\n';
+        return kExitFailure;
+    }
+    TerminalMessages messages(context.err, words.has("--yes"));
+    // As on the panel: the destination first, then the image; each choice runs the check.
+    RestorePanel panel;
+    MainState state;
+    DetailRows details;
+    HandlePtr mainVolumeHandle;
+    HandlePtr mainFileHandle;
+    panel.drvDrive2 = *entry;
+    restoreDestinationChosen(*platform, messages, panel, state, details, mainVolumeHandle);
+    restoreImageChosen(*platform, messages, panel, state, details, mainFileHandle, file);
+    if (!panel.Command24) {
+        if (panel.fslblrest.empty()) {
+            context.err << "sectorama-cli image restore: " << file << " holds no FAT, FAT32 or NTFS file system\n";
+        }
+        return kExitFailure;
+    }
+    if (!confirmOverwrite(messages, words.plain[1], file)) return kExitFailure;
+    if (!restoreImageNext(*platform, messages, mainVolumeHandle)) return kExitFailure;
+
+    TerminalView view(context.err, isTerminal(context.err));
+    ImageHandles handles;
+    return exitStatusOf(runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle));
+}
+
+}  // namespace sectorama::cli

@@ -1,0 +1,106 @@
+#include "imaging/restore_decoding.h"
+
+#include <array>
+
+#include "device/device_paths.h"
+#include "device/open_for_operation.h"
+#include "fsanalysis/boot_sector_decoders.h"
+#include "fsanalysis/cluster_analysis.h"
+#include "imaging/operation_run.h"
+#include "platform/numeric_format.h"
+
+namespace sectorama {
+
+namespace {
+
+using Sector = std::array<uint8_t, kBootSectorBytes>;
+
+DecoderOutputs restoreOutputs(MainState& state, DetailRows& details) {
+    return {Panel::Restore, state, details, userNumericFormat().decimalPoint};
+}
+
+// Sector 0 of the destination over zeros; what arrived stays even when the read fell short.
+Sector destinationSector(Platform& platform, Messages& messages, const std::string& drive, DetailRows& details,
+                         HandlePtr& mainVolumeHandle) {
+    Sector sector{};
+    closeField(mainVolumeHandle);
+    OpenResult opened = openDevice(platform, volumePath(drive), OpenMode::modeRead);
+    if (!opened.ok()) {
+        messages.show(kErrorOpeningDrive, MsgIcon::Error);
+        return sector;
+    }
+    mainVolumeHandle = std::move(opened.handle);
+    if (mainVolumeHandle->read(sector) < sector.size()) {
+        messages.show(kErrorReadingDrive, MsgIcon::Error);
+        details.clear();
+    }
+    closeField(mainVolumeHandle);
+    return sector;
+}
+
+}  // namespace
+
+void restoreDestinationChosen(Platform& platform, Messages& messages, RestorePanel& panel, MainState& state,
+                              DetailRows& details, HandlePtr& mainVolumeHandle) {
+    const std::string drive = driveOf(panel.drvDrive2);
+    const Sector sector = destinationSector(platform, messages, drive, details, mainVolumeHandle);
+    using Decoder = std::optional<ImageOptionCaptions> (*)(BootSector, DecoderOutputs&);
+    struct Kind {
+        const char* fsName;
+        const char* shown;
+        Decoder decode;
+    };
+    static constexpr std::array<Kind, 5> kKinds{{{"FAT12", "FAT", decodeFat},
+                                                 {"FAT16", "FAT", decodeFat},
+                                                 {"FAT", "FAT", decodeFat},
+                                                 {"FAT32", "FAT32", decodeFat32},
+                                                 {"NTFS", "NTFS", decodeNtfs}}};
+    const std::string fsName = volumeFsName(platform, drive);
+    for (const Kind& kind : kKinds) {
+        if (fsName != kind.fsName) continue;
+        panel.lblbewaar = kind.shown;
+        details.clear();
+        DecoderOutputs out = restoreOutputs(state, details);
+        kind.decode(sector, out);
+        panel.txtbewaar = state.DestSize;
+        break;
+    }
+    checkRestoreMatch(panel, messages);
+}
+
+void restoreImageChosen(Platform& platform, Messages& messages, RestorePanel& panel, MainState& state,
+                        DetailRows& details, HandlePtr& mainFileHandle, std::string path) {
+    panel.Label29 = std::move(path);
+    if (!panel.Label29.empty()) {
+        closeField(mainFileHandle);
+        OpenResult opened = openDevice(platform, panel.Label29, OpenMode::modeRead);
+        if (!opened.ok()) {
+            messages.show(kErrorOpeningFile, MsgIcon::Error);
+        } else {
+            mainFileHandle = std::move(opened.handle);
+            state.filesize = std::to_string(mainFileHandle->size().value_or(0));
+            Sector sector{};
+            mainFileHandle->read(sector);
+            DecoderOutputs out = restoreOutputs(state, details);
+            details.clear();
+            if (std::string_view(reinterpret_cast<const char*>(sector.data()) + 3, 8) == "NTFS    ") {
+                decodeNtfs(sector, out);
+                panel.fslblrest = "NTFS";
+            } else {
+                decodeFat(sector, out);
+                if (state.txtWhatIsIt == "FAT12   " || state.txtWhatIsIt == "FAT16   ") {
+                    panel.fslblrest = "FAT";
+                } else {
+                    details.clear();
+                    decodeFat32(sector, out);
+                    if (state.txtWhatIsIt == "FAT32   ") panel.fslblrest = "FAT32";
+                }
+            }
+            panel.FSSizeImg = state.DestSize;
+            closeField(mainFileHandle);
+        }
+    }
+    checkRestoreMatch(panel, messages);
+}
+
+}  // namespace sectorama

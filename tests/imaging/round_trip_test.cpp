@@ -1,0 +1,215 @@
+// Images of real file systems made by mkntfs and mkfs.vfat, created and restored through the
+// command line onto freshly formatted volumes of the same kind and size: the files read back
+// identical and the file-system checkers accept the result.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/cli_run.h"
+#include "support/machine_builder.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+namespace fs = std::filesystem;
+using test::cli;
+using test::runTool;
+using test::TempDir;
+
+constexpr uint64_t kMiB = 1024 * 1024;
+
+struct TestFile {
+    const char* path;  // as the file system names it
+    std::size_t bytes;
+};
+const TestFile kFiles[] = {{"README.TXT", 2500}, {"REPORT.TXT", 70000}, {"PHOTO.BIN", 3000000}};
+
+std::string contentOf(const TestFile& f) {
+    std::string out(f.bytes, '\0');
+    uint32_t state = static_cast<uint32_t>(f.bytes) * 2654435761u;
+    for (char& c : out) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return out;
+}
+
+bool have(std::initializer_list<const char*> tools, std::string& missing) {
+    for (const char* t : tools) {
+        if (!test::haveTool(t)) missing += std::string(missing.empty() ? "" : ", ") + t;
+    }
+    return missing.empty();
+}
+
+void run(const std::vector<std::string>& argv) {
+    const auto r = runTool(argv);
+    ASSERT_EQ(r.exitCode, 0) << argv[0] << ": " << r.output;
+}
+
+void blank(const fs::path& image, uint64_t bytes) {
+    std::ofstream(image, std::ios::binary | std::ios::trunc).close();
+    fs::resize_file(image, bytes);
+}
+
+void makeNtfs(const fs::path& image, uint64_t bytes, const fs::path& work, bool withFiles) {
+    blank(image, bytes);
+    run({"mkntfs", "-F", "-Q", "-q", "-L", "SYS", image.string()});
+    if (!withFiles) return;
+    for (const TestFile& f : kFiles) {
+        const fs::path source = work / "source.bin";
+        std::ofstream(source, std::ios::binary) << contentOf(f);
+        run({"ntfscp", "-f", image.string(), source.string(), f.path});
+    }
+}
+
+void makeFat32(const fs::path& image, uint64_t bytes, const fs::path& work, bool withFiles) {
+    blank(image, bytes);
+    run({"mkfs.vfat", "-F", "32", "-s", "1", "-n", "DATA", image.string()});
+    if (!withFiles) return;
+    for (const TestFile& f : kFiles) {
+        const fs::path source = work / "source.bin";
+        std::ofstream(source, std::ios::binary) << contentOf(f);
+        run({"mcopy", "-i", image.string(), source.string(), std::string("::/") + f.path});
+    }
+}
+
+std::string readBack(bool ntfs, const fs::path& image, const TestFile& f) {
+    const auto r = ntfs ? runTool({"ntfscat", "-f", image.string(), f.path})
+                        : runTool({"mtype", "-i", image.string(), std::string("::/") + f.path});
+    return r.exitCode == 0 ? r.output : "(" + r.output + ")";
+}
+
+// mkntfs takes the serial number from the clock, so two volumes made in the same second share it;
+// a fresh volume is given one of its own, in its boot sector and in the backup at its end.
+void giveOwnSerial(const fs::path& image) {
+    const std::vector<uint8_t> serial{0x5E, 0xC7, 0x0A, 0x4A, 0x11, 0x22, 0x33, 0x44};
+    test::writeAt(image, 72, serial);
+    test::writeAt(image, fs::file_size(image) - 512 + 72, serial);
+}
+
+// c: the source with files, d: a fresh volume of the same kind and size, e: a larger NTFS one.
+struct RoundTrip {
+    RoundTrip(bool ntfsKind) : ntfs(ntfsKind) {
+        fs::create_directories(dir / "volumes");
+        const uint64_t size = ntfs ? 64 * kMiB : 48 * kMiB;
+        auto make = ntfs ? makeNtfs : makeFat32;
+        make(source, size, dir.path(), true);
+        make(fresh, size, dir.path(), false);
+        if (ntfs) giveOwnSerial(fresh);
+        makeNtfs(larger, 96 * kMiB, dir.path(), false);
+        test::MachineBuilder machine(dir.path());
+        machine.setMachine("safe_mode", "yes");
+        machine.addImageVolume('c', source);
+        machine.addImageVolume('d', fresh);
+        machine.addImageVolume('e', larger);
+        machine.write();
+    }
+    test::CliRun image(const std::vector<std::string>& args) {
+        std::vector<std::string> all{"--machine", dir.path().string(), "image"};
+        all.insert(all.end(), args.begin(), args.end());
+        return cli(all);
+    }
+
+    bool ntfs;
+    TempDir dir;
+    fs::path source = dir / "volumes/c.img";
+    fs::path fresh = dir / "volumes/d.img";
+    fs::path larger = dir / "volumes/e.img";
+};
+
+class ImageRoundTrip : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(ImageRoundTrip, FilesReadBackIdenticalAndTheCheckerAccepts) {
+    const auto [ntfs, complete] = GetParam();
+    std::string missing;
+    if (!(ntfs ? have({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"}, missing)
+               : have({"mkfs.vfat", "mcopy", "mtype", "fsck.fat"}, missing))) {
+        GTEST_SKIP() << "not installed: " << missing;
+    }
+    RoundTrip t(ntfs);
+    const fs::path file = t.dir / (complete ? "c.RAWC" : "c.RAWT");
+    const auto created = t.image({"create", "c:", file.string(), complete ? "--complete" : "--truncated"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    const auto restored = t.image({"restore", file.string(), "d:", "--yes"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+
+    for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(ntfs, t.fresh, f) == contentOf(f)) << f.path;
+    if (!ntfs) {
+        const auto check = runTool({"fsck.fat", "-n", t.fresh.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        return;
+    }
+    const auto check = runTool({"ntfsfix", "-n", t.fresh.string()});
+    EXPECT_NE(check.output.find("Processing of $MFT and $MFTMirr completed successfully."), std::string::npos)
+        << check.output;
+    const auto size = fs::file_size(t.fresh);
+    const auto boot = test::readAt(t.fresh, 0, 512);
+    const auto backup = test::readAt(t.fresh, size - 512, 512);
+    if (complete) {
+        // The image's extra sector lands where NTFS keeps its backup boot sector.
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        EXPECT_EQ(backup, boot);
+    } else {
+        // A truncated image leaves the destination's own backup boot sector at the end: it is the
+        // fresh volume's, whose serial number (bytes 72-79) differs, so ntfsfix calls it bad.
+        EXPECT_NE(check.output.find("Checking the alternate boot sector... BAD"), std::string::npos) << check.output;
+        for (std::size_t i = 0; i < 512; ++i) {
+            if (i < 72 || i >= 80) {
+                EXPECT_EQ(boot[i], backup[i]) << "byte " << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Ntfs" : "Fat32") +
+                                    (std::get<1>(info.param) ? "Complete" : "Truncated");
+                         });
+
+TEST(ImageRoundTripNtfs, ALargerDestinationGetsItsSizeBackAndARestart) {
+    std::string missing;
+    if (!have({"mkntfs", "ntfscp"}, missing)) GTEST_SKIP() << "not installed: " << missing;
+    RoundTrip t(true);
+    const auto formerSize = test::readAt(t.larger, 40, 8);
+    const fs::path file = t.dir / "c.RAWC";
+    ASSERT_EQ(t.image({"create", "c:", file.string(), "--complete"}).status, 0);
+    const auto restored = t.image({"restore", file.string(), "e:", "--yes"});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_NE(restored.err.find("FS needs to be resized to:196607 sectors\n"), std::string::npos) << restored.err;
+    EXPECT_EQ(test::readAt(t.larger, 40, 8), formerSize);
+    EXPECT_EQ(test::readAt(t.larger, 0, 40), test::readAt(t.source, 0, 40));
+    EXPECT_EQ(test::readText(t.dir / "events.log"), "exit-windows 2\n");
+}
+
+TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {
+    std::string missing;
+    if (!have({"mkntfs", "ntfscp", "mkfs.vfat"}, missing)) GTEST_SKIP() << "not installed: " << missing;
+    RoundTrip t(true);
+    const fs::path file = t.dir / "e.RAWC";
+    ASSERT_EQ(t.image({"create", "e:", file.string(), "--complete"}).status, 0);
+    const auto smaller = t.image({"restore", file.string(), "d:", "--yes"});
+    EXPECT_EQ(smaller.status, 1);
+    EXPECT_NE(smaller.err.find("error: Destination not equal or larger!\n"), std::string::npos) << smaller.err;
+
+    // An image may not be written where FAT holds it.
+    fs::create_directories(t.dir / "fat");
+    makeFat32(t.dir / "fat.img", 48 * kMiB, t.dir.path(), false);
+    test::MachineBuilder machine(t.dir / "m2");
+    fs::create_directories(t.dir / "m2/drives/g");
+    machine.addImageVolume('c', t.source);
+    machine.addImageVolume('g', t.dir / "fat.img", {{"root", "drives/g"}});
+    machine.write();
+    const auto refused = cli({"--machine", (t.dir / "m2").string(), "image", "create", "c:",
+                              (t.dir / "m2/drives/g/c.RAWT").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Select a different location: You can only save image file TO NTFS partitions!"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(t.dir / "m2/drives/g/c.RAWT"));
+}
+
+}  // namespace
+}  // namespace sectorama
