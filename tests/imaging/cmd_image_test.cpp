@@ -1,0 +1,69 @@
+// sectorama-cli image create / image restore: usage, refusals and exit statuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/cli_run.h"
+#include "support/machine_builder.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::cli;
+using test::TempDir;
+
+// c: a 16 MiB FAT16 volume made by mkfs.vfat, with an unreadable sector near its end.
+struct FatMachine {
+    FatMachine() {
+        test::MachineBuilder machine(dir.path());
+        const auto image = dir / "volumes/c.img";
+        std::ofstream(image, std::ios::binary).close();
+        std::filesystem::resize_file(image, 16 << 20);
+        ok = test::runTool({"mkfs.vfat", "-F", "16", "-n", "SMALL", image.string()}).exitCode == 0;
+        machine.addImageVolume('c', "volumes/c.img", {{"unreadable", "32000"}});
+        machine.write();
+    }
+    test::CliRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--machine", dir.path().string()});
+        return cli(args);
+    }
+    TempDir dir;
+    bool ok = false;
+};
+
+TEST(CliImage, StatusesAndRefusals) {
+    if (!test::haveTool("mkfs.vfat")) GTEST_SKIP() << "mkfs.vfat is not installed";
+    FatMachine m;
+    ASSERT_TRUE(m.ok);
+    const std::string out = (m.dir / "c.RAWC").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"no file", {"image", "create", "c:"}, 2, "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated]\n"},
+        {"both kinds", {"image", "create", "c:", out, "--complete", "--truncated"}, 2, "usage:"},
+        {"unknown option", {"image", "restore", out, "c:", "--force"}, 2, "usage: sectorama-cli image restore"},
+        {"no such drive", {"image", "create", "q:", out}, 1, "sectorama-cli image create: no drive q:\n"},
+        // The whole volume, one sector of it unreadable: imaged all the same, with status 3.
+        {"unreadable sector", {"image", "create", "c:", out, "--complete"}, 3,
+         "Number of sectors to image: 32768\nBlocks to read:512\ncount = 513\n0\n"},
+        {"not an image", {"image", "restore", (m.dir / "machine.ini").string(), "c:", "--yes"}, 1,
+         "holds no FAT, FAT32 or NTFS file system\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = m.run(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(std::filesystem::file_size(out), 32768u * 512);
+    EXPECT_EQ(test::readAt(out, 500 * 32768, 32768), std::vector<uint8_t>(32768, 0xF6));  // sector 32000's block
+}
+
+}  // namespace
+}  // namespace sectorama
