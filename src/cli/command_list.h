@@ -7,5 +7,7 @@ namespace sectorama::cli {
 
 int runDisks(CommandContext& context, Platform* platform);
 int runDrives(CommandContext& context, Platform* platform);
+int runMachineCreate(CommandContext& context, Platform* platform);
+int runAnalyse(CommandContext& context, Platform* platform);
 
 }  // namespace sectorama::cli

@@ -2,18 +2,18 @@
 
 namespace sectorama {
 
-const OpenModeSpec& openModeSpec(OpenMode mode) {
-    for (const auto& spec : kOpenModes) {
-        if (spec.mode == mode) return spec;
+const OpenModeRow& openModeRow(OpenMode mode) {
+    for (const auto& row : kOpenModes) {
+        if (row.mode == mode) return row;
     }
     return kOpenModes.front();  // unreachable: the table holds every mode
 }
 
 OpenResult openDevice(Platform& platform, std::string_view path, OpenMode mode) {
-    const OpenModeSpec& spec = openModeSpec(mode);
-    OpenResult result = platform.open(path, spec.request);
-    if (!result.ok() && spec.retryOpenExisting) {
-        OpenRequest existing = spec.request;
+    const OpenModeRow& row = openModeRow(mode);
+    OpenResult result = platform.open(path, row.request);
+    if (!result.ok() && row.retryOpenExisting) {
+        OpenRequest existing = row.request;
         existing.creation = kOpenExisting;
         result = platform.open(path, existing);
     }

@@ -19,7 +19,7 @@ enum class OpenMode {
     modeSmartLegacy,
 };
 
-struct OpenModeSpec {
+struct OpenModeRow {
     OpenMode mode;
     const char* name;
     OpenRequest request;
@@ -27,7 +27,7 @@ struct OpenModeSpec {
     bool retryOpenExisting;
 };
 
-inline constexpr std::array<OpenModeSpec, 8> kOpenModes{{
+inline constexpr std::array<OpenModeRow, 8> kOpenModes{{
     {OpenMode::modeQuery, "modeQuery", {0, kShareReadWrite, kOpenExisting, 0}, false},
     {OpenMode::modeRead, "modeRead", {kGenericRead, kShareReadWrite, kOpenExisting, 0}, false},
     {OpenMode::modeWrite, "modeWrite", {kGenericWrite, kShareReadWrite, kOpenExisting, 0}, false},
@@ -40,7 +40,7 @@ inline constexpr std::array<OpenModeSpec, 8> kOpenModes{{
     {OpenMode::modeSmartLegacy, "modeSmartLegacy", {0, kShareNone, kCreateNew, 0}, false},
 }};
 
-const OpenModeSpec& openModeSpec(OpenMode mode);
+const OpenModeRow& openModeRow(OpenMode mode);
 
 // CreateFileA with the mode's values (no security attributes, no template).
 OpenResult openDevice(Platform& platform, std::string_view path, OpenMode mode);

@@ -21,6 +21,9 @@ struct MainState {
     std::string Text7;  // "Last filled cluster"
     std::string txtImCompl;  // "Sect2Image complete"
     std::string txtImCutt;   // "Sect2Image cutt-off"
+    // Clusters from 0 through the last used one of the whole bitmap (last used + 1), so that a
+    // truncated image holds every used cluster; empty when the last analysis could not tell.
+    std::string usedClustersEnd;
     // Other hidden fields.
     std::string txtOEM;
     std::string txtWhatIsIt;

@@ -38,13 +38,13 @@ TEST(OpenModes, TableHoldsTheAccessShareAndCreationOfEveryMode) {
         {OpenMode::modeSmartLegacy, 0, 0, 1, 0, false},
     };
     for (const Row& row : rows) {
-        const OpenModeSpec& spec = openModeSpec(row.mode);
-        SCOPED_TRACE(spec.name);
-        EXPECT_EQ(spec.request.desiredAccess, row.access);
-        EXPECT_EQ(spec.request.shareMode, row.share);
-        EXPECT_EQ(spec.request.creation, row.creation);
-        EXPECT_EQ(spec.request.flagsAndAttributes, row.flags);
-        EXPECT_EQ(spec.retryOpenExisting, row.retry);
+        const OpenModeRow& entry = openModeRow(row.mode);
+        SCOPED_TRACE(entry.name);
+        EXPECT_EQ(entry.request.desiredAccess, row.access);
+        EXPECT_EQ(entry.request.shareMode, row.share);
+        EXPECT_EQ(entry.request.creation, row.creation);
+        EXPECT_EQ(entry.request.flagsAndAttributes, row.flags);
+        EXPECT_EQ(entry.retryOpenExisting, row.retry);
     }
 }
 

@@ -144,6 +144,10 @@ TEST_F(VirtualDevices, DriveListFsNamesFilesUnderRootAndMachineAnswers) {
     EXPECT_EQ(platform->pathFsName(R"(c:\x.RAWC)"), "NTFS");
     EXPECT_EQ(platform->pathFsName((dir / "drives/c/sub/new.RAWT").string()), "NTFS");
     EXPECT_FALSE(openDevice(*platform, R"(e:\x)", OpenMode::modeRead).ok());
+    // ".." stops at the volume's root folder.
+    ASSERT_TRUE(open(R"(c:\..\..\escaped.RAWT)", OpenMode::modeImageCreate));
+    EXPECT_TRUE(std::filesystem::exists(dir / "drives/c/escaped.RAWT"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "escaped.RAWT"));
 }
 
 TEST_F(VirtualDevices, OutsideActionsAreLoggedNotRun) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 
 namespace sectorama {
 
@@ -47,7 +48,10 @@ ParsedPath parseDevicePath(std::string_view path) {
         parsed.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
         std::string_view rest = path.substr(2);
         while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
-        for (char c : rest) parsed.rest += (c == '\\') ? '/' : c;
+        std::string slashed;
+        for (char c : rest) slashed += (c == '\\') ? '/' : c;
+        // ".." cannot climb above the volume's root, as on Windows.
+        parsed.rest = (std::filesystem::path("/") / slashed).lexically_normal().relative_path().string();
         return parsed;
     }
     if (path.empty()) return parsed;

@@ -58,14 +58,6 @@ private:
     uint64_t position_ = 0;
 };
 
-int accessFlags(uint32_t desiredAccess) {
-    const bool r = (desiredAccess & kGenericRead) != 0;
-    const bool w = (desiredAccess & kGenericWrite) != 0;
-    if (r && w) return O_RDWR;
-    if (w) return O_WRONLY;
-    return O_RDONLY;
-}
-
 int creationFlags(uint32_t creation) {
     switch (creation) {
         case kCreateNew: return O_CREAT | O_EXCL;
@@ -76,8 +68,16 @@ int creationFlags(uint32_t creation) {
 
 }  // namespace
 
+int openAccessFlags(uint32_t desiredAccess) {
+    const bool r = (desiredAccess & kGenericRead) != 0;
+    const bool w = (desiredAccess & kGenericWrite) != 0;
+    if (r && w) return O_RDWR;
+    if (w) return O_WRONLY;
+    return O_RDONLY;
+}
+
 OpenResult openHostFile(const std::string& path, const OpenRequest& request) {
-    const int fd = ::open(path.c_str(), accessFlags(request.desiredAccess) | creationFlags(request.creation) | O_CLOEXEC,
+    const int fd = ::open(path.c_str(), openAccessFlags(request.desiredAccess) | creationFlags(request.creation) | O_CLOEXEC,
                           0644);
     if (fd < 0) return {nullptr, {errno}};
     struct stat st {};

@@ -10,4 +10,7 @@ namespace sectorama {
 
 OpenResult openHostFile(const std::string& path, const OpenRequest& request);
 
+// open(2)'s access mode for CreateFile's GENERIC_READ / GENERIC_WRITE; O_RDONLY for neither.
+int openAccessFlags(uint32_t desiredAccess);
+
 }  // namespace sectorama

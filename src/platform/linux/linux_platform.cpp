@@ -1,8 +1,214 @@
-// Placeholder until the linux backend lands.
 #include "platform/linux/linux_platform.h"
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "platform/common/device_path.h"
+#include "platform/common/ini_settings_store.h"
+#include "platform/linux/device_open.h"
+#include "platform/linux/fd_io.h"
+#include "platform/linux/host_path_fs.h"
+#include "platform/linux/mount_table.h"
+#include "platform/linux/system_control.h"
+#include "platform/linux/volume_letters.h"
+#include "platform/volume/volume_usage.h"
 
 namespace sectorama {
 
-std::unique_ptr<Platform> makeLinuxPlatform(const LinuxPlatformOptions&) { return nullptr; }
+namespace fs = std::filesystem;
+
+namespace {
+
+OpenResult notFound() {
+    return {nullptr, OsError{ENOENT}};
+}
+
+// The GNU and the XSI strerror_r differ in their result; both end up as the text.
+[[maybe_unused]] const char* errorTextOf(int rc, const char* buffer) {
+    return rc == 0 ? buffer : "";
+}
+[[maybe_unused]] const char* errorTextOf(const char* text, const char*) {
+    return text;
+}
+
+std::string readWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LinuxPlatform final : public Platform {
+public:
+    explicit LinuxPlatform(const LinuxPlatformOptions& options)
+        : options_(options),
+          settings_(options.settingsFile),
+          runner_(options.runner ? options.runner : makeSpawnRunner()) {}
+
+    OpenResult open(std::string_view path, const OpenRequest& request) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        switch (parsed.kind) {
+            case ParsedPath::Kind::Disk: {
+                const std::vector<BlockDevice> disks =
+                    physicalDisks(options_.sysBlock, options_.dev);
+                if (static_cast<std::size_t>(parsed.diskNumber) >= disks.size()) return notFound();
+                return openBlockDevice(disks[static_cast<std::size_t>(parsed.diskNumber)], request);
+            }
+            case ParsedPath::Kind::Volume: {
+                const std::optional<Volume> found = volume(parsed.letter);
+                return found ? openBlockDevice(found->device, request) : notFound();
+            }
+            case ParsedPath::Kind::DriveFile: {
+                const std::optional<fs::path> host = hostPathOf(parsed.letter, parsed.rest);
+                return host ? openHostPath(*host, request, options_.sysBlock, options_.dev)
+                            : notFound();
+            }
+            case ParsedPath::Kind::HostFile:
+                return openHostPath(parsed.rest, request, options_.sysBlock, options_.dev);
+            case ParsedPath::Kind::Invalid:
+                break;
+        }
+        return notFound();
+    }
+
+    std::string errorText(int code) const override {
+        // glibc names every code it knows; "Unknown error N" is no text of the system's.
+        if (::strerrorname_np(code) == nullptr) return {};
+        char buffer[256] = {};
+        return errorTextOf(::strerror_r(code, buffer, sizeof buffer), buffer);
+    }
+
+    std::vector<DriveEntry> drives() override {
+        std::vector<DriveEntry> entries;
+        for (const Volume& v : volumes()) {
+            std::string drive{v.letter, ':'};
+            std::string entry = v.fs.label.empty() ? drive : drive + " [" + v.fs.label + "]";
+            entries.push_back({std::move(drive), std::move(entry)});
+        }
+        return entries;
+    }
+
+    std::string volumeFsName(std::string_view drive) override {
+        const std::optional<Volume> found = volumeOfDrive(drive);
+        return found ? found->fs.name : std::string();
+    }
+
+    uint64_t totalClusters(std::string_view drive) override {
+        const std::optional<Volume> found = volumeOfDrive(drive);
+        if (!found) return 0;
+        UniqueFd fd(::open(found->device.node.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.valid()) return 0;
+        return readTotalClusters(volumeReaderOver(fd.get())).value_or(0);
+    }
+
+    std::string pathFsName(std::string_view path) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind == ParsedPath::Kind::DriveFile || parsed.kind == ParsedPath::Kind::Volume) {
+            const std::optional<Volume> found = volume(parsed.letter);
+            return found ? found->fs.name : std::string();
+        }
+        if (parsed.kind != ParsedPath::Kind::HostFile) return {};
+        return hostPathFsName(parsed.rest, {options_.proc, options_.sysBlock, options_.dev});
+    }
+
+    SettingsStore& settings() override { return settings_; }
+
+    bool isSafeMode() override {
+        std::error_code ec;
+        if (fs::exists(options_.systemdRuntime, ec)) {
+            for (const char* target : kSafeModeTargets) {
+                if (runner_->run({"systemctl", "is-active", "--quiet", target}) == 0) return true;
+            }
+        }
+        return cmdlineAsksSafeMode(readWholeFile(fs::path(options_.proc) / "cmdline"));
+    }
+
+    bool isNtPlatform() override { return true; }
+
+    bool exitWindows(uint32_t flags) override {
+        const char* session = std::getenv("XDG_SESSION_ID");
+        const auto command = exitWindowsCommand(flags, session != nullptr ? session : "");
+        return command && runner_->run(*command) == 0;
+    }
+
+    bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
+        if (program.empty()) return false;
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return runner_->start(argv);
+    }
+
+    bool openDocument(const std::string& path) override {
+        if (path.empty()) return false;
+        // xdg-open would take a leading '-' as an option.
+        return runner_->start({"xdg-open", path.front() == '-' ? "./" + path : path});
+    }
+
+    std::string programFolder() override {
+        std::error_code ec;
+        const fs::path exe = fs::read_symlink(fs::path(options_.proc) / "self" / "exe", ec);
+        return ec ? std::string() : exe.parent_path().string();
+    }
+
+    void sleep(uint32_t milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+    uint64_t nowMilliseconds() override {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    }
+
+private:
+    std::vector<Volume> volumes() const {
+        return letteredVolumes(options_.sysBlock, options_.dev, [](const BlockDevice& device) {
+            return probeFileSystem(device.node.string());
+        });
+    }
+
+    std::optional<Volume> volume(char letter) const {
+        for (Volume& v : volumes()) {
+            if (v.letter == letter) return std::move(v);
+        }
+        return std::nullopt;
+    }
+
+    // "c:" (any case) names a volume; other text names none.
+    std::optional<Volume> volumeOfDrive(std::string_view drive) const {
+        const ParsedPath parsed = parseDevicePath(drive);
+        if (parsed.kind != ParsedPath::Kind::DriveFile || !parsed.rest.empty()) return std::nullopt;
+        return volume(parsed.letter);
+    }
+
+    std::vector<MountEntry> mounts() const {
+        return readMountTable(fs::path(options_.proc) / "self" / "mountinfo");
+    }
+
+    // "x:\dir\file" -> the mount point of x: + "dir/file" (the parser keeps ".." inside the root).
+    std::optional<fs::path> hostPathOf(char letter, const std::string& rest) const {
+        const std::optional<Volume> found = volume(letter);
+        if (!found) return std::nullopt;
+        const std::optional<fs::path> mountPoint =
+            mountPointOf(mounts(), found->device.major, found->device.minor);
+        if (!mountPoint) return std::nullopt;
+        return *mountPoint / rest;
+    }
+
+    LinuxPlatformOptions options_;
+    IniSettingsStore settings_;
+    std::shared_ptr<CommandRunner> runner_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeLinuxPlatform(const LinuxPlatformOptions& options) {
+    return std::make_unique<LinuxPlatform>(options);
+}
 
 }  // namespace sectorama

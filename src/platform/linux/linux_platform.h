@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/linux/command_runner.h"
 #include "platform/platform.h"
 
 namespace sectorama {
@@ -12,7 +13,10 @@ namespace sectorama {
 struct LinuxPlatformOptions {
     std::string sysBlock = "/sys/block";
     std::string dev = "/dev";
+    std::string proc = "/proc";                          // cmdline, self/mountinfo, self/exe
+    std::string systemdRuntime = "/run/systemd/system";  // present while systemd runs the machine
     std::string settingsFile = "/var/lib/sectorama/registry.ini";
+    std::shared_ptr<CommandRunner> runner;  // null: programs are really started
 };
 
 std::unique_ptr<Platform> makeLinuxPlatform(const LinuxPlatformOptions& options = {});

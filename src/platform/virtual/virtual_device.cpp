@@ -26,8 +26,8 @@ uint64_t bytesBeforeFault(const SectorRanges& ranges, uint64_t at, uint64_t coun
 
 class VirtualDevice final : public DeviceHandle {
 public:
-    VirtualDevice(int fd, bool readable, bool writable, VirtualDeviceSpec spec)
-        : fd_(fd), readable_(readable), writable_(writable), spec_(std::move(spec)) {}
+    VirtualDevice(int fd, bool readable, bool writable, VirtualDeviceShape shape)
+        : fd_(fd), readable_(readable), writable_(writable), shape_(std::move(shape)) {}
     ~VirtualDevice() override { close(); }
 
     std::size_t read(std::span<uint8_t> buf) override {
@@ -40,8 +40,8 @@ public:
     std::size_t write(std::span<const uint8_t> buf) override {
         if (fd_ < 0 || !writable_) return 0;
         uint64_t count = std::min<uint64_t>(buf.size(), remaining(position_));
-        count = bytesBeforeFault(spec_.faults->unwritable, spec_.firstByte + position_, count);
-        const std::size_t n = pwriteAll(fd_, buf.first(static_cast<std::size_t>(count)), spec_.firstByte + position_);
+        count = bytesBeforeFault(shape_.faults->unwritable, shape_.firstByte + position_, count);
+        const std::size_t n = pwriteAll(fd_, buf.first(static_cast<std::size_t>(count)), shape_.firstByte + position_);
         position_ += n;
         return n;
     }
@@ -53,15 +53,15 @@ public:
     bool flush() override { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
     std::optional<uint64_t> size() override {
         if (fd_ < 0) return std::nullopt;
-        return spec_.byteLength;
+        return shape_.byteLength;
     }
-    bool lock() override { return fd_ >= 0 && spec_.lockOk; }
+    bool lock() override { return fd_ >= 0 && shape_.lockOk; }
     std::optional<DiskGeometry> geometry() override {
         if (fd_ < 0) return std::nullopt;
-        return spec_.geometry;
+        return shape_.geometry;
     }
     std::optional<VolumeBitmap> volumeBitmap() override {
-        if (fd_ < 0 || !spec_.isVolume || !readable_) return std::nullopt;
+        if (fd_ < 0 || !shape_.isVolume || !readable_) return std::nullopt;
         return readVolumeBitmap([this](uint64_t offset, std::span<uint8_t> buf) { return readAt(offset, buf); });
     }
     bool truncate(uint64_t) override { return false; }
@@ -72,25 +72,25 @@ public:
     bool isOpen() const override { return fd_ >= 0; }
 
 private:
-    uint64_t remaining(uint64_t at) const { return at >= spec_.byteLength ? 0 : spec_.byteLength - at; }
+    uint64_t remaining(uint64_t at) const { return at >= shape_.byteLength ? 0 : shape_.byteLength - at; }
 
     std::size_t readAt(uint64_t at, std::span<uint8_t> buf) const {
         uint64_t count = std::min<uint64_t>(buf.size(), remaining(at));
-        count = bytesBeforeFault(spec_.faults->unreadable, spec_.firstByte + at, count);
-        return preadAll(fd_, buf.first(static_cast<std::size_t>(count)), spec_.firstByte + at);
+        count = bytesBeforeFault(shape_.faults->unreadable, shape_.firstByte + at, count);
+        return preadAll(fd_, buf.first(static_cast<std::size_t>(count)), shape_.firstByte + at);
     }
 
     int fd_;
     bool readable_;
     bool writable_;
-    VirtualDeviceSpec spec_;
+    VirtualDeviceShape shape_;
     uint64_t position_ = 0;
 };
 
 }  // namespace
 
-HandlePtr makeVirtualDevice(int fd, bool readable, bool writable, VirtualDeviceSpec spec) {
-    return std::make_unique<VirtualDevice>(fd, readable, writable, std::move(spec));
+HandlePtr makeVirtualDevice(int fd, bool readable, bool writable, VirtualDeviceShape shape) {
+    return std::make_unique<VirtualDevice>(fd, readable, writable, std::move(shape));
 }
 
 }  // namespace sectorama

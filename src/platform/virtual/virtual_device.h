@@ -16,7 +16,7 @@ struct ImageFaults {
     SectorRanges unwritable;
 };
 
-struct VirtualDeviceSpec {
+struct VirtualDeviceShape {
     uint64_t firstByte = 0;   // where the device starts in the image file
     uint64_t byteLength = 0;  // its size
     bool lockOk = true;
@@ -26,6 +26,6 @@ struct VirtualDeviceSpec {
 };
 
 // Takes ownership of fd.
-HandlePtr makeVirtualDevice(int fd, bool readable, bool writable, VirtualDeviceSpec spec);
+HandlePtr makeVirtualDevice(int fd, bool readable, bool writable, VirtualDeviceShape shape);
 
 }  // namespace sectorama

@@ -8,9 +8,9 @@
 
 #include "platform/common/device_path.h"
 #include "platform/common/host_file.h"
-#include "platform/common/host_fs.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/shell_quote.h"
+#include "platform/linux/host_path_fs.h"
 #include "platform/virtual/machine_config.h"
 #include "platform/virtual/machine_layout.h"
 #include "platform/volume/volume_usage.h"
@@ -95,7 +95,7 @@ public:
             const auto rel = target.lexically_relative(root);
             if (!rel.empty() && *rel.begin() != "..") return upper(volumeFsName(std::string(1, letter) + ":"));
         }
-        return hostFsName(parsed.rest);
+        return hostPathFsName(parsed.rest);
     }
 
     SettingsStore& settings() override { return settings_; }
@@ -142,9 +142,9 @@ private:
         const bool writable = (request.desiredAccess & kGenericWrite) != 0;
         const int fd = ::open(device.image.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         if (fd < 0) return {nullptr, {errno}};
-        VirtualDeviceSpec spec{device.firstByte, device.byteLength, device.lockOk, isVolume, device.geometry,
+        VirtualDeviceShape shape{device.firstByte, device.byteLength, device.lockOk, isVolume, device.geometry,
                                device.faults};
-        return {makeVirtualDevice(fd, readable, writable, std::move(spec)), {}};
+        return {makeVirtualDevice(fd, readable, writable, std::move(shape)), {}};
     }
 
     template <typename F>

@@ -1,0 +1,206 @@
+#include "fsanalysis/boot_sector_decoders.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+#include "fsanalysis/value_formats.h"
+#include "platform/volume/le_fields.h"
+
+namespace sectorama {
+
+namespace {
+
+// How a row shows its field; the last five are the rows that combine or decorate fields.
+enum class Shown { text, ubyte, uword, sword, slong, sint64, hex, hex2, fatTotal, activeFat, mirroring, version,
+                   slongClusters };
+
+struct RowSpec {
+    const char* caption;
+    uint16_t offset;
+    uint8_t width;  // bytes, for text(n)
+    Shown format;
+};
+
+// The three tables of the details window, in the order their rows are appended.
+constexpr std::array<RowSpec, 16> kFatRows{{
+    {"OEM name", 3, 8, Shown::text},
+    {"Bytes per Sector", 11, 2, Shown::uword},
+    {"Sectors per cluster", 13, 1, Shown::ubyte},
+    {"Reserved sectors", 14, 2, Shown::uword},
+    {"Number of copies of FAT", 16, 1, Shown::ubyte},
+    {"Sectors per FAT", 22, 2, Shown::sword},
+    {"Root Entries", 17, 2, Shown::sword},
+    {"Media Descriptor", 21, 1, Shown::hex2},
+    {"Sectors per track", 24, 2, Shown::uword},
+    {"Number of heads", 26, 2, Shown::uword},
+    {"Number of hidden sectors", 28, 4, Shown::slong},
+    {"Number of sectors", 19, 2, Shown::fatTotal},
+    {"Drive number", 36, 1, Shown::ubyte},
+    {"Serial number", 39, 4, Shown::hex},
+    {"Volume name", 43, 11, Shown::text},
+    {"File system type", 54, 8, Shown::text},
+}};
+
+constexpr std::array<RowSpec, 21> kFat32Rows{{
+    {"OEM name", 3, 8, Shown::text},
+    {"Bytes per Sector", 11, 2, Shown::uword},
+    {"Sectors per cluster", 13, 1, Shown::ubyte},
+    {"Reserved sectors", 14, 2, Shown::uword},
+    {"Number of copies of FAT", 16, 1, Shown::ubyte},
+    {"Media Descriptor", 21, 1, Shown::hex2},
+    {"Sectors per track", 24, 2, Shown::uword},
+    {"Number of heads", 26, 2, Shown::uword},
+    {"Number of hidden sectors", 28, 4, Shown::slong},
+    {"Number of sectors", 32, 4, Shown::slong},
+    {"Number of sectors per FAT", 36, 4, Shown::slong},
+    {"Active FAT copy", 40, 2, Shown::activeFat},
+    {"FAT mirroring enabled", 40, 2, Shown::mirroring},
+    {"Drive Version", 42, 2, Shown::version},
+    {"Root Directory cluster number", 44, 4, Shown::slong},
+    {"File System Information sector", 48, 2, Shown::uword},
+    {"Backup boot sector number", 50, 2, Shown::uword},
+    {"Drive number", 64, 1, Shown::ubyte},
+    {"Serial number", 67, 4, Shown::hex},
+    {"Volume name", 71, 11, Shown::text},
+    {"FAT name", 82, 8, Shown::text},
+}};
+
+constexpr std::array<RowSpec, 12> kNtfsRows{{
+    {"OEM name", 3, 8, Shown::text},
+    {"Bytes per Sector", 11, 2, Shown::uword},
+    {"Sectors per cluster", 13, 1, Shown::ubyte},
+    {"Media descriptor", 21, 1, Shown::hex2},
+    {"Sectors per track", 24, 2, Shown::sword},
+    {"Number of heads", 26, 2, Shown::sword},
+    {"Sectors in storage unit", 40, 8, Shown::sint64},
+    {"LCN of MFT data attribute", 48, 8, Shown::sint64},
+    {"LCN of MFT mirror data attribute", 56, 8, Shown::sint64},
+    {"File record size", 64, 4, Shown::slongClusters},
+    {"Index buffer size", 68, 4, Shown::slongClusters},
+    {"Volume serial number", 72, 4, Shown::hex},
+}};
+
+int16_t sword(BootSector s, std::size_t offset) { return static_cast<int16_t>(le16(s, offset)); }
+int32_t slong(BootSector s, std::size_t offset) { return static_cast<int32_t>(le32(s, offset)); }
+int64_t sint64(BootSector s, std::size_t offset) { return static_cast<int64_t>(le64(s, offset)); }
+
+// FAT12/16: the 16-bit total when it is not 0, else the signed 32-bit one.
+int64_t fatTotalSectors(BootSector s) { return le16(s, 19) != 0 ? int64_t{le16(s, 19)} : slong(s, 32); }
+
+std::string rowValue(BootSector s, const RowSpec& row) {
+    const uint16_t flags = le16(s, row.offset);
+    switch (row.format) {
+        case Shown::text: return bytesText(s.subspan(row.offset, row.width));
+        case Shown::ubyte: return std::to_string(le8(s, row.offset));
+        case Shown::uword: return std::to_string(unsignedWord(sword(s, row.offset)));
+        case Shown::sword: return std::to_string(sword(s, row.offset));
+        case Shown::slong: return std::to_string(slong(s, row.offset));
+        case Shown::sint64: return std::to_string(sint64(s, row.offset));
+        case Shown::hex: return hexText(0, le32(s, row.offset));
+        case Shown::hex2: return hexText(2, le8(s, row.offset));
+        case Shown::fatTotal: return std::to_string(fatTotalSectors(s));
+        case Shown::activeFat: return std::to_string(loByte(flags) & 15);
+        case Shown::mirroring: return (loByte(flags) & 0x80) == 0 ? "True" : "False";
+        case Shown::version: return std::to_string(hiByte(flags)) + "." + std::to_string(loByte(flags));
+        case Shown::slongClusters: return std::to_string(slong(s, row.offset)) + " clusters";
+    }
+    return {};
+}
+
+// What tells the three kinds apart, beyond their rows.
+struct DecoderKind {
+    std::span<const RowSpec> rows;
+    int64_t (*completeSectors)(BootSector);
+    // Sectors in front of the data clusters, in sixteenths (the FAT12/16 root term is not whole).
+    __int128 (*sixteenthsBeforeData)(BootSector);
+    std::optional<uint16_t> typeFieldOffset;  // txtWhatIsIt, FAT kinds only
+};
+
+// The fixed factor 2 for the FAT copies, raised when the volume really has more, so that the
+// data area of a truncated image never starts short.
+__int128 fatCopies(BootSector s) { return std::max<int>(2, le8(s, 16)); }
+
+const DecoderKind kFatKind{
+    kFatRows, fatTotalSectors,
+    [](BootSector s) -> __int128 {
+        return 16 * (__int128{le16(s, 14)} + fatCopies(s) * sword(s, 22)) + sword(s, 17);
+    },
+    54};
+const DecoderKind kFat32Kind{
+    kFat32Rows, [](BootSector s) -> int64_t { return slong(s, 32); },
+    [](BootSector s) -> __int128 { return 16 * (__int128{le16(s, 14)} + fatCopies(s) * slong(s, 36)); }, 82};
+const DecoderKind kNtfsKind{
+    kNtfsRows, [](BootSector s) { return sint64(s, 40); }, [](BootSector) -> __int128 { return 0; }, std::nullopt};
+
+ImageOptionCaptions writeCreateFields(const DecoderKind& kind, BootSector s, DecoderOutputs& out) {
+    MainState& st = out.state;
+    st.txtImCompl.clear();
+    st.txtImCutt.clear();
+    const int64_t complete = kind.completeSectors(s);
+    __int128 truncated = __int128{complete} * 16;
+    if (!st.usedClustersEnd.empty()) {
+        const __int128 clusters = fieldCount(st.usedClustersEnd);
+        truncated = kind.sixteenthsBeforeData(s) + 16 * clusters * le8(s, 13);
+    }
+    st.txtImCompl = std::to_string(complete);
+    st.txtImCutt = sixteenthsText(truncated, out.decimalPoint);
+    return {"Image Complete partition - " + gigaText(int64Value(complete), out.decimalPoint),
+            "Create truncated image - " + gigaText(static_cast<double>(truncated) / 16.0, out.decimalPoint) +
+                " (estimated)"};
+}
+
+std::optional<ImageOptionCaptions> decodeWith(const DecoderKind& kind, BootSector s, DecoderOutputs& out) {
+    for (const RowSpec& row : kind.rows) addDetailRow(out.details, row.caption, rowValue(s, row));
+    MainState& st = out.state;
+    if (out.shown == Panel::Mount || out.shown == Panel::Restore) {
+        st.txtOEM = bytesText(s.subspan(3, 8));
+        if (kind.typeFieldOffset) st.txtWhatIsIt = bytesText(s.subspan(*kind.typeFieldOffset, 8));
+    }
+    if (out.shown == Panel::Restore) {
+        st.DestSize.clear();
+        st.DestSize = std::to_string(kind.completeSectors(s));
+    }
+    if (out.shown != Panel::Create) return std::nullopt;
+    return writeCreateFields(kind, s, out);
+}
+
+}  // namespace
+
+std::optional<ImageOptionCaptions> decodeFat(BootSector sector, DecoderOutputs& out) {
+    return decodeWith(kFatKind, sector, out);
+}
+
+std::optional<ImageOptionCaptions> decodeFat32(BootSector sector, DecoderOutputs& out) {
+    return decodeWith(kFat32Kind, sector, out);
+}
+
+std::optional<ImageOptionCaptions> decodeNtfs(BootSector sector, DecoderOutputs& out) {
+    return decodeWith(kNtfsKind, sector, out);
+}
+
+std::string volumeFsName(Platform& platform, std::string_view drive) {
+    std::string name = platform.volumeFsName(drive);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive, BootSector sector,
+                                                    DecoderOutputs& out) {
+    using Decoder = std::optional<ImageOptionCaptions> (*)(BootSector, DecoderOutputs&);
+    struct KindDecoder {
+        const char* name;
+        Decoder decode;
+    };
+    static constexpr std::array<KindDecoder, 5> kByName{
+        {{"FAT12", decodeFat}, {"FAT16", decodeFat}, {"FAT", decodeFat}, {"FAT32", decodeFat32}, {"NTFS", decodeNtfs}}};
+    out.details.clear();
+    const std::string name = volumeFsName(platform, drive);
+    for (const KindDecoder& k : kByName) {
+        if (name == k.name) return k.decode(sector, out);
+    }
+    return std::nullopt;
+}
+
+}  // namespace sectorama

@@ -1,0 +1,86 @@
+#include "fsanalysis/cluster_map.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace sectorama {
+
+namespace {
+
+// Header bytes of the system's reply (StartingLcn, BitmapSize) that the record's size counts.
+constexpr uint64_t kReplyHeaderBytes = 16;
+
+uint64_t setBits(const uint8_t* bytes, uint64_t count) {
+    uint64_t total = 0;
+    uint64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        total += static_cast<uint64_t>(std::popcount(word));
+    }
+    for (; i < count; ++i) total += static_cast<uint64_t>(std::popcount(bytes[i]));
+    return total;
+}
+
+// Clusters from 0 through the last set bit of the whole buffer; 0 when none is set.
+uint64_t usedEnd(const std::vector<uint8_t>& buffer) {
+    for (uint64_t j = buffer.size(); j > 0; --j) {
+        if (const uint8_t b = buffer[j - 1]; b != 0) return 8 * (j - 1) + static_cast<uint64_t>(std::bit_width(b));
+    }
+    return 0;
+}
+
+uint8_t blendChannel(uint8_t used, uint8_t free, float f) {
+    const float rest = 1.0f - f;
+    return static_cast<uint8_t>(std::nearbyint(static_cast<double>(used) * f + static_cast<double>(free) * rest));
+}
+
+}  // namespace
+
+std::optional<BitmapRecord> bitmapRecord(const VolumeBitmap& bitmap, uint64_t totalClusters) {
+    const uint64_t n = totalClusters / 8 + 17;
+    if (bitmap.bytes.size() > n - kReplyHeaderBytes) return std::nullopt;
+    // A bitmap shorter than the cluster count needs means the two answers disagree; refusing it
+    // also keeps a wild count from sizing the buffer.
+    if (bitmap.bytes.size() < (totalClusters + 7) / 8) return std::nullopt;
+    BitmapRecord record{bitmap.startingLcn, bitmap.bitmapSize, std::vector<uint8_t>(n, 0)};
+    std::copy(bitmap.bytes.begin(), bitmap.bytes.end(), record.Buffer.begin());
+    return record;
+}
+
+bool bitIsSet(uint8_t byte, int k) { return k >= 1 && k <= 8 && ((byte >> (k - 1)) & 1) != 0; }
+
+Rgb blendColor(Rgb used, Rgb free, float f) {
+    return {blendChannel(used.red, free.red, f), blendChannel(used.green, free.green, f),
+            blendChannel(used.blue, free.blue, f)};
+}
+
+void scanBitmap(const BitmapRecord& record, MainState& state, CreatePanelView& panel) {
+    ClusterMap& map = panel.picImage;
+    const uint64_t n = record.Buffer.size();
+    const uint64_t w = map.width;
+    const uint64_t b = w == 0 ? 0 : n / w;
+    state.Text1 = std::to_string(n);
+    state.Text2 = std::to_string(w);
+    state.Text3 = std::to_string(b);
+    state.Text5 = std::to_string(n * 8);
+    uint64_t used = 0;
+    uint64_t lastUsedUnit = 0;
+    map.columns.assign(w, kFreeColour);
+    for (uint64_t i = 0; i < w && b != 0; ++i) {
+        const uint64_t u = setBits(record.Buffer.data() + i * b, b);
+        if (u > 0) lastUsedUnit = i;
+        used += u;
+        const auto f = static_cast<float>(static_cast<double>(u) / static_cast<double>(b * 8));
+        map.columns[i] = blendColor(kUsedColour, kFreeColour, f);
+    }
+    state.Text4 = std::to_string(lastUsedUnit);
+    state.Text7 = std::to_string(b * lastUsedUnit * 8);
+    state.Text8 = std::to_string(used);
+    state.usedClustersEnd = std::to_string(usedEnd(record.Buffer));
+    panel.Text9.clear();
+}
+
+}  // namespace sectorama

@@ -1,0 +1,40 @@
+// How the details rows and the image-option captions write the values of a boot sector.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sectorama {
+
+// Sectors of 512 bytes per GiB, the divisor of the option captions.
+inline constexpr double kSectorsPerGiB = 2097152.0;
+
+// Upper-case hexadecimal without leading zeros; left-padded with "0" to `width` digits when
+// width > 0. 32-bit values are unsigned, so a set top bit gives 8 digits.
+std::string hexText(int16_t width, uint32_t value);
+
+// text(n): each byte one character of the Windows-1252 code page (the ANSI code page of the
+// systems the program's texts come from), returned as UTF-8. No byte is dropped, NULs included.
+std::string bytesText(std::span<const uint8_t> bytes);
+
+// The unsigned value of a 16-bit field.
+int32_t unsignedWord(int16_t field);
+uint8_t loByte(uint16_t field);
+uint8_t hiByte(uint16_t field);
+// A signed 64-bit field as a floating-point number (exact up to 2^53).
+double int64Value(int64_t field);
+
+// A sector count in GiB with the pattern "##.## Gb": no leading zero, at most two decimals
+// (halves rounded away from zero), trailing zeros dropped, the decimal separator always written.
+std::string gigaText(double sectors, std::string_view decimalPoint);
+
+// A signed count of sixteenths of a sector as decimal text: a whole number has no decimal point,
+// others as many fraction digits as they need. Exact for any 64-bit count.
+std::string sixteenthsText(__int128 sixteenths, std::string_view decimalPoint);
+
+// A count read back from a hidden field: plain decimal digits; empty or other text counts as 0.
+uint64_t fieldCount(std::string_view text);
+
+}  // namespace sectorama

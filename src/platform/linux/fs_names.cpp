@@ -1,0 +1,73 @@
+#include "platform/linux/fs_names.h"
+
+#include <blkid/blkid.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+namespace sectorama {
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+std::string lookup(blkid_probe probe, const char* name) {
+    const char* value = nullptr;
+    std::size_t length = 0;
+    if (blkid_probe_lookup_value(probe, name, &value, &length) != 0 || value == nullptr) return {};
+    return std::string(value, ::strnlen(value, length));
+}
+
+// Windows names FAT12 and FAT16 alike "FAT".
+std::string nameOfFat(std::string_view fatName) {
+    return fatName == "FAT32" ? "FAT32" : "FAT";
+}
+
+// The NTFS drivers' mount types that upper-casing would not turn into "NTFS".
+constexpr std::string_view kNtfsMountTypes[] = {"ntfs3", "fuseblk.ntfs", "fuseblk.ntfs-3g",
+                                                "fuse.ntfs", "fuse.ntfs-3g"};
+
+}  // namespace
+
+std::optional<FsIdentity> probeFileSystem(const std::string& path) {
+    std::unique_ptr<std::remove_pointer_t<blkid_probe>, decltype(&blkid_free_probe)> probe(
+        blkid_new_probe_from_filename(path.c_str()), blkid_free_probe);
+    if (!probe) return std::nullopt;
+    blkid_probe_enable_superblocks(probe.get(), 1);
+    // VERSION is not among the defaults, and it is what tells FAT32 from FAT16.
+    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION |
+                                                       BLKID_SUBLKS_LABEL | BLKID_SUBLKS_USAGE);
+    if (blkid_do_safeprobe(probe.get()) != 0) return std::nullopt;
+    if (lookup(probe.get(), "USAGE") != "filesystem") return std::nullopt;
+    const std::string type = lookup(probe.get(), "TYPE");
+    if (type.empty()) return std::nullopt;
+    FsIdentity identity;
+    if (type == "vfat")
+        identity.name = nameOfFat(lookup(probe.get(), "VERSION"));
+    else
+        identity.name = upper(type);
+    identity.label = lookup(probe.get(), "LABEL");
+    return identity;
+}
+
+std::string mountFsName(std::string_view mountType,
+                        const std::function<std::string()>& sourceFsName) {
+    if (mountType == "vfat" || mountType == "msdos") return nameOfFat(sourceFsName());
+    if (std::find(std::begin(kNtfsMountTypes), std::end(kNtfsMountTypes), mountType) !=
+        std::end(kNtfsMountTypes))
+        return "NTFS";
+    if (mountType == "fuseblk") {
+        std::string name = sourceFsName();
+        return name.empty() ? "FUSEBLK" : name;
+    }
+    return upper(mountType);
+}
+
+}  // namespace sectorama

@@ -1,0 +1,19 @@
+// The file system that holds a host path, named as volumes are named ("NTFS", "FAT32", "EXT4",
+// "TMPFS", ...), from the mount table. A path that does not exist yet is judged by its nearest
+// existing folder. Both backends use it for paths outside their lettered volumes.
+#pragma once
+
+#include <string>
+
+namespace sectorama {
+
+struct HostSystemPaths {
+    std::string proc = "/proc";
+    std::string sysBlock = "/sys/block";
+    std::string dev = "/dev";
+};
+
+// Empty when unknown.
+std::string hostPathFsName(const std::string& path, const HostSystemPaths& where = {});
+
+}  // namespace sectorama

@@ -1,0 +1,85 @@
+#include "platform/linux/linux_device_handle.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/common/posix_io.h"
+#include "platform/linux/block_devices.h"
+#include "platform/volume/volume_usage.h"
+
+namespace sectorama {
+
+LinuxDeviceHandle::LinuxDeviceHandle(Setup setup) : setup_(std::move(setup)) {}
+
+std::size_t LinuxDeviceHandle::read(std::span<uint8_t> buf) {
+    if (!canTransfer()) return 0;
+    const std::size_t count = preadAll(setup_.fd.get(), buf, position_);
+    position_ += count;
+    return count;
+}
+
+std::size_t LinuxDeviceHandle::write(std::span<const uint8_t> buf) {
+    if (!canTransfer()) return 0;
+    const std::size_t count = pwriteAll(setup_.fd.get(), buf, position_);
+    position_ += count;
+    return count;
+}
+
+bool LinuxDeviceHandle::seek(uint64_t byteOffset) {
+    if (!open_) return false;
+    position_ = byteOffset;
+    return true;
+}
+
+bool LinuxDeviceHandle::flush() {
+    if (!canTransfer()) return false;
+    int rc;
+    do rc = ::fsync(setup_.fd.get());
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+std::optional<uint64_t> LinuxDeviceHandle::size() {
+    if (!open_) return std::nullopt;
+    if (setup_.kind == Kind::Query) return setup_.sizeBytes;
+    uint64_t bytes = 0;
+    if (::ioctl(setup_.fd.get(), BLKGETSIZE64, &bytes) != 0) return std::nullopt;
+    return bytes;
+}
+
+bool LinuxDeviceHandle::lock() {
+    if (!canTransfer()) return false;
+    if (lockFd_.valid()) return true;
+    // O_EXCL on a block device claims it the way a mount does; plain opens still pass.
+    lockFd_.reset(::open(setup_.node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
+    return lockFd_.valid();
+}
+
+std::optional<DiskGeometry> LinuxDeviceHandle::geometry() {
+    if (!open_) return std::nullopt;
+    if (setup_.kind == Kind::Query)
+        return synthesiseGeometry(setup_.sizeBytes, setup_.bytesPerSector, setup_.removable);
+    uint64_t bytes = 0;
+    int sectorBytes = 0;
+    if (::ioctl(setup_.fd.get(), BLKGETSIZE64, &bytes) != 0 ||
+        ::ioctl(setup_.fd.get(), BLKSSZGET, &sectorBytes) != 0 || sectorBytes <= 0)
+        return std::nullopt;
+    return synthesiseGeometry(bytes, static_cast<uint32_t>(sectorBytes), setup_.removable);
+}
+
+std::optional<VolumeBitmap> LinuxDeviceHandle::volumeBitmap() {
+    if (!canTransfer()) return std::nullopt;
+    return readVolumeBitmap(volumeReaderOver(setup_.fd.get()));
+}
+
+void LinuxDeviceHandle::close() {
+    lockFd_.reset();
+    setup_.fd.reset();
+    open_ = false;
+}
+
+}  // namespace sectorama

@@ -1,0 +1,53 @@
+// An open disk or partition: positioned transfers, size and geometry, the O_EXCL lock.
+#pragma once
+
+#include <string>
+
+#include "platform/device_handle.h"
+#include "platform/linux/fd_io.h"
+
+namespace sectorama {
+
+class LinuxDeviceHandle final : public DeviceHandle {
+public:
+    enum class Kind {
+        Block,  // the node opened with data access
+        Query,  // opened without data access: no descriptor, sysfs answers
+    };
+    struct Setup {
+        Kind kind = Kind::Block;
+        UniqueFd fd;                    // none for Query
+        std::string node;               // what lock() reopens exclusively
+        uint64_t sizeBytes = 0;         // Query: the size sysfs gives
+        uint32_t bytesPerSector = 512;  // Query: the disk's logical block size
+        bool removable = false;         // the disk's removable flag
+    };
+
+    explicit LinuxDeviceHandle(Setup setup);
+    ~LinuxDeviceHandle() override { close(); }
+
+    // Query handles move no data: reads and writes return 0.
+    std::size_t read(std::span<uint8_t> buf) override;
+    std::size_t write(std::span<const uint8_t> buf) override;
+    bool seek(uint64_t byteOffset) override;
+    bool flush() override;
+    std::optional<uint64_t> size() override;
+    // One O_EXCL open of the same node, held until close: refused while the device is mounted or
+    // held exclusively elsewhere. Query handles cannot lock.
+    bool lock() override;
+    std::optional<DiskGeometry> geometry() override;
+    std::optional<VolumeBitmap> volumeBitmap() override;
+    bool truncate(uint64_t) override { return false; }
+    void close() override;
+    bool isOpen() const override { return open_; }
+
+private:
+    bool canTransfer() const { return open_ && setup_.fd.valid(); }
+
+    Setup setup_;
+    UniqueFd lockFd_;
+    uint64_t position_ = 0;
+    bool open_ = true;
+};
+
+}  // namespace sectorama

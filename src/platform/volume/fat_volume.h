@@ -1,0 +1,34 @@
+// FAT12/16/32 as Windows reports it: the data clusters counted from FAT cluster 2, one bitmap
+// bit per data cluster, set when the cluster's FAT entry is non-zero.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/types.h"
+#include "platform/volume/volume_usage.h"
+
+namespace sectorama {
+
+// The BPB values the reader needs, already checked against each other.
+struct FatLayout {
+    uint32_t bytesPerSector = 0;
+    uint32_t sectorsPerCluster = 0;
+    uint32_t reservedSectors = 0;
+    uint32_t fatCount = 0;
+    uint32_t rootEntries = 0;
+    uint64_t sectorsPerFat = 0;
+    uint64_t totalSectors = 0;
+    uint64_t clusterCount = 0;  // data clusters; FAT cluster n is bitmap bit n - 2
+    int entryBits = 0;          // 12, 16 or 32, from the cluster count alone
+};
+
+// The layout of a FAT boot sector, or nullopt when the BPB fails the sanity checks the system
+// applies before it calls a volume FAT (or its FAT cannot hold an entry per cluster).
+std::optional<FatLayout> fatLayout(std::span<const uint8_t> bootSector);
+
+// Reads the first FAT in large chunks. nullopt when any part of it cannot be read.
+std::optional<VolumeBitmap> readFatBitmap(const VolumeReader& read, const FatLayout& layout);
+
+}  // namespace sectorama

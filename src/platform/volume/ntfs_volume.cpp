@@ -1,0 +1,127 @@
+#include "platform/volume/ntfs_volume.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/volume/le_fields.h"
+#include "platform/volume/ntfs_records.h"
+
+namespace sectorama {
+
+namespace {
+
+constexpr int kMftRecordOfBitmap = 6;
+constexpr uint32_t kMinRecordBytes = 512;
+constexpr uint32_t kMaxRecordBytes = 64 * 1024;
+constexpr uint64_t kReadChunkBytes = 1024 * 1024;
+
+std::optional<uint32_t> recordBytes(int8_t clustersPerRecord, uint64_t clusterBytes) {
+    uint64_t bytes = 0;
+    if (clustersPerRecord > 0) {
+        bytes = static_cast<uint64_t>(clustersPerRecord) * clusterBytes;
+    } else if (clustersPerRecord < 0 && clustersPerRecord > -32) {
+        bytes = uint64_t{1} << -clustersPerRecord;
+    }
+    if (bytes < kMinRecordBytes || bytes > kMaxRecordBytes || bytes % kMinRecordBytes != 0) return std::nullopt;
+    return static_cast<uint32_t>(bytes);
+}
+
+// Reads [offset, offset + out.size()) of a non-resident stream, in chunks; what lies past the
+// initialized size or in a sparse run is zero. false when a run is missing or a read falls short.
+bool readStream(const VolumeReader& read, const NonResidentStream& stream, uint64_t clusterBytes, uint64_t offset,
+                std::span<uint8_t> out) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    const uint64_t end = offset + out.size();
+    const uint64_t readableEnd = std::min(end, stream.initializedSize);
+    uint64_t pos = offset;
+    for (const DataRun& run : stream.runs) {
+        if (pos >= readableEnd) break;
+        const uint64_t runStart = run.vcn * clusterBytes;
+        const uint64_t runEnd = runStart + run.length * clusterBytes;
+        if (runEnd <= pos) continue;
+        while (pos < std::min(runEnd, readableEnd)) {
+            const uint64_t take = std::min(std::min(runEnd, readableEnd) - pos, kReadChunkBytes);
+            auto piece = out.subspan(pos - offset, take);
+            if (run.lcn && read(*run.lcn * clusterBytes + (pos - runStart), piece) != take) return false;
+            pos += take;
+        }
+    }
+    return pos >= readableEnd;
+}
+
+std::optional<std::vector<uint8_t>> readRecord(const VolumeReader& read, const NtfsLayout& n,
+                                               const NonResidentStream* mft, int index) {
+    std::vector<uint8_t> record(n.recordBytes);
+    const uint64_t offset = uint64_t(index) * n.recordBytes;
+    if (mft == nullptr) {
+        if (read(n.mftLcn * n.clusterBytes() + offset, record) != record.size()) return std::nullopt;
+    } else if (!readStream(read, *mft, n.clusterBytes(), offset, record)) {
+        return std::nullopt;
+    }
+    if (!applyNtfsFixups(record)) return std::nullopt;
+    return record;
+}
+
+std::optional<std::vector<uint8_t>> bitmapBytes(const VolumeReader& read, const NtfsLayout& n,
+                                                std::span<const uint8_t> dataAttribute) {
+    const uint64_t wanted = (n.clusterCount + 7) / 8;
+    // The volume must really be as large as its boot sector says before its size sizes anything.
+    uint8_t last = 0;
+    if (read(n.totalSectors * n.bytesPerSector - 1, std::span(&last, 1)) != 1) return std::nullopt;
+    if (const auto value = residentValue(dataAttribute)) {
+        if (value->size() < wanted) return std::nullopt;
+        return std::vector<uint8_t>(value->begin(), value->begin() + static_cast<std::ptrdiff_t>(wanted));
+    }
+    const auto stream = decodeNonResident(dataAttribute, n.clusterCount);
+    if (!stream || stream->dataSize < wanted) return std::nullopt;
+    std::vector<uint8_t> bytes(wanted);
+    if (!readStream(read, *stream, n.clusterBytes(), 0, bytes)) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<NtfsLayout> ntfsLayout(std::span<const uint8_t> boot) {
+    if (boot.size() < 512 || std::memcmp(boot.data() + 3, "NTFS    ", 8) != 0) return std::nullopt;
+    NtfsLayout n;
+    n.bytesPerSector = le16(boot, 11);
+    n.sectorsPerCluster = le8(boot, 13);
+    if (!std::has_single_bit(n.bytesPerSector) || n.bytesPerSector < 256 || n.bytesPerSector > 4096) {
+        return std::nullopt;
+    }
+    if (!std::has_single_bit(n.sectorsPerCluster) || n.sectorsPerCluster > 128) return std::nullopt;
+    n.totalSectors = le64(boot, 40);
+    if (n.totalSectors > std::numeric_limits<uint64_t>::max() / 2 / n.bytesPerSector) return std::nullopt;
+    n.clusterCount = n.totalSectors / n.sectorsPerCluster;
+    n.mftLcn = le64(boot, 48);
+    if (n.clusterCount == 0 || n.mftLcn >= n.clusterCount) return std::nullopt;
+    const auto record = recordBytes(static_cast<int8_t>(le8(boot, 64)), n.clusterBytes());
+    if (!record) return std::nullopt;
+    n.recordBytes = *record;
+    return n;
+}
+
+std::optional<VolumeBitmap> readNtfsBitmap(const VolumeReader& read, const NtfsLayout& n) {
+    const auto mftRecord = readRecord(read, n, nullptr, 0);
+    if (!mftRecord) return std::nullopt;
+    const auto mftData = findUnnamedAttribute(*mftRecord, kNtfsAttrData);
+    if (!mftData) return std::nullopt;
+    const auto mft = decodeNonResident(*mftData, n.clusterCount);
+    if (!mft) return std::nullopt;
+    const auto bitmapRecord = readRecord(read, n, &*mft, kMftRecordOfBitmap);
+    if (!bitmapRecord) return std::nullopt;
+    const auto bitmapData = findUnnamedAttribute(*bitmapRecord, kNtfsAttrData);
+    if (!bitmapData) return std::nullopt;
+    auto bytes = bitmapBytes(read, n, *bitmapData);
+    if (!bytes) return std::nullopt;
+    if (const unsigned spare = n.clusterCount % 8; spare != 0) bytes->back() &= static_cast<uint8_t>((1u << spare) - 1);
+    VolumeBitmap bitmap;
+    bitmap.bitmapSize = static_cast<int64_t>(n.clusterCount);
+    bitmap.bytes = std::move(*bytes);
+    return bitmap;
+}
+
+}  // namespace sectorama

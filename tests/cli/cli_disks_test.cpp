@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/cli.h"
+#include "platform/virtual/demo_machine.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/machine_builder.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::MachineBuilder;
+using test::TempDir;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun cli(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CliDisks, ListsDisksAndDrivesAsTextAndJson) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 255 * 63 * 2, {{0x07, 63, 16002}});
+    machine.addDisk(1, 2048, {}, {{"geometry", "9729/255/63"}});
+    machine.addPartitionVolume('c', 0, 1, {{"label", "SYSTEM"}, {"fs", "ntfs"}});
+    machine.write();
+    const std::string m = dir.path().string();
+
+    CliRun text = cli({"--machine", m, "disks"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out,
+              "0  cylinders 2  heads 255  sectors/track 63  total sectors 32130  15.69 Mb\n"
+              "1  cylinders 9729  heads 255  sectors/track 63  total sectors 156296385  74.53 Gb\n");
+
+    CliRun json = cli({"--machine", m, "disks", "--json"});
+    EXPECT_NE(json.out.find(R"({"number": 1, "cylinders": 9729, "heads": 255, "sectorsPerTrack": 63, )"
+                            R"("bytesPerSector": 512, "totalSectors": 156296385, "sizeText": "74.53 Gb"})"),
+              std::string::npos)
+        << json.out;
+
+    CliRun drives = cli({"--machine", m, "drives", "--json"});
+    EXPECT_EQ(drives.out, "[\n  {\"drive\": \"c:\", \"entry\": \"c: [SYSTEM]\", \"fsName\": \"NTFS\"}\n]\n");
+}
+
+TEST(CliDisks, ExitStatusesForUsageMachineAndFatalEnumeration) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 2048, {}, {{"open", "denied"}});
+    machine.write();
+    EXPECT_EQ(cli({"frobnicate"}).status, 2);
+    EXPECT_EQ(cli({"--machine"}).status, 2);
+    EXPECT_EQ(cli({"--machine", dir.path().string(), "disks", "extra"}).status, 2);
+    const CliRun missing = cli({"--machine", (dir / "none").string(), "disks"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("machine.ini: cannot be read"), std::string::npos);
+    const CliRun denied = cli({"--machine", dir.path().string(), "disks"});
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_EQ(denied.err, "error: Error getting physical drive information:\nPermission denied\n");
+}
+
+TEST(DemoMachine, BuildsThreeDisksWithFormattedVolumes) {
+    for (const char* tool : {"mkntfs", "ntfscp", "mkfs.vfat", "mcopy", "mmd"}) {
+        if (!test::haveTool(tool)) GTEST_SKIP() << tool << " is not installed; cannot build the demo machine";
+    }
+    TempDir dir;
+    std::ostringstream progress;
+    const auto result = createDemoMachine(dir / "demo", progress);
+    ASSERT_TRUE(result.ok) << result.error;
+    VirtualLoad loaded = loadVirtualMachine((dir / "demo").string());
+    ASSERT_TRUE(loaded.platform) << loaded.error;
+    const CliRun disks = cli({"--machine", (dir / "demo").string(), "disks"});
+    EXPECT_EQ(disks.out,
+              "0  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb\n"
+              "1  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb\n"
+              "2  cylinders 9  heads 255  sectors/track 63  total sectors 144585  70.60 Mb\n");
+    const auto disk0 = (dir / "demo/disks/disk0.img");
+    EXPECT_EQ(test::readAt(disk0, 2048 * 512 + 3, 8), std::vector<uint8_t>({'N', 'T', 'F', 'S', ' ', ' ', ' ', ' '}));
+    const auto fat32 = test::readAt(disk0, 329728ull * 512 + 82, 8);
+    EXPECT_EQ(std::string(fat32.begin(), fat32.end()), "FAT32   ");
+    EXPECT_EQ(createDemoMachine(dir / "demo", progress).error, (dir / "demo/machine.ini").string() + ": a machine is already there");
+}
+
+}  // namespace
+}  // namespace sectorama

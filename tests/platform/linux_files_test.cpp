@@ -1,0 +1,162 @@
+// The linux backend on plain files: open modes, sharing, positioned transfers, error texts and the
+// file system that holds a path.
+#include <gtest/gtest.h>
+#include <sys/statfs.h>
+
+#include <linux/magic.h>
+#include <fstream>
+
+#include "platform/linux/linux_platform.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kReadWrite = kGenericRead | kGenericWrite;
+
+std::span<const uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string contentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LinuxFiles : public ::testing::Test {
+protected:
+    LinuxFiles() {
+        LinuxPlatformOptions options;
+        options.settingsFile = (temp / "registry.ini").string();
+        platform = makeLinuxPlatform(options);
+    }
+    std::string file(const std::string& name, std::optional<std::string> content = std::nullopt) {
+        const fs::path path = temp / name;
+        if (content) std::ofstream(path, std::ios::binary) << *content;
+        return path.string();
+    }
+    OpenResult open(const std::string& path, uint32_t access, uint32_t share, uint32_t creation) {
+        return platform->open(path, OpenRequest{access, share, creation, 0});
+    }
+
+    test::TempDir temp;
+    std::unique_ptr<Platform> platform;
+};
+
+TEST_F(LinuxFiles, ShareModeZeroExcludesEveryOtherOpenUntilClosed) {
+    struct Row {
+        uint32_t firstShare;
+        uint32_t secondShare;
+        bool secondOpens;
+    };
+    const Row rows[] = {{0, 0, false}, {0, 3, false}, {3, 0, false}, {3, 3, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.firstShare) + " then " + std::to_string(row.secondShare));
+        const std::string path = file("shared.img", "data");
+        OpenResult first = open(path, kReadWrite, row.firstShare, kOpenAlways);
+        ASSERT_TRUE(first.ok());
+        OpenResult second = open(path, kGenericRead, row.secondShare, kOpenExisting);
+        EXPECT_EQ(second.ok(), row.secondOpens);
+        if (!second.ok()) {
+            EXPECT_EQ(second.error.code, EBUSY);
+            first.handle->close();
+            EXPECT_TRUE(open(path, kGenericRead, row.secondShare, kOpenExisting).ok());
+        }
+    }
+}
+
+TEST_F(LinuxFiles, CreationRules) {
+    const std::string existing = file("existing.img", "abcdef");
+    {
+        OpenResult opened = open(existing, kReadWrite, 0, kOpenAlways);
+        ASSERT_TRUE(opened.ok());
+        EXPECT_EQ(opened.handle->write(bytesOf("XY")), 2u);
+    }
+    EXPECT_EQ(contentOf(existing), "XYcdef") << "OPEN_ALWAYS writes from byte 0 and keeps the tail";
+
+    EXPECT_EQ(open(existing, kGenericWrite, 3, kCreateNew).error.code, EEXIST);
+    EXPECT_EQ(contentOf(existing), "XYcdef");
+
+    const std::string missing = file("missing.img");
+    EXPECT_TRUE(open(missing, kGenericRead, 3, kOpenExisting).error.notFound());
+    EXPECT_FALSE(fs::exists(missing));
+    for (uint32_t creation : {kCreateNew, kOpenAlways}) {
+        fs::remove(missing);
+        OpenResult created = open(missing, kGenericWrite, 3, creation);
+        ASSERT_TRUE(created.ok()) << creation;
+        EXPECT_EQ(created.handle->write(bytesOf("new")), 3u);
+        created.handle->close();
+        EXPECT_EQ(contentOf(missing), "new");
+    }
+}
+
+TEST_F(LinuxFiles, TransfersAdvanceByTheirCountAndStopShortAtTheEnd) {
+    const std::string path = file("thousand.img", std::string(1000, 'z'));
+    OpenResult opened = open(path, kGenericRead, 3, kOpenExisting);
+    ASSERT_TRUE(opened.ok());
+    DeviceHandle& h = *opened.handle;
+    std::vector<uint8_t> buf(512);
+    EXPECT_EQ(h.read(buf), 512u);
+    EXPECT_EQ(h.read(buf), 488u);
+    EXPECT_EQ(h.read(buf), 0u);
+    ASSERT_TRUE(h.seek(600));
+    EXPECT_EQ(h.read(buf), 400u);
+    EXPECT_EQ(h.size(), 1000u);
+    EXPECT_EQ(h.write(bytesOf("no")), 0u) << "opened for reading only";
+    EXPECT_EQ(h.geometry(), std::nullopt);
+    h.close();
+    h.close();
+    EXPECT_FALSE(h.isOpen());
+    EXPECT_EQ(h.read(buf), 0u);
+
+    OpenResult writeOnly = open(path, kGenericWrite, 3, kOpenExisting);
+    ASSERT_TRUE(writeOnly.ok());
+    EXPECT_EQ(writeOnly.handle->read(buf), 0u);
+    ASSERT_TRUE(writeOnly.handle->seek(998));
+    EXPECT_EQ(writeOnly.handle->write(bytesOf("tail")), 4u);
+    EXPECT_TRUE(writeOnly.handle->flush());
+    EXPECT_TRUE(writeOnly.handle->truncate(999));
+    EXPECT_EQ(contentOf(path), std::string(998, 'z') + "t");
+}
+
+TEST_F(LinuxFiles, PathsThatNameNothingAreNotFound) {
+    char unused = 'c' + static_cast<char>(platform->drives().size());
+    for (const std::string& path :
+         {std::string(R"(\\.\PhysicalDrive4096)"), std::string(R"(\\.\SMARTVSD)"),
+          std::string(R"(\\.\)") + unused + ":", std::string(1, unused) + R"(:\boot.ini)"}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(open(path, kGenericRead, 3, kOpenExisting).error.notFound());
+    }
+}
+
+TEST_F(LinuxFiles, ErrorTextIsTheSystemsWordingOrNothing) {
+    EXPECT_EQ(platform->errorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(platform->errorText(EBUSY), "Device or resource busy");
+    EXPECT_EQ(platform->errorText(4242), "");
+}
+
+TEST_F(LinuxFiles, PathFsNameNamesTheMountedFileSystem) {
+    struct Row {
+        fs::path folder;
+        long magic;
+        const char* name;
+    };
+    const Row rows[] = {{"/dev/shm", TMPFS_MAGIC, "TMPFS"},
+                        {temp.path(), EXT4_SUPER_MAGIC, "EXT4"}};
+    int checked = 0;
+    for (const Row& row : rows) {
+        struct statfs st {};
+        if (::statfs(row.folder.c_str(), &st) != 0 || st.f_type != row.magic) continue;
+        SCOPED_TRACE(row.folder);
+        EXPECT_EQ(platform->pathFsName((row.folder / "not" / "yet" / "there.img").string()),
+                  row.name);
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "neither /dev/shm on tmpfs nor the temporary folder on ext4 here";
+}
+
+}  // namespace
+}  // namespace sectorama

@@ -1,0 +1,144 @@
+// Safe mode, exit, and started programs: which argument vectors the linux backend runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/linux/linux_platform.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+namespace fs = std::filesystem;
+using Argv = std::vector<std::string>;
+
+class RecordingRunner final : public CommandRunner {
+public:
+    std::vector<Argv> ran;
+    std::vector<Argv> started;
+    std::function<int(const Argv&)> status = [](const Argv&) { return 0; };
+
+    int run(const Argv& argv) override {
+        ran.push_back(argv);
+        return status(argv);
+    }
+    bool start(const Argv& argv) override {
+        started.push_back(argv);
+        return true;
+    }
+};
+
+// Sets or removes an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class LinuxSystem : public ::testing::Test {
+protected:
+    std::unique_ptr<Platform> platformWith(const std::string& cmdline, bool systemdRuns) {
+        std::ofstream(temp / "cmdline") << cmdline << "\n";
+        if (systemdRuns) fs::create_directories(temp / "systemd");
+        LinuxPlatformOptions options;
+        options.proc = temp.path().string();
+        options.systemdRuntime = (temp / "systemd").string();
+        options.settingsFile = (temp / "registry.ini").string();
+        options.runner = runner;
+        return makeLinuxPlatform(options);
+    }
+
+    test::TempDir temp;
+    std::shared_ptr<RecordingRunner> runner = std::make_shared<RecordingRunner>();
+};
+
+TEST_F(LinuxSystem, ExitWindowsRunsTheCommandForItsFlags) {
+    struct Row {
+        uint32_t flags;
+        const char* session;
+        Argv argv;  // empty: nothing may run
+    };
+    const Row rows[] = {
+        {4, "c7", {"loginctl", "terminate-session", "c7"}},
+        {4, nullptr, {}},
+        {4, "--all", {}},
+        {5, "c7", {"systemctl", "halt"}},
+        {7, "c7", {"systemctl", "reboot"}},
+        {12, "c7", {"systemctl", "poweroff"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flags);
+        ScopedEnv session("XDG_SESSION_ID", row.session);
+        runner->ran.clear();
+        auto platform = platformWith("", false);
+        EXPECT_EQ(platform->exitWindows(row.flags), !row.argv.empty());
+        EXPECT_EQ(runner->ran,
+                  row.argv.empty() ? std::vector<Argv>{} : std::vector<Argv>{row.argv});
+    }
+    runner->status = [](const Argv&) { return 1; };
+    EXPECT_FALSE(platformWith("", false)->exitWindows(2)) << "a refused reboot";
+}
+
+TEST_F(LinuxSystem, SafeModeFromActiveTargetsOrTheKernelCommandLine) {
+    struct Row {
+        const char* cmdline;
+        bool systemdRuns;
+        const char* activeTarget;
+        bool safe;
+    };
+    const Row rows[] = {
+        {"ro quiet panic=1", false, nullptr, false},
+        {"ro single", false, nullptr, true},
+        {"systemd.unit=emergency.target", false, nullptr, true},
+        {"init=/bin/sh 1", false, nullptr, true},
+        {"ro quiet", true, "emergency.target", true},
+        {"ro quiet", true, nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cmdline);
+        runner->ran.clear();
+        const std::string active = row.activeTarget ? row.activeTarget : "";
+        runner->status = [active](const Argv& argv) { return argv.back() == active ? 0 : 3; };
+        EXPECT_EQ(platformWith(row.cmdline, row.systemdRuns)->isSafeMode(), row.safe);
+        for (const Argv& argv : runner->ran)
+            EXPECT_EQ(Argv(argv.begin(), argv.end() - 1),
+                      (Argv{"systemctl", "is-active", "--quiet"}));
+        EXPECT_EQ(runner->ran.empty(), !row.systemdRuns);
+    }
+}
+
+TEST_F(LinuxSystem, ProgramsAndDocumentsStartWithAnArgumentVector) {
+    auto platform = platformWith("", false);
+    EXPECT_TRUE(platform->startProgram("filedisk", {"/mount", "0", "/images/my disk.RAWC", "f:"}));
+    EXPECT_TRUE(platform->openDocument("/opt/sectorama/help/hlp_img.htm"));
+    EXPECT_TRUE(platform->openDocument("-help.htm"));
+    EXPECT_FALSE(platform->startProgram("", {}));
+    EXPECT_EQ(runner->started,
+              (std::vector<Argv>{{"filedisk", "/mount", "0", "/images/my disk.RAWC", "f:"},
+                                 {"xdg-open", "/opt/sectorama/help/hlp_img.htm"},
+                                 {"xdg-open", "./-help.htm"}}));
+    EXPECT_TRUE(runner->ran.empty());
+}
+
+TEST(LinuxSpawnRunner, RunsWithoutAShellAndReportsTheExitStatus) {
+    auto runner = makeSpawnRunner();
+    EXPECT_EQ(runner->run({"true"}), 0);
+    EXPECT_EQ(runner->run({"false"}), 1);
+    // Through a shell the blank would split the argument and `test` would fail.
+    EXPECT_EQ(runner->run({"test", "a b;true", "=", "a b;true"}), 0);
+    EXPECT_EQ(runner->run({"/nonexistent/program"}), -1);
+    EXPECT_EQ(runner->run({}), -1);
+    EXPECT_TRUE(runner->start({"true"}));
+    EXPECT_FALSE(runner->start({"/nonexistent/program"}));
+}
+
+}  // namespace
+}  // namespace sectorama
