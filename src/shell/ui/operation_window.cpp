@@ -57,6 +57,9 @@ OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSpec& spec
     Command3->setText("&Exit");
     Command3->setGeometry(kMargin + width - kSmallButton, kButtonTop, kSmallButton, kButtonHeight);
     abortField_->hide();
+    latePaint_.setSingleShot(true);
+    latePaint_.setInterval(int(kRepaintMs));
+    connect(&latePaint_, &QTimer::timeout, this, [this] { paintProgress(); });
 
     connect(start_, &QPushButton::clicked, this, [this] { guarded([this] { runOperation(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] { abortField_->setText(kAbortText); });
@@ -88,10 +91,13 @@ void OperationWindow::setProgress(int64_t value) {
     progressValue_ = value;
     if (value == 0 || value >= progressMax_ || !sincePaint_.isValid() || sincePaint_.elapsed() >= kRepaintMs) {
         paintProgress();
+    } else if (!latePaint_.isActive()) {
+        latePaint_.start();
     }
 }
 
 void OperationWindow::paintProgress() {
+    latePaint_.stop();
     ProgressBar1->setValue(static_cast<int>(progressValue_ / progressScale_));
     sincePaint_.start();
 }

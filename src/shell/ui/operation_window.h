@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QString>
 #include <string>
 
@@ -94,6 +95,7 @@ private:
     int64_t progressValue_ = 0;
     int progressScale_ = 1;  // the bar counts in ints; huge block counts are scaled down
     QElapsedTimer sincePaint_;
+    QTimer latePaint_;  // paints a value that arrived too soon after the last repaint
     int handlerDepth_ = 0;
     bool closeWhenDone_ = false;
 };

@@ -140,6 +140,16 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
+    void aValueHeldBackIsPaintedSoonAfter() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        w->setProgressMax(100);
+        w->setProgress(1);
+        w->setProgress(40);  // too soon after the last repaint to show at once
+        QTRY_COMPARE(bar->value(), 40);
+    }
+
     void countsBeyondTheBarsRangeAreScaled() {
         QWidget owner;
         auto* w = new ScriptedOperationWindow(&owner);
