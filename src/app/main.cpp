@@ -1,10 +1,20 @@
 // sectorama [--machine DIR]: the windows on a virtual machine or on the real system.
 #include <QApplication>
-#include <QLabel>
+#include <iostream>
+
+#include "shell/program_options.h"
+#include "shell/ui/program_style.h"
+#include "shell/ui/run_windows.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QLabel placeholder("Sectorama");
-    placeholder.show();
-    return app.exec();
+    sectorama::ui::applyProgramStyle(app);
+    std::vector<std::string> args;
+    for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
+    const sectorama::ProgramOptions options = sectorama::parseProgramOptions(args);
+    if (!options.error.empty()) {
+        std::cerr << options.error << "\n" << sectorama::kProgramUsage << "\n";
+        return 2;
+    }
+    return sectorama::ui::runWindows(options);
 }

@@ -1,0 +1,12 @@
+#include "shell/panel_catalog.h"
+
+namespace sectorama {
+
+const PanelInfo* panelInfo(Panel panel) {
+    for (const PanelInfo& info : kPanelCatalog) {
+        if (info.panel == panel) return &info;
+    }
+    return nullptr;
+}
+
+}  // namespace sectorama

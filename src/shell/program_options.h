@@ -1,0 +1,24 @@
+// The command line of the windowed program: sectorama [--machine DIR].
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sectorama {
+
+struct ProgramOptions {
+    std::optional<std::string> machineDir;  // a virtual machine folder instead of the real system
+    // For scripts/screenshot, not shown in the usage: write a PNG of the program's windows to
+    // this file and quit, after showing the panel or window whose object name is showName.
+    std::optional<std::string> screenshotFile;
+    std::optional<std::string> showName;
+    std::string error;  // set when the command line cannot be used
+};
+
+inline constexpr const char* kProgramUsage = "usage: sectorama [--machine DIR]";
+
+// args without the program name; both "--opt VALUE" and "--opt=VALUE".
+ProgramOptions parseProgramOptions(const std::vector<std::string>& args);
+
+}  // namespace sectorama

@@ -1,0 +1,112 @@
+// The main window: drawn frame, toolbar and six panels of which one is visible; it owns the state
+// that the panels and the operation windows share, and the windows that live beside it.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <span>
+
+#include "platform/device_handle.h"
+#include "platform/platform.h"
+#include "shell/file_dialogs.h"
+#include "shell/main_state.h"
+#include "shell/navigation_steps.h"
+#include "shell/ui/main_panels.h"
+#include "shell/ui/main_toolbar.h"
+#include "shell/ui/window_slots.h"
+#include "views/messages.h"
+
+class QListWidgetItem;
+
+namespace sectorama::ui {
+
+class frmMain final : public QWidget {
+    Q_OBJECT
+
+public:
+    // The services are not owned; they outlive the window.
+    frmMain(Platform& platform, Messages& messages, FileDialogs& fileDialogs);
+    ~frmMain() override;
+
+    // The load: shown and painted first, then the frame, the restart button, the task list and
+    // the mount panel's lists.
+    void startUp();
+
+    Platform& platform() { return platform_; }
+    Messages& messages() { return messages_; }
+    FileDialogs& fileDialogs() { return fileDialogs_; }
+    // The hidden fields: AnalysisRecord and the other shared texts.
+    MainState& state() { return state_; }
+    // The handles a panel keeps open between its handlers (closed by their owners).
+    HandlePtr mainVolumeHandle;
+    HandlePtr mainFileHandle;
+
+    MainToolbar toolbar;
+    HomePanel homePanel;
+    CreatePanel createPanel;
+    RestorePanel restorePanel;
+    DiskCopyPanel diskCopyPanel;
+    MountPanel mountPanel;
+    DiagPanel diagPanel;
+
+    // Which panel is visible (None while all are hidden).
+    Panel visiblePanel() const;
+    QGroupBox* panelFrame(Panel panel) const;
+
+    // The panel shows of the toolbar (Home = CmdHome), with their resets and disk lists.
+    void showPanel(Panel panel);
+    // The diagnostics show of the task list, which leaves the diagnostics panel as it is.
+    void showDiagnostics();
+    // A Back button: home, the panel's own reset, the task list.
+    void backFrom(Panel panel);
+    // CmdFwd and CmcBack: the next or previous panel of the ring; nothing when none is visible.
+    void moveForward();
+    void moveBack();
+
+    void clearcreate();
+    void clearrestimg();
+    void cleardsk2dsk();
+    void clearmount();
+    void cleardiag();
+
+    // Appends every present disk number to Phsource, Phdestination and phsmart. False when a disk
+    // could not be opened: the message was shown and the program has been ended.
+    bool listDisks();
+    void buildTaskList();
+    // The help page of the visible panel.
+    void openHelp();
+    void showAbout();
+
+    // The windows beside this one, closed in order when it closes.
+    WindowSlots& windows() { return windows_; }
+    // Loads the window of a slot if needed and shows it without blocking; nullptr when nobody
+    // builds that window.
+    QWidget* showWindow(WindowSlot slot);
+
+    // What ending the program at once means (tests replace it); the default leaves the event
+    // loop with exit code 1 without running the closing order.
+    void setProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
+    // True once the program was ended at once (possibly before its event loop started).
+    bool programEnded() const { return programEnded_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void wireHandlers();
+    void runSteps(std::span<const NavStep> steps, Panel target);
+    void showOnly(Panel panel);
+    void dispatchTask(QListWidgetItem* item);
+    void fillMountLists();
+    void endProgram();
+
+    Platform& platform_;
+    Messages& messages_;
+    FileDialogs& fileDialogs_;
+    MainState state_;
+    WindowSlots windows_;
+    std::function<void()> programEnd_;
+    bool programEnded_ = false;
+};
+
+}  // namespace sectorama::ui

@@ -1,0 +1,62 @@
+// What the toolbar, the title buttons, the Back buttons and the task list do. Handlers of later
+// tasks connect to the panels' controls from here too.
+#include <QAbstractButton>
+
+#include "shell/open_help.h"
+#include "shell/task_items.h"
+#include "shell/ui/drawn_icons.h"
+#include "shell/ui/frm_main.h"
+#include "shell/ui/skinned_frame.h"
+
+namespace sectorama::ui {
+
+void frmMain::wireHandlers() {
+    const auto onClick = [this](QAbstractButton* button, auto handler) {
+        connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    onClick(frameButton(*this, "imgTitleHelp"), [this] { showAbout(); });
+    onClick(frameButton(*this, "imgTitleMinimize"), [this] { showMinimized(); });
+    onClick(frameButton(*this, "imgTitleClose"), [this] { close(); });
+
+    onClick(toolbar.CmcBack, [this] { moveBack(); });
+    onClick(toolbar.CmdHome, [this] { showPanel(Panel::Home); });
+    onClick(toolbar.CmdFwd, [this] { moveForward(); });
+    onClick(toolbar.cmdsmart, [this] { showPanel(Panel::Diagnostics); });
+    onClick(toolbar.Command16, [this] { showPanel(Panel::Create); });
+    onClick(toolbar.Command17, [this] { showPanel(Panel::Restore); });
+    onClick(toolbar.Command18, [this] { showPanel(Panel::DiskCopy); });
+    onClick(toolbar.Command21, [this] { showPanel(Panel::Mount); });
+    onClick(toolbar.Command4, [this] { showWindow(WindowSlot::frmBoot); });
+    onClick(toolbar.Command5, [this] { showWindow(WindowSlot::frmMBRBR); });
+    onClick(toolbar.Command19, [this] { openHelp(); });
+
+    onClick(createPanel.Command8, [this] { backFrom(Panel::Create); });
+    onClick(restorePanel.Command23, [this] { backFrom(Panel::Restore); });
+    onClick(diskCopyPanel.Command28, [this] { backFrom(Panel::DiskCopy); });
+    onClick(mountPanel.Command12, [this] { backFrom(Panel::Mount); });
+    onClick(diagPanel.Command32, [this] { backFrom(Panel::Diagnostics); });
+
+    connect(homePanel.dispatchlst, &QListWidget::itemClicked, this, &frmMain::dispatchTask);
+}
+
+void frmMain::buildTaskList() {
+    QListWidget* list = homePanel.dispatchlst;
+    list->clear();
+    for (const FixedTaskItem& item : kFixedTaskItems) {
+        list->addItem(new QListWidgetItem(drawnIcon(static_cast<Picture>(item.picture)), item.text));
+    }
+}
+
+void frmMain::dispatchTask(QListWidgetItem* item) {
+    const std::optional<TaskAction> action = fixedTaskAction(item->text().toStdString());
+    if (!action) return;
+    switch (action->kind) {
+        case TaskActionKind::ShowPanel: showPanel(action->panel); break;
+        case TaskActionKind::ShowDiagnostics: showDiagnostics(); break;
+        case TaskActionKind::OpenHelp: openHelp(); break;
+    }
+}
+
+void frmMain::openHelp() { sectorama::openHelp(platform_, visiblePanel()); }
+
+}  // namespace sectorama::ui

@@ -1,0 +1,52 @@
+// Start-up and end of the main window, and the windows that live beside it.
+#include <QCloseEvent>
+
+#include "shell/ui/frm_main.h"
+#include "shell/ui/panel_widgets.h"
+#include "shell/ui/skinned_frame.h"
+
+namespace sectorama::ui {
+
+void frmMain::startUp() {
+    show();
+    repaint();
+    applyMainFrame(*this);
+    toolbar.Command29->setEnabled(platform_.isSafeMode());
+    diagPanel.Check1->setEnabled(true);
+    buildTaskList();
+    fillMountLists();
+    homePanel.dispatchlst->setToolTip("Click on selected item to start a specific task.");
+}
+
+void frmMain::fillMountLists() {
+    for (char letter = 'c'; letter <= 'z'; ++letter) {
+        const QString drive = QString(QChar(letter)) + ':';
+        appendKeepingText(*mountPanel.Combo1, drive);
+        appendKeepingText(*mountPanel.Combo2, drive);
+    }
+    for (int number = 0; number <= 9; ++number) appendKeepingText(*mountPanel.Combo3, QString::number(number));
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    windows_.closeAll();
+    event->accept();
+}
+
+QWidget* frmMain::showWindow(WindowSlot slot) {
+    QWidget* window = windows_.load(slot);
+    if (window == nullptr) return nullptr;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void frmMain::showAbout() { showWindow(WindowSlot::About); }
+
+void frmMain::endProgram() {
+    programEnded_ = true;
+    hide();
+    programEnd_();
+}
+
+}  // namespace sectorama::ui

@@ -1,0 +1,158 @@
+// The controls of the main window's six panels, by their names. Each panel is built by its own
+// function into the panel area; later handlers reach the controls through these members.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "platform/platform.h"
+
+namespace sectorama::ui {
+
+class BannerLabel;
+class DriveListBox;
+
+inline constexpr QSize kPanelSize(492, 343);
+
+struct HomePanel {
+    QGroupBox* frameSelect;
+    QFrame* Picture3;          // white ground of the task list
+    QListWidget* dispatchlst;  // the task list, icon mode
+    BannerLabel* banner;
+    QLabel* Image2;            // S.M.A.R.T. compliance logo
+};
+
+struct CreatePanel {
+    QGroupBox* FrameCreate;
+    DriveListBox* drvDrive;
+    QToolButton* Command15;  // refresh the cluster map
+    QToolButton* Command14;  // check the drive for errors
+    QLabel* FSlbl;
+    QToolButton* Command1;   // file system details
+    QGroupBox* fraInfo;
+    QLabel* picImage;        // cluster map
+    QLabel* picFree;
+    QLabel* picUsed;
+    QGroupBox* Frame3;
+    QPlainTextEdit* Text9;   // remarks
+    QToolButton* Command3;   // run defrag
+    QGroupBox* Frame4;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QLabel* lblCompl;
+    QLabel* lblCutt;
+    QGroupBox* Frame5;
+    QLabel* Label11;         // destination image file
+    QToolButton* Command2;   // browse
+    QPushButton* Command8;   // back
+    QPushButton* Command7;   // next
+};
+
+struct RestorePanel {
+    QGroupBox* FrameRestore;
+    QGroupBox* Frame13;
+    DriveListBox* drvDrive2;
+    QLabel* lblbewaar;
+    QLineEdit* txtbewaar;
+    QGroupBox* Frame12;
+    QLabel* Label29;         // image file
+    QToolButton* Command22;  // browse
+    QLabel* fslblrest;
+    QLabel* FSSizeImg;
+    QPushButton* Command23;  // back
+    QPushButton* Command24;  // next
+};
+
+struct DiskCopyPanel {
+    QGroupBox* FrameDisk2Disk;
+    QGroupBox* Frame16;  // source
+    QComboBox* Phsource;
+    QPushButton* Command25;
+    QGroupBox* Frame15;
+    QLineEdit* txtscyl;
+    QLineEdit* txtshead;
+    QLineEdit* txtssect;
+    QLineEdit* txtstot;
+    QLabel* Label47;
+    QGroupBox* Frame17;  // destination
+    QComboBox* Phdestination;
+    QPushButton* Command26;
+    QGroupBox* Frame18;
+    QLineEdit* txtdcyl;
+    QLineEdit* txtdhead;
+    QLineEdit* txtdsect;
+    QLineEdit* txtdtot;
+    QLabel* Label48;
+    QPushButton* Command28;  // back
+    QPushButton* Command27;  // next
+};
+
+struct MountPanel {
+    QGroupBox* FrameMap;
+    QGroupBox* Frame9;
+    QLabel* Label23;         // image file
+    QToolButton* Command9;   // browse
+    QLabel* lblFSImage;
+    QToolButton* Command13;  // details
+    QComboBox* Combo1;       // drive letter to assign
+    QComboBox* Combo3;       // device number
+    QCheckBox* Check2;
+    QPushButton* Command10;  // mount
+    QGroupBox* Frame10;
+    QComboBox* Combo2;       // drive letter to detach
+    QPushButton* Command11;  // unmount
+    QPushButton* Command12;  // back
+};
+
+struct DiagPanel {
+    QGroupBox* FrameDiag;
+    QGroupBox* Frame20;
+    QComboBox* phsmart;
+    QPushButton* Command31;
+    QGroupBox* Frame14;
+    QRadioButton* Option3;
+    QRadioButton* Option4;
+    QGroupBox* Frame6;
+    QCheckBox* Check1;
+    QComboBox* Combo4;
+    QTabWidget* SSTab1;
+    QGroupBox* Frame21;
+    QLineEdit* Text10;  // manufacturer
+    QLineEdit* Text12;  // serial number
+    QLineEdit* Text11;  // firmware
+    QLabel* Lblsmartsize;
+    QLineEdit* Text13;  // geometry: cylinders, heads, sectors per track
+    QLineEdit* Text14;
+    QLineEdit* Text15;
+    QLineEdit* txtsmarttot;
+    QLabel* lblRAW;     // temperature
+    QGroupBox* Frame19;
+    QLabel* lblok;
+    QLabel* lblwarn;
+    QLabel* lblbad;
+    QLabel* lblmessage;
+    QTreeWidget* listsmart;
+    QPushButton* Command32;  // back
+    QPushButton* Command33;  // next
+};
+
+HomePanel buildHomePanel(QWidget* area);
+// The drive lists fill themselves from the platform, as the system's drive lists do.
+CreatePanel buildCreatePanel(QWidget* area, Platform& platform);
+RestorePanel buildRestorePanel(QWidget* area, Platform& platform);
+DiskCopyPanel buildDiskCopyPanel(QWidget* area);
+MountPanel buildMountPanel(QWidget* area);
+DiagPanel buildDiagPanel(QWidget* area);
+
+}  // namespace sectorama::ui

@@ -1,0 +1,131 @@
+#include "shell/ui/operation_window.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <climits>
+
+namespace sectorama::ui {
+namespace {
+
+constexpr int kMargin = 20;
+constexpr qint64 kRepaintMs = 30;  // at most one progress repaint per interval
+const char* const kAbortText = "abort";
+
+template <typename W>
+W* named(QWidget* parent, const QString& name) {
+    auto* widget = new W(parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
+}  // namespace
+
+OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSpec& spec)
+    : ToolWindow(owner, spec.objectName, spec.title, spec.size),
+      Label1(named<QLabel>(this, "Label1")),
+      ProgressBar1(named<QProgressBar>(this, "ProgressBar1")),
+      Command4(named<QPushButton>(this, "Command4")),
+      Command3(named<QPushButton>(this, "Command3")),
+      start_(named<QPushButton>(this, spec.startName)),
+      logBox_(named<QPlainTextEdit>(this, spec.logName)),
+      abortField_(named<QLineEdit>(this, spec.abortName)) {
+    const int width = spec.size.width() - 2 * kMargin;
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(kMargin, 38, width, 18);
+    ProgressBar1->setMinimum(0);
+    ProgressBar1->setMaximum(1);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setGeometry(kMargin, 60, width, 16);
+    logBox_->setReadOnly(true);
+    logBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logBox_->setGeometry(kMargin, 82, width, 138);
+
+    constexpr int kButtonTop = 227;
+    constexpr int kButtonHeight = 25;
+    constexpr int kSmallButton = 75;
+    start_->setText(spec.startCaption);
+    start_->setGeometry(kMargin, kButtonTop, 140, kButtonHeight);
+    Command4->setText("&Abort");
+    Command4->setEnabled(false);
+    Command4->setGeometry(kMargin + width - 2 * kSmallButton - 8, kButtonTop, kSmallButton, kButtonHeight);
+    Command3->setText("&Exit");
+    Command3->setGeometry(kMargin + width - kSmallButton, kButtonTop, kSmallButton, kButtonHeight);
+    abortField_->hide();
+    latePaint_.setSingleShot(true);
+    latePaint_.setInterval(int(kRepaintMs));
+    connect(&latePaint_, &QTimer::timeout, this, [this] { paintProgress(); });
+
+    connect(start_, &QPushButton::clicked, this, [this] { guarded([this] { runOperation(); }); });
+    connect(Command4, &QPushButton::clicked, this, [this] { abortField_->setText(kAbortText); });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        if (QWidget* main = this->owner()) main->show();
+        exiting();
+        close();
+    });
+}
+
+void OperationWindow::log(const std::string& line) {
+    logText_ += line + "\r\n";
+    QString shown = QString::fromStdString(line);
+    shown.replace("\r\n", "\n");
+    logBox_->appendPlainText(shown);
+}
+
+void OperationWindow::status(const std::string& text) { Label1->setText(QString::fromStdString(text)); }
+
+void OperationWindow::setProgressMax(int64_t maximum) {
+    progressMax_ = maximum;
+    progressScale_ = 1;
+    while (maximum / progressScale_ > INT_MAX) progressScale_ *= 2;
+    ProgressBar1->setMaximum(std::max(1, static_cast<int>(maximum / progressScale_)));
+    paintProgress();
+}
+
+void OperationWindow::setProgress(int64_t value) {
+    progressValue_ = value;
+    if (value == 0 || value >= progressMax_ || !sincePaint_.isValid() || sincePaint_.elapsed() >= kRepaintMs) {
+        paintProgress();
+    } else if (!latePaint_.isActive()) {
+        latePaint_.start();
+    }
+}
+
+void OperationWindow::paintProgress() {
+    latePaint_.stop();
+    ProgressBar1->setValue(static_cast<int>(progressValue_ / progressScale_));
+    sincePaint_.start();
+}
+
+void OperationWindow::pump() { QCoreApplication::processEvents(); }
+
+bool OperationWindow::abortRequested() const { return abortField_->text() == kAbortText; }
+
+void OperationWindow::beginRun() {
+    start_->setEnabled(false);
+    Command3->setEnabled(false);
+    Command4->setEnabled(true);
+}
+
+void OperationWindow::endRun() {
+    abortField_->clear();
+    start_->setEnabled(true);
+    Command3->setEnabled(true);
+    Command4->setEnabled(false);
+    status("Ready.");
+    paintProgress();
+}
+
+bool OperationWindow::canClose() {
+    if (!isRunning()) return true;
+    abortField_->setText(kAbortText);
+    closeWhenDone_ = true;
+    return false;
+}
+
+}  // namespace sectorama::ui

@@ -1,0 +1,103 @@
+// Base of the operation windows (image creation, restore, disk copy, drive test): status line,
+// progress bar, log, start / Abort / Exit buttons and the hidden abort field, offered to the
+// running block loop as an OperationView.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QString>
+#include <string>
+
+#include "shell/ui/tool_window.h"
+#include "views/operation_view.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace sectorama::ui {
+
+struct OperationWindowSpec {
+    QString objectName;    // "CreateImage"
+    QString title;         // "Create Image File"
+    QSize size;            // 467 x 285
+    QString startName;     // "Command2"
+    QString startCaption;  // "&Create Image File"
+    QString logName;       // "txtLog"
+    QString abortName;     // "txtAbort"
+};
+
+class OperationWindow : public ToolWindow, public OperationView {
+    Q_OBJECT
+
+public:
+    OperationWindow(QWidget* owner, const OperationWindowSpec& spec);
+
+    // OperationView
+    void log(const std::string& line) override;
+    void status(const std::string& text) override;
+    void setProgressMax(int64_t maximum) override;
+    void setProgress(int64_t value) override;
+    int64_t progress() const override { return progressValue_; }
+    void pump() override;
+    bool abortRequested() const override;
+
+    // The log as its text box holds it: every line followed by CR LF.
+    const std::string& logText() const { return logText_; }
+    // True while a handler of this window is running (a close then waits for it).
+    bool isRunning() const { return handlerDepth_ > 0; }
+
+    QLabel* const Label1;
+    QProgressBar* const ProgressBar1;
+    QPushButton* const Command4;  // "&Abort"
+    QPushButton* const Command3;  // "&Exit"
+
+protected:
+    // The start button's run. The window cannot go away while it runs: a close requested
+    // meanwhile writes "abort" into the abort field and closes the window when this returns.
+    virtual void runOperation() = 0;
+    // The Exit button's own step, after the main window was made visible and before the close.
+    virtual void exiting() {}
+
+    // Runs a handler under the same close guard as the run.
+    template <typename Handler>
+    void guarded(Handler&& handler) {
+        ++handlerDepth_;
+        handler();
+        --handlerDepth_;
+        if (handlerDepth_ == 0 && closeWhenDone_) {
+            closeWhenDone_ = false;
+            close();
+        }
+    }
+
+    // Start and Exit disabled, Abort enabled.
+    void beginRun();
+    // The abort field emptied, start and Exit enabled, Abort disabled, status "Ready.".
+    void endRun();
+
+    QPushButton* startButton() const { return start_; }
+    QPlainTextEdit* logBox() const { return logBox_; }
+    QLineEdit* abortField() const { return abortField_; }
+
+    bool canClose() override;
+
+private:
+    void paintProgress();
+
+    QPushButton* const start_;
+    QPlainTextEdit* const logBox_;
+    QLineEdit* const abortField_;
+    std::string logText_;
+    int64_t progressMax_ = 0;
+    int64_t progressValue_ = 0;
+    int progressScale_ = 1;  // the bar counts in ints; huge block counts are scaled down
+    QElapsedTimer sincePaint_;
+    QTimer latePaint_;  // paints a value that arrived too soon after the last repaint
+    int handlerDepth_ = 0;
+    bool closeWhenDone_ = false;
+};
+
+}  // namespace sectorama::ui

@@ -1,0 +1,11 @@
+// The look shared by all windows: style, and the system fonts mapped to metric-compatible ones.
+#pragma once
+
+class QApplication;
+
+namespace sectorama::ui {
+
+// "MS Sans Serif" and "Arial" become Liberation Sans; the default font is MS Sans Serif 8 pt.
+void applyProgramStyle(QApplication& app);
+
+}  // namespace sectorama::ui

@@ -1,0 +1,35 @@
+#include "shell/ui/run_windows.h"
+
+#include <QApplication>
+#include <iostream>
+
+#include "platform/platform_factory.h"
+#include "shell/ui/frm_main.h"
+#include "shell/ui/qt_file_dialogs.h"
+#include "shell/ui/qt_messages.h"
+#include "shell/ui/screenshot.h"
+
+namespace sectorama::ui {
+
+int runWindows(const ProgramOptions& options) {
+    QtMessages messages;
+    PlatformChoice choice = makePlatform(options.machineDir);
+    if (!choice.platform) {
+        std::cerr << choice.error << "\n";
+        messages.show(choice.error, MsgIcon::Error);
+        return 1;
+    }
+    QtFileDialogs fileDialogs;
+    frmMain main(*choice.platform, messages, fileDialogs);
+    messages.setParent(&main);
+    fileDialogs.setParent(&main);
+    main.startUp();
+    if (main.programEnded()) return 1;
+    if (options.screenshotFile) {
+        scheduleScreenshot(main, QString::fromStdString(*options.screenshotFile),
+                           QString::fromStdString(options.showName.value_or(std::string())));
+    }
+    return QApplication::exec();
+}
+
+}  // namespace sectorama::ui

@@ -1,0 +1,61 @@
+#include "shell/ui/screenshot.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <iostream>
+
+#include "shell/panel_catalog.h"
+#include "shell/ui/frm_main.h"
+
+namespace sectorama::ui {
+namespace {
+
+constexpr int kSettleMs = 700;  // lets the windows map and paint under the X server
+
+bool showNamed(frmMain& main, const QString& name) {
+    for (const PanelInfo& info : kPanelCatalog) {
+        if (name == QLatin1String(info.frameName)) {
+            main.showPanel(info.panel);
+            return true;
+        }
+    }
+    const std::optional<WindowSlot> slot = slotNamed(name);
+    return slot && main.showWindow(*slot) != nullptr;
+}
+
+QRect programArea() {
+    QRect area;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) area |= window->frameGeometry();
+    }
+    return area;
+}
+
+void writePicture(const QString& file) {
+    const QRect area = programArea();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap picture = screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
+    if (picture.isNull() || !picture.save(file, "PNG")) {
+        std::cerr << "sectorama: cannot write the screenshot " << file.toStdString() << "\n";
+        QCoreApplication::exit(1);
+        return;
+    }
+    QCoreApplication::exit(0);
+}
+
+}  // namespace
+
+void scheduleScreenshot(frmMain& main, const QString& file, const QString& showName) {
+    QTimer::singleShot(0, &main, [&main, file, showName] {
+        if (!showName.isEmpty() && !showNamed(main, showName)) {
+            std::cerr << "sectorama: nothing named " << showName.toStdString() << " can be shown\n";
+            QCoreApplication::exit(2);
+            return;
+        }
+        QTimer::singleShot(kSettleMs, &main, [file] { writePicture(file); });
+    });
+}
+
+}  // namespace sectorama::ui

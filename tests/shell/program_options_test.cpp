@@ -1,0 +1,41 @@
+#include "shell/program_options.h"
+
+#include <gtest/gtest.h>
+
+namespace sectorama {
+namespace {
+
+TEST(ProgramOptions, ReadsTheMachineAndTheScreenshotOptionsInBothForms) {
+    const struct {
+        std::vector<std::string> args;
+        std::optional<std::string> machine, screenshot, show;
+    } cases[] = {
+        {{}, {}, {}, {}},
+        {{"--machine", "/tmp/m"}, "/tmp/m", {}, {}},
+        {{"--machine=/tmp/with blank"}, "/tmp/with blank", {}, {}},
+        {{"--screenshot", "a.png", "--show", "FrameCreate", "--machine", "m"}, "m", "a.png", "FrameCreate"},
+    };
+    for (const auto& c : cases) {
+        const ProgramOptions options = parseProgramOptions(c.args);
+        EXPECT_EQ(options.error, "");
+        EXPECT_EQ(options.machineDir, c.machine);
+        EXPECT_EQ(options.screenshotFile, c.screenshot);
+        EXPECT_EQ(options.showName, c.show);
+    }
+}
+
+TEST(ProgramOptions, RefusesWhatItCannotUse) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"--machine"}, "sectorama: --machine needs a value"},
+        {{"--machine="}, "sectorama: --machine needs a value"},
+        {{"--disk", "0"}, "sectorama: unknown argument '--disk'"},
+        {{"/tmp/m"}, "sectorama: unknown argument '/tmp/m'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseProgramOptions(c.args).error, c.error);
+}
+
+}  // namespace
+}  // namespace sectorama

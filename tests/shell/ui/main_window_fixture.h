@@ -1,0 +1,74 @@
+// A main window on a virtual machine made for the test, with scripted message boxes and file
+// dialogs, and a program end that is only counted.
+#pragma once
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QTest>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "platform/virtual/virtual_platform.h"
+#include "shell/ui/frm_main.h"
+#include "support/machine_builder.h"
+#include "support/scripted_file_dialogs.h"
+#include "support/scripted_views.h"
+#include "support/temp_dir.h"
+
+namespace sectorama::test {
+
+// Two disks; c: is the first partition of disk 0.
+inline void twoDiskMachine(MachineBuilder& machine) {
+    machine.addDisk(0, 8192, {{0x07, 2048, 4096}});
+    machine.addDisk(1, 8192);
+    machine.addPartitionVolume('c', 0, 1, {{"label", "SYSTEM"}, {"fs", "NTFS"}});
+}
+
+class MainWindowFixture {
+public:
+    explicit MainWindowFixture(const std::function<void(MachineBuilder&)>& configure = twoDiskMachine,
+                               bool startUp = true) {
+        MachineBuilder machine(dir.path());
+        configure(machine);
+        machine.write();
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        if (!loaded.platform) qFatal("machine refused: %s", loaded.error.c_str());
+        platform = std::move(loaded.platform);
+        window = std::make_unique<ui::frmMain>(*platform, messages, dialogs);
+        window->setProgramEnd([this] { ++programEnds; });
+        if (startUp) window->startUp();
+    }
+
+    template <typename T = QWidget>
+    T* find(const char* name) const {
+        T* found = window->findChild<T*>(name);
+        if (found == nullptr) qFatal("no control named %s of the expected kind", name);
+        return found;
+    }
+
+    void click(const char* name) const {
+        QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+    }
+
+    QStringList entries(const char* listName) const {
+        QStringList items;
+        const auto* list = find<QComboBox>(listName);
+        for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+        return items;
+    }
+
+    std::string events() const {
+        std::ifstream in(dir / "events.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    TempDir dir;
+    std::unique_ptr<Platform> platform;
+    ScriptedMessages messages;
+    ScriptedFileDialogs dialogs;
+    std::unique_ptr<ui::frmMain> window;
+    int programEnds = 0;
+};
+
+}  // namespace sectorama::test

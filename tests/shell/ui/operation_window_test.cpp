@@ -1,0 +1,236 @@
+// The operation window base: run state, log, progress, abort, and closing during a run.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "shell/ui/test_windows.h"
+
+using sectorama::test::ScriptedOperationWindow;
+
+namespace {
+
+struct ButtonStates {
+    bool start, abort, exit;
+    bool operator==(const ButtonStates&) const = default;
+};
+
+ButtonStates buttons(const ScriptedOperationWindow& w) {
+    return {w.findChild<QPushButton*>("Command2")->isEnabled(), w.findChild<QPushButton*>("Command4")->isEnabled(),
+            w.findChild<QPushButton*>("Command3")->isEnabled()};
+}
+
+constexpr ButtonStates kIdle{true, false, true};
+constexpr ButtonStates kRunning{false, true, false};
+
+}  // namespace
+
+class OperationWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsIdleWithTheCommonControls() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        QCOMPARE(w->objectName(), QString("CreateImage"));
+        QCOMPARE(w->windowTitle(), QString("Create Image File"));
+        QCOMPARE(w->findChild<QPushButton*>("Command2")->text(), QString("&Create Image File"));
+        QCOMPARE(w->findChild<QPushButton*>("Command4")->text(), QString("&Abort"));
+        QCOMPARE(w->findChild<QPushButton*>("Command3")->text(), QString("&Exit"));
+        QVERIFY(buttons(*w) == kIdle);
+        QVERIFY(w->findChild<QLabel*>("Label1")->text().isEmpty());
+        QVERIFY(w->findChild<QLabel*>("Label1")->alignment() & Qt::AlignHCenter);
+        QCOMPARE(w->findChild<QProgressBar*>("ProgressBar1")->minimum(), 0);
+        auto* log = w->findChild<QPlainTextEdit*>("txtLog");
+        QVERIFY(log->isReadOnly());
+        QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        auto* abort = w->findChild<QLineEdit*>("txtAbort");
+        QVERIFY(abort->isHidden());
+        QVERIFY(abort->text().isEmpty());
+        QVERIFY(!w->abortRequested());
+    }
+
+    void aRunDisablesStartAndExitAndEndsReady() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        w->show();
+        std::vector<ButtonStates> seen;
+        w->body = [&](ScriptedOperationWindow& self) {
+            seen.push_back(buttons(self));
+            self.beginRun();
+            QVERIFY(self.isRunning());
+            seen.push_back(buttons(self));
+            self.status("Copying ...");
+            self.endRun();
+        };
+        QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QCOMPARE(seen.size(), 2u);
+        QVERIFY(seen[0] == kIdle);
+        QVERIFY(seen[1] == kRunning);
+        QVERIFY(buttons(*w) == kIdle);
+        QVERIFY(!w->isRunning());
+        QCOMPARE(w->findChild<QLabel*>("Label1")->text(), QString("Ready."));
+    }
+
+    void abortEndsTheLoopAtTheNextBlockAndTheRunEmptiesTheField() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        w->show();
+        int blocks = 0;
+        bool seenAtEnd = false;
+        w->body = [&](ScriptedOperationWindow& self) {
+            self.beginRun();
+            for (int k = 1; k <= 100; ++k) {
+                ++blocks;
+                if (self.abortRequested()) break;
+                if (k == 3) QTest::mouseClick(self.findChild<QPushButton*>("Command4"), Qt::LeftButton);
+                self.pump();
+            }
+            seenAtEnd = self.abortRequested();
+            self.endRun();
+        };
+        QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QCOMPARE(blocks, 4);
+        QVERIFY(seenAtEnd);
+        QVERIFY(!w->abortRequested());
+        QVERIFY(w->findChild<QLineEdit*>("txtAbort")->text().isEmpty());
+    }
+
+    void theFieldMustHoldExactlyAbort() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        auto* field = w->findChild<QLineEdit*>("txtAbort");
+        for (const char* text : {"Abort", "abort ", "abor", ""}) {
+            field->setText(text);
+            QVERIFY2(!w->abortRequested(), text);
+        }
+        field->setText("abort");
+        QVERIFY(w->abortRequested());
+    }
+
+    void logLinesEndInCrLf() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        w->log("Open Drive ... ");
+        w->log("two\r\nlines");
+        w->log("");
+        QCOMPARE(w->logText(), std::string("Open Drive ... \r\ntwo\r\nlines\r\n\r\n"));
+        QCOMPARE(w->findChild<QPlainTextEdit*>("txtLog")->toPlainText(), QString("Open Drive ... \ntwo\nlines\n"));
+    }
+
+    void progressKeepsEveryValueButRepaintsRarely() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        QSignalSpy repaints(bar, &QProgressBar::valueChanged);
+        w->setProgressMax(20000);
+        QCOMPARE(bar->maximum(), 20000);
+        for (int64_t k = 1; k <= 20000; ++k) {
+            w->setProgress(k);
+            QCOMPARE(w->progress(), k);
+        }
+        QCOMPARE(bar->value(), 20000);  // the last block always shows
+        QVERIFY2(repaints.count() < 200, qPrintable(QString::number(repaints.count())));
+        w->setProgress(0);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void aValueHeldBackIsPaintedSoonAfter() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        w->setProgressMax(100);
+        w->setProgress(1);
+        w->setProgress(40);  // too soon after the last repaint to show at once
+        QTRY_COMPARE(bar->value(), 40);
+    }
+
+    void countsBeyondTheBarsRangeAreScaled() {
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner);
+        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
+        const int64_t blocks = int64_t(1) << 35;
+        w->setProgressMax(blocks);
+        QVERIFY(bar->maximum() > 0);
+        w->setProgress(blocks);
+        QCOMPARE(w->progress(), blocks);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void closingDuringARunAbortsAndClosesWhenTheRunHasEnded_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close button") << "imgTitleClose";
+        QTest::newRow("close request") << "";
+    }
+    void closingDuringARunAbortsAndClosesWhenTheRunHasEnded() {
+        QFETCH(QString, how);
+        QWidget owner;
+        QPointer<ScriptedOperationWindow> w = new ScriptedOperationWindow(&owner);
+        w->show();
+        bool visibleAfterClose = false;
+        int blocks = 0;
+        w->body = [&](ScriptedOperationWindow& self) {
+            self.beginRun();
+            for (int k = 1; k <= 100 && !self.abortRequested(); ++k) {
+                ++blocks;
+                if (k == 2) {
+                    if (how.isEmpty()) {
+                        self.close();
+                    } else {
+                        QTest::mouseClick(self.findChild<QWidget*>(how), Qt::LeftButton);
+                    }
+                    visibleAfterClose = self.isVisible();
+                }
+                self.pump();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            QCOMPARE(self.closings, 0);
+            self.endRun();
+        };
+        QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QVERIFY(visibleAfterClose);
+        QCOMPARE(blocks, 2);
+        QVERIFY(!w.isNull());
+        QCOMPARE(w->closings, 1);
+        QVERIFY(!w->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+    }
+
+    void exitShowsTheOwnerRunsItsStepAndCloses() {
+        QWidget owner;
+        QPointer<ScriptedOperationWindow> w = new ScriptedOperationWindow(&owner);
+        w->show();
+        QVERIFY(!owner.isVisible());
+        QTest::mouseClick(w->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+        QVERIFY(owner.isVisible());
+        QCOMPARE(w->exits, 1);
+        QCOMPARE(w->closings, 1);
+        QVERIFY(!w->isVisible());
+    }
+
+    void otherWindowSizesKeepTheControlsInside_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("frmBoot") << 465;
+        QTest::newRow("frmMBRBR") << 466;
+        QTest::newRow("operation windows") << 467;
+    }
+    void otherWindowSizesKeepTheControlsInside() {
+        QFETCH(int, width);
+        QWidget owner;
+        auto* w = new ScriptedOperationWindow(&owner, QSize(width, 285));
+        const QRect inside(19, 30, width - 38, 285 - 60);
+        for (const char* name : {"Label1", "ProgressBar1", "txtLog", "Command2", "Command4", "Command3"}) {
+            QVERIFY2(inside.contains(w->findChild<QWidget*>(name)->geometry()), name);
+        }
+        QCOMPARE(w->findChild<QWidget*>("imgTitleClose")->geometry().topLeft(), QPoint(width - 22, 8));
+    }
+};
+
+QTEST_MAIN(OperationWindowTest)
+#include "operation_window_test.moc"

@@ -1,0 +1,48 @@
+// Small windows for the tests of the window bases: they record their close handling.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/ui/operation_window.h"
+#include "shell/ui/tool_window.h"
+
+namespace sectorama::test {
+
+class RecordingToolWindow final : public ui::ToolWindow {
+public:
+    RecordingToolWindow(QWidget* owner, const QString& name, std::vector<std::string>& closed)
+        : ToolWindow(owner, name, name + " title", QSize(467, 285)), closed_(closed) {}
+
+protected:
+    void closing() override { closed_.push_back(objectName().toStdString()); }
+
+private:
+    std::vector<std::string>& closed_;
+};
+
+// An operation window whose run is the test's body.
+class ScriptedOperationWindow final : public ui::OperationWindow {
+public:
+    explicit ScriptedOperationWindow(QWidget* owner, QSize size = QSize(467, 285))
+        : OperationWindow(owner, {"CreateImage", "Create Image File", size, "Command2", "&Create Image File", "txtLog",
+                                  "txtAbort"}) {}
+
+    std::function<void(ScriptedOperationWindow&)> body;
+    int closings = 0;
+    int exits = 0;
+
+    using OperationWindow::beginRun;
+    using OperationWindow::endRun;
+    using OperationWindow::startButton;
+
+protected:
+    void runOperation() override {
+        if (body) body(*this);
+    }
+    void closing() override { ++closings; }
+    void exiting() override { ++exits; }
+};
+
+}  // namespace sectorama::test
