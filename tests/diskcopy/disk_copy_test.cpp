@@ -49,7 +49,7 @@ struct Scenario {
     std::string diskcopied;
 };
 
-// The spec's 80 GB disk and one past 2 TiB, counted without copying them: an abort before the
+// The 80 GB disk of the worked example and one past 2 TiB, counted without copying them: an abort before the
 // first block makes it the last.
 TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
     struct Case {

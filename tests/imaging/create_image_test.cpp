@@ -149,7 +149,7 @@ TEST(CreateImage, OnlyACompleteNtfsImageEndsWithACopyOfSectorZero) {
     }
 }
 
-// The spec's 10 GiB NTFS volume and a 2 TiB one, counted without copying them: the abort in the
+// The worked 10 GiB NTFS volume and a 2 TiB one, counted without copying them: the abort in the
 // first block makes it the last, so only the counts and one block of data are real.
 TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
     struct Case {

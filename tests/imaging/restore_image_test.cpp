@@ -105,7 +105,7 @@ struct Scenario {
     MainState state;
 };
 
-// The spec's 10 GiB complete NTFS image, counted from `filesize` without copying it: an abort
+// The worked 10 GiB complete NTFS image, counted from `filesize` without copying it: an abort
 // before the first block makes it the last. A lower-case name restores alike but is not called
 // complete.
 TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {

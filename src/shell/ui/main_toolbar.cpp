@@ -40,12 +40,12 @@ MainToolbar buildToolbar(QWidget* window, QPoint at) {
     toolbar.Frame2 = placed<QFrame>(window, "Frame2", QRect(at, kToolbarSize));
     toolbar.Frame2->setFrameStyle(QFrame::Panel | QFrame::Raised);
     int x = 10;
-    for (const ToolbarButton& spec : kButtons) {
-        if (spec.startsGroup) x += kGroupGap;
-        QToolButton* button = makePictureButton(toolbar.Frame2, spec.name, spec.picture, {x, 10}, spec.tooltip);
+    for (const ToolbarButton& entry : kButtons) {
+        if (entry.startsGroup) x += kGroupGap;
+        QToolButton* button = makePictureButton(toolbar.Frame2, entry.name, entry.picture, {x, 10}, entry.tooltip);
         button->setIconSize(QSize(20, 20));
         button->setAutoRaise(true);
-        toolbar.*(spec.member) = button;
+        toolbar.*(entry.member) = button;
         x += kButtonStep;
     }
     return toolbar;

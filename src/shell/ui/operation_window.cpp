@@ -25,16 +25,16 @@ W* named(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSpec& spec)
-    : ToolWindow(owner, spec.objectName, spec.title, spec.size),
+OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSetup& setup)
+    : ToolWindow(owner, setup.objectName, setup.title, setup.size),
       Label1(named<QLabel>(this, "Label1")),
       ProgressBar1(named<QProgressBar>(this, "ProgressBar1")),
       Command4(named<QPushButton>(this, "Command4")),
       Command3(named<QPushButton>(this, "Command3")),
-      start_(named<QPushButton>(this, spec.startName)),
-      logBox_(named<QPlainTextEdit>(this, spec.logName)),
-      abortField_(named<QLineEdit>(this, spec.abortName)) {
-    const int width = spec.size.width() - 2 * kMargin;
+      start_(named<QPushButton>(this, setup.startName)),
+      logBox_(named<QPlainTextEdit>(this, setup.logName)),
+      abortField_(named<QLineEdit>(this, setup.abortName)) {
+    const int width = setup.size.width() - 2 * kMargin;
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setGeometry(kMargin, 38, width, 18);
     ProgressBar1->setMinimum(0);
@@ -49,7 +49,7 @@ OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSpec& spec
     constexpr int kButtonTop = 227;
     constexpr int kButtonHeight = 25;
     constexpr int kSmallButton = 75;
-    start_->setText(spec.startCaption);
+    start_->setText(setup.startCaption);
     start_->setGeometry(kMargin, kButtonTop, 140, kButtonHeight);
     Command4->setText("&Abort");
     Command4->setEnabled(false);
@@ -106,19 +106,13 @@ void OperationWindow::pump() { QCoreApplication::processEvents(); }
 
 bool OperationWindow::abortRequested() const { return abortField_->text() == kAbortText; }
 
-void OperationWindow::beginRun() {
-    start_->setEnabled(false);
-    Command3->setEnabled(false);
-    Command4->setEnabled(true);
-}
+void OperationWindow::clearAbort() { abortField_->clear(); }
 
-void OperationWindow::endRun() {
-    abortField_->clear();
-    start_->setEnabled(true);
-    Command3->setEnabled(true);
-    Command4->setEnabled(false);
-    status("Ready.");
-    paintProgress();
+void OperationWindow::setRunning(bool running) {
+    start_->setEnabled(!running);
+    Command3->setEnabled(!running);
+    Command4->setEnabled(running);
+    if (!running) paintProgress();
 }
 
 bool OperationWindow::canClose() {

@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace sectorama::ui {
 
-struct OperationWindowSpec {
+struct OperationWindowSetup {
     QString objectName;    // "CreateImage"
     QString title;         // "Create Image File"
     QSize size;            // 467 x 285
@@ -33,7 +33,7 @@ class OperationWindow : public ToolWindow, public OperationView {
     Q_OBJECT
 
 public:
-    OperationWindow(QWidget* owner, const OperationWindowSpec& spec);
+    OperationWindow(QWidget* owner, const OperationWindowSetup& setup);
 
     // OperationView
     void log(const std::string& line) override;
@@ -43,6 +43,9 @@ public:
     int64_t progress() const override { return progressValue_; }
     void pump() override;
     bool abortRequested() const override;
+    void clearAbort() override;
+    // Running: start and Exit disabled, Abort enabled; idle: the reverse.
+    void setRunning(bool running) override;
 
     // The log as its text box holds it: every line followed by CR LF.
     const std::string& logText() const { return logText_; }
@@ -72,11 +75,6 @@ protected:
             close();
         }
     }
-
-    // Start and Exit disabled, Abort enabled.
-    void beginRun();
-    // The abort field emptied, start and Exit enabled, Abort disabled, status "Ready.".
-    void endRun();
 
     QPushButton* startButton() const { return start_; }
     QPlainTextEdit* logBox() const { return logBox_; }

@@ -128,13 +128,13 @@ void applyFrame(QWidget& window, FrameVariant variant) {
 
 void installFrameElements(QWidget& window, FrameVariant variant, const QString& title) {
     auto* drag = new TitleDrag(&window);
-    for (const PieceSpec& spec : kPieces) {
+    for (const PieceSpec& kind : kPieces) {
         auto* piece = new QLabel(&window);
-        piece->setObjectName(spec.name);
-        piece->setPixmap(QPixmap::fromImage(framePicture(spec.picture)));
+        piece->setObjectName(kind.name);
+        piece->setPixmap(QPixmap::fromImage(framePicture(kind.picture)));
         piece->setScaledContents(true);
         piece->hide();  // until the layout places it
-        if (spec.dragsWindow) piece->installEventFilter(drag);
+        if (kind.dragsWindow) piece->installEventFilter(drag);
     }
     auto* label = new QLabel(title, &window);
     label->setObjectName("lblTitle");
@@ -147,10 +147,10 @@ void installFrameElements(QWidget& window, FrameVariant variant, const QString& 
     label->setPalette(palette);
     label->hide();
     if (variant == FrameVariant::Main) label->installEventFilter(drag);
-    for (const ButtonSpec& spec : kButtons) {
-        if (spec.mainOnly && variant != FrameVariant::Main) continue;
-        auto* button = new FrameButton(&window, frameButtonPicture(spec.glyph));
-        button->setObjectName(spec.name);
+    for (const ButtonSpec& entry : kButtons) {
+        if (entry.mainOnly && variant != FrameVariant::Main) continue;
+        auto* button = new FrameButton(&window, frameButtonPicture(entry.glyph));
+        button->setObjectName(entry.name);
         button->hide();
     }
 }

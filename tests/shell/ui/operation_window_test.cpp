@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "imaging/operation_run.h"
 #include "shell/ui/test_windows.h"
 
 using sectorama::test::ScriptedOperationWindow;
@@ -62,11 +63,11 @@ private slots:
         std::vector<ButtonStates> seen;
         w->body = [&](ScriptedOperationWindow& self) {
             seen.push_back(buttons(self));
-            self.beginRun();
+            self.setRunning(true);
             QVERIFY(self.isRunning());
             seen.push_back(buttons(self));
             self.status("Copying ...");
-            self.endRun();
+            sectorama::endRun(self);
         };
         QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
         QCOMPARE(seen.size(), 2u);
@@ -84,7 +85,7 @@ private slots:
         int blocks = 0;
         bool seenAtEnd = false;
         w->body = [&](ScriptedOperationWindow& self) {
-            self.beginRun();
+            self.setRunning(true);
             for (int k = 1; k <= 100; ++k) {
                 ++blocks;
                 if (self.abortRequested()) break;
@@ -92,7 +93,7 @@ private slots:
                 self.pump();
             }
             seenAtEnd = self.abortRequested();
-            self.endRun();
+            sectorama::endRun(self);
         };
         QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
         QCOMPARE(blocks, 4);
@@ -175,7 +176,7 @@ private slots:
         bool visibleAfterClose = false;
         int blocks = 0;
         w->body = [&](ScriptedOperationWindow& self) {
-            self.beginRun();
+            self.setRunning(true);
             for (int k = 1; k <= 100 && !self.abortRequested(); ++k) {
                 ++blocks;
                 if (k == 2) {
@@ -190,7 +191,7 @@ private slots:
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
             QCOMPARE(self.closings, 0);
-            self.endRun();
+            sectorama::endRun(self);
         };
         QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
         QVERIFY(visibleAfterClose);

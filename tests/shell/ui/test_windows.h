@@ -33,8 +33,6 @@ public:
     int closings = 0;
     int exits = 0;
 
-    using OperationWindow::beginRun;
-    using OperationWindow::endRun;
     using OperationWindow::startButton;
 
 protected:
