@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/device_handle.h"
+#include "fsanalysis/fs_details.h"
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_state.h"
@@ -37,6 +38,8 @@ public:
     FileDialogs& fileDialogs() { return fileDialogs_; }
     // The hidden fields: AnalysisRecord and the other shared texts.
     MainState& state() { return state_; }
+    // The details list of the last boot-sector decoding, which FSDetails shows.
+    DetailRows& detailRows() { return detailRows_; }
     // The handles a panel keeps open between its handlers (closed by their owners).
     HandlePtr mainVolumeHandle;
     HandlePtr mainFileHandle;
@@ -104,6 +107,7 @@ private:
     Messages& messages_;
     FileDialogs& fileDialogs_;
     MainState state_;
+    DetailRows detailRows_;
     WindowSlots windows_;
     std::function<void()> programEnd_;
     bool programEnded_ = false;
