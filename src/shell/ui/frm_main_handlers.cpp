@@ -2,6 +2,7 @@
 // tasks connect to the panels' controls from here too.
 #include <QAbstractButton>
 
+#include "imaging/ui/restore_panel_handlers.h"
 #include "shell/open_help.h"
 #include "shell/task_items.h"
 #include "shell/ui/drawn_icons.h"
@@ -35,6 +36,7 @@ void frmMain::wireHandlers() {
     onClick(diskCopyPanel.Command28, [this] { backFrom(Panel::DiskCopy); });
     onClick(mountPanel.Command12, [this] { backFrom(Panel::Mount); });
     onClick(diagPanel.Command32, [this] { backFrom(Panel::Diagnostics); });
+    wireRestorePanel(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this, &frmMain::dispatchTask);
 }
