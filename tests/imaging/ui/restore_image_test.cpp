@@ -8,11 +8,17 @@
 
 #include "imaging/ui/restore_machine.h"
 #include "shell/ui/operation_window.h"
+#include "shell/ui/window_controls.h"
 
 using sectorama::MsgIcon;
 using sectorama::test::BootKind;
+using sectorama::test::clickControl;
 using sectorama::test::clickWhenEnabled;
+using sectorama::test::control;
+using sectorama::test::deleteClosedWindows;
+using sectorama::test::filledSectors;
 using sectorama::test::kOldByte;
+using sectorama::test::operationIdle;
 using sectorama::test::RestoreFixture;
 using sectorama::ui::OperationWindow;
 using sectorama::ui::WindowSlot;
@@ -29,23 +35,9 @@ OperationWindow* openRestore(RestoreFixture& f, char destination, const std::str
     return window;
 }
 
-template <typename T = QWidget>
-T* in(const QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(name);
-    if (found == nullptr) qFatal("no control named %s", name);
-    return found;
-}
+bool idle(const QWidget* window) { return operationIdle(window, "Command2"); }
 
-void click(const QWidget* window, const char* name) { QTest::mouseClick(in<QAbstractButton>(window, name), Qt::LeftButton); }
-
-bool idle(const QWidget* window) {
-    return in(window, "Command2")->isEnabled() && in(window, "Command3")->isEnabled() &&
-           !in(window, "Command4")->isEnabled();
-}
-
-std::vector<uint8_t> old(uint64_t sectors) { return std::vector<uint8_t>(sectors * 512, kOldByte); }
-
-void deleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+std::vector<uint8_t> old(uint64_t sectors) { return filledSectors(sectors, kOldByte); }
 
 }  // namespace
 
@@ -59,13 +51,13 @@ private slots:
         QCOMPARE(w->objectName(), QString("RestoreImage"));
         QCOMPARE(w->windowTitle(), QString("Restore Image File"));
         QCOMPARE(w->size(), QSize(467, 285));
-        QCOMPARE(in<QAbstractButton>(w, "Command2")->text(), QString("&Restore image file"));
-        QCOMPARE(in<QAbstractButton>(w, "Command4")->text(), QString("&Abort"));
-        QCOMPARE(in<QAbstractButton>(w, "Command3")->text(), QString("&Exit"));
+        QCOMPARE(control<QAbstractButton>(w, "Command2")->text(), QString("&Restore image file"));
+        QCOMPARE(control<QAbstractButton>(w, "Command4")->text(), QString("&Abort"));
+        QCOMPARE(control<QAbstractButton>(w, "Command3")->text(), QString("&Exit"));
         QVERIFY(idle(w));
-        QVERIFY(in<QPlainTextEdit>(w, "txtlogrest")->isReadOnly());
-        QVERIFY(in<QLineEdit>(w, "txtabort")->isHidden());
-        QVERIFY(in<QLabel>(w, "Label1")->text().isEmpty());
+        QVERIFY(control<QPlainTextEdit>(w, "txtlogrest")->isReadOnly());
+        QVERIFY(control<QLineEdit>(w, "txtabort")->isHidden());
+        QVERIFY(control<QLabel>(w, "Label1")->text().isEmpty());
     }
 
     // A truncated image of 130 sectors onto an NTFS volume of the size it states.
@@ -73,7 +65,7 @@ private slots:
         RestoreFixture f(true);
         const std::string image = f.makeImage("e.RAWT", BootKind::Ntfs, 200, 130);
         OperationWindow* w = openRestore(f, 'e', image);
-        click(w, "Command2");
+        clickControl(w, "Command2");
         QCOMPARE(f.volume('e', 0, 130), f.image(image, 0, 130));
         QCOMPARE(f.volume('e', 130, sectorama::test::kVolumeSectors - 130), old(sectorama::test::kVolumeSectors - 130));
         const std::string log = "Opened_Disk_Handle for Drive e: = Success ...\r\n"
@@ -92,9 +84,9 @@ private slots:
         QCOMPARE(w->logText(), log);
         QString shown = QString::fromStdString(log).replace("\r\n", "\n");
         shown.chop(1);
-        QCOMPARE(in<QPlainTextEdit>(w, "txtlogrest")->toPlainText(), shown);
-        QCOMPARE(in<QLabel>(w, "Label1")->text(), QString("Ready."));
-        QCOMPARE(in<QProgressBar>(w, "ProgressBar1")->value(), 2);
+        QCOMPARE(control<QPlainTextEdit>(w, "txtlogrest")->toPlainText(), shown);
+        QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
+        QCOMPARE(control<QProgressBar>(w, "ProgressBar1")->value(), 2);
         QVERIFY(idle(w));
         QVERIFY(f.messages.shown.empty());
         QCOMPARE(f.programEnds, 0);
@@ -105,7 +97,7 @@ private slots:
         RestoreFixture f(true);
         const std::string image = f.makeImage("d.RAWC", BootKind::Ntfs, 200, 201);
         OperationWindow* w = openRestore(f, 'd', image);
-        click(w, "Command2");
+        clickControl(w, "Command2");
         std::vector<uint8_t> boot = f.image(image, 0, 1);
         const std::vector<uint8_t> former{0xE8, 0x03, 0, 0, 0, 0, 0, 0};  // 1000, the volume's size before
         std::copy(former.begin(), former.end(), boot.begin() + 40);
@@ -133,14 +125,14 @@ private slots:
         RestoreFixture f(true);
         const std::string image = f.makeImage("e.RAWC", BootKind::Ntfs, 200, 330);
         OperationWindow* w = openRestore(f, 'e', image);
-        clickWhenEnabled(in<QAbstractButton>(w, "Command4"));
-        click(w, "Command2");
+        clickWhenEnabled(control<QAbstractButton>(w, "Command4"));
+        clickControl(w, "Command2");
         QCOMPARE(f.volume('e', 0, 74), f.image(image, 0, 74));
         QCOMPARE(f.volume('e', 74, 330 - 74), old(330 - 74));
         QVERIFY(w->logText().find("blocks to read:5\r\ncount = 6\r\n10\r\nrest bytes: 5120\r\nrest bytes read:5120\r\n") !=
                 std::string::npos);
-        QVERIFY(in<QLineEdit>(w, "txtabort")->text().isEmpty());
-        QCOMPARE(in<QLabel>(w, "Label1")->text(), QString("Ready."));
+        QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
+        QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
         QVERIFY(idle(w));
     }
 
@@ -150,9 +142,9 @@ private slots:
         RestoreFixture f(true);
         const std::string image = f.makeImage("d.RAWC", BootKind::Ntfs, 200, 201);
         OperationWindow* w = openRestore(f, 'd', image);
-        clickWhenEnabled(f.find<QAbstractButton>("Command23"), in(w, "Command4"));
-        click(w, "Command2");
-        QVERIFY(f.text("lblbewaar").isEmpty());
+        clickWhenEnabled(f.find<QAbstractButton>("Command23"), control(w, "Command4"));
+        clickControl(w, "Command2");
+        QVERIFY(f.shownText("lblbewaar").isEmpty());
         QCOMPARE(f.volume('d', 0, 201), f.image(image, 0, 201));
         QVERIFY(w->logText().ends_with("ready ... \r\n"));
         QCOMPARE(f.programEnds, 0);
@@ -167,7 +159,7 @@ private slots:
         QPointer<OperationWindow> w = openRestore(f, 'e', image);
         f.chooseDestination('h');
         f.messages.shown.clear();
-        click(w, "Command2");
+        clickControl(w, "Command2");
         QCOMPARE(f.messages.texts(),
                  std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."});
         deleteClosedWindows();
@@ -191,12 +183,12 @@ private slots:
         const std::string image = f.makeImage("e.RAWC", BootKind::Ntfs, 200, 64);
         QPointer<OperationWindow> w = openRestore(f, 'e', image);
         f.window->hide();
-        click(w, qPrintable(how));
+        clickControl(w, qPrintable(how));
         deleteClosedWindows();
         QVERIFY(w.isNull());
         QVERIFY(f.window->isVisible());
-        QCOMPARE(f.text("Label29").isEmpty(), cleared);
-        QCOMPARE(f.text("lblbewaar").isEmpty(), cleared);
+        QCOMPARE(f.shownText("Label29").isEmpty(), cleared);
+        QCOMPARE(f.shownText("lblbewaar").isEmpty(), cleared);
         QCOMPARE(f.nextEnabled(), !cleared);
     }
 };

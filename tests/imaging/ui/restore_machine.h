@@ -2,8 +2,6 @@
 // demand, for the tests of the restore panel and RestoreImage.
 #pragma once
 
-#include <QLabel>
-#include <QLineEdit>
 
 #include "shell/ui/drive_list_box.h"
 #include "shell/ui/main_window_fixture.h"
@@ -85,11 +83,6 @@ public:
     void chooseImage(const std::string& path) {
         dialogs.answers.push_back(path);
         click("Command22");
-    }
-
-    QString text(const char* name) const {
-        if (auto* label = window->findChild<QLabel*>(name)) return label->text();
-        return find<QLineEdit>(name)->text();
     }
 
     bool nextEnabled() const { return find("Command24")->isEnabled(); }

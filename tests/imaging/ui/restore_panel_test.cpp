@@ -31,8 +31,8 @@ private slots:
         QFETCH(QString, size);
         RestoreFixture f;
         for (QChar letter : drives) f.chooseDestination(letter.toLatin1());
-        QCOMPARE(f.text("lblbewaar"), kind);
-        QCOMPARE(f.text("txtbewaar"), size);
+        QCOMPARE(f.shownText("lblbewaar"), kind);
+        QCOMPARE(f.shownText("txtbewaar"), size);
         QVERIFY(f.messages.shown.empty());
         QVERIFY(!f.nextEnabled());
         QVERIFY(!f.window->mainVolumeHandle);
@@ -47,9 +47,9 @@ private slots:
         QCOMPARE(f.dialogs.requests[0].filter,
                  std::string("RAW Image Complete (*.RAWC)|*.RAWC|RAW Image Truncated (*.RAWT)|*.RAWT"));
         QCOMPARE(f.dialogs.requests[0].filterIndex, 1);
-        QCOMPARE(f.text("Label29"), QString::fromStdString(image));
-        QCOMPARE(f.text("fslblrest"), QString("FAT32"));
-        QCOMPARE(f.text("FSSizeImg"), QString("300"));
+        QCOMPARE(f.shownText("Label29"), QString::fromStdString(image));
+        QCOMPARE(f.shownText("fslblrest"), QString("FAT32"));
+        QCOMPARE(f.shownText("FSSizeImg"), QString("300"));
         QCOMPARE(f.window->state().filesize, std::to_string(70 * 512));
         QVERIFY(!f.window->mainFileHandle);
         // Chosen before any destination: the kinds differ.
@@ -114,7 +114,7 @@ private slots:
         QWidget* restore = f.window->windows().window(WindowSlot::RestoreImage);
         if (answer == MsgAnswer::Cancel) {
             QVERIFY(restore == nullptr);
-            QCOMPARE(f.text("Label29"), QString::fromStdString((f.dir / "e.RAWC").string()));
+            QCOMPARE(f.shownText("Label29"), QString::fromStdString((f.dir / "e.RAWC").string()));
             QVERIFY(f.nextEnabled());
         } else {
             QVERIFY(restore != nullptr);

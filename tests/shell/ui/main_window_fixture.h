@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
@@ -64,6 +66,12 @@ public:
 
     void click(const char* name) const {
         QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+    }
+
+    // The text a label or a text box shows.
+    QString shownText(const char* name) const {
+        if (auto* label = window->findChild<QLabel*>(name)) return label->text();
+        return find<QLineEdit>(name)->text();
     }
 
     QStringList entries(const char* listName) const {
