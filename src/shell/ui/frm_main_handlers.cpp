@@ -2,6 +2,7 @@
 // tasks connect to the panels' controls from here too.
 #include <QAbstractButton>
 
+#include "diskcopy/ui/disk_copy_panel_handlers.h"
 #include "imaging/ui/restore_panel_handlers.h"
 #include "shell/open_help.h"
 #include "shell/task_items.h"
@@ -37,6 +38,7 @@ void frmMain::wireHandlers() {
     onClick(mountPanel.Command12, [this] { backFrom(Panel::Mount); });
     onClick(diagPanel.Command32, [this] { backFrom(Panel::Diagnostics); });
     wireRestorePanel(*this);
+    wireDiskCopyPanel(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this, &frmMain::dispatchTask);
 }
