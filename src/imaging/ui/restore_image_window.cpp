@@ -22,7 +22,7 @@ void RestoreImage::runOperation() {
                                              main_.state(), main_.mainVolumeHandle);
     if (run.restartRequested) {
         // The system restarts and closes the program without asking: no closing order runs.
-        main_.endProgram();
+        main_.endProgram(0);
     } else if (run.end == RunEnd::CloseWindow) {
         close();
     }

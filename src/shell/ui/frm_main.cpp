@@ -21,7 +21,7 @@ frmMain::frmMain(Platform& platform, Messages& messages, FileDialogs& fileDialog
       platform_(platform),
       messages_(messages),
       fileDialogs_(fileDialogs),
-      programEnd_([] { QCoreApplication::exit(1); }) {
+      programEnd_([](int exitCode) { QCoreApplication::exit(exitCode); }) {
     setObjectName("frmMain");
     setFixedSize(kMainSize);
     installFrameElements(*this, FrameVariant::Main, kMainTitle);

@@ -88,12 +88,12 @@ public:
 
     // What ending the program at once means (tests replace it); the default leaves the event
     // loop with exit code 1 without running the closing order.
-    void setProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
+    void setProgramEnd(std::function<void(int exitCode)> end) { programEnd_ = std::move(end); }
     // True once the program was ended at once (possibly before its event loop started).
     bool programEnded() const { return programEnded_; }
     // Ends the program at once, as the system does: this window hides and the program end runs;
-    // no window gets its close handling.
-    void endProgram();
+    // no window gets its close handling. Exit code 1 after a fatal failure, 0 after a restart.
+    void endProgram(int exitCode = 1);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,7 +111,7 @@ private:
     MainState state_;
     DetailRows detailRows_;
     WindowSlots windows_;
-    std::function<void()> programEnd_;
+    std::function<void(int)> programEnd_;
     bool programEnded_ = false;
 };
 

@@ -43,10 +43,10 @@ QWidget* frmMain::showWindow(WindowSlot slot) {
 
 void frmMain::showAbout() { showWindow(WindowSlot::About); }
 
-void frmMain::endProgram() {
+void frmMain::endProgram(int exitCode) {
     programEnded_ = true;
     hide();
-    programEnd_();
+    programEnd_(exitCode);
 }
 
 }  // namespace sectorama::ui

@@ -53,7 +53,7 @@ public:
         if (!loaded.platform) qFatal("machine refused: %s", loaded.error.c_str());
         platform = std::move(loaded.platform);
         window = std::make_unique<ui::frmMain>(*platform, messages, dialogs);
-        window->setProgramEnd([this] { ++programEnds; });
+        window->setProgramEnd([this](int) { ++programEnds; });
         if (startUp) window->startUp();
     }
 
