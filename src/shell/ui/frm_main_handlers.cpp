@@ -2,6 +2,7 @@
 // tasks connect to the panels' controls from here too.
 #include <QAbstractButton>
 
+#include "imaging/ui/create_panel_handlers.h"
 #include "shell/open_help.h"
 #include "shell/task_items.h"
 #include "shell/ui/drawn_icons.h"
@@ -37,6 +38,8 @@ void frmMain::wireHandlers() {
     onClick(diagPanel.Command32, [this] { backFrom(Panel::Diagnostics); });
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this, &frmMain::dispatchTask);
+
+    wireCreatePanel(*this);
 }
 
 void frmMain::buildTaskList() {
