@@ -61,6 +61,27 @@ inline void chooseDrive(const MainWindowFixture& f, const QString& drive) {
     qFatal("no drive %s in drvDrive", qPrintable(drive));
 }
 
+// A control of the create panel. Panel and operation windows reuse names (Command2, Command3),
+// so every lookup names its window.
+template <typename T = QAbstractButton>
+T* panelControl(const MainWindowFixture& f, const char* name) {
+    T* found = f.find<QWidget>("FrameCreate")->findChild<T*>(name);
+    if (found == nullptr) qFatal("no control %s on the create panel", name);
+    return found;
+}
+
+// Clicks an option of the create panel on its round mark, as a user does.
+inline void clickOption(const MainWindowFixture& f, const char* name) {
+    QWidget* option = panelControl(f, name);
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+}
+
+// Answers the Open dialog of the panel's Command2 with `path` ("" cancels) and clicks it.
+inline void chooseImageFile(MainWindowFixture& f, const std::string& path) {
+    f.dialogs.answers.push_back(path);
+    QTest::mouseClick(panelControl(f, "Command2"), Qt::LeftButton);
+}
+
 // The cluster map as drawn: empty when the picture is clear.
 inline QImage mapDrawing(const MainWindowFixture& f) { return f.find<QLabel>("picImage")->pixmap().toImage(); }
 
