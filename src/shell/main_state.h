@@ -32,6 +32,8 @@ struct MainState {
     std::string textini;
     std::string lblRAWreals;
     std::string lblRAWpends;
+    // Disk2Disk's "y" after its first run; kept here because it outlives that window.
+    std::string diskcopied;
 };
 
 }  // namespace sectorama

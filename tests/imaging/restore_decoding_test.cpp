@@ -5,6 +5,7 @@
 
 #include "imaging/restore_decoding.h"
 #include "platform/virtual/virtual_platform.h"
+#include "support/boot_sectors.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
 #include "support/temp_dir.h"
@@ -16,29 +17,8 @@ using test::MachineBuilder;
 using test::ScriptedMessages;
 using test::TempDir;
 
-enum class Kind { Fat16, Fat32, Ntfs, Junk };
-
-void put(std::vector<uint8_t>& s, std::size_t at, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// A boot sector of the kind stating `sectors` total sectors.
-std::vector<uint8_t> bootSector(Kind kind, uint64_t sectors) {
-    std::vector<uint8_t> s(512, 0);
-    auto text = [&s](std::size_t at, const char* t) { std::copy(t, t + 8, s.begin() + static_cast<std::ptrdiff_t>(at)); };
-    text(3, kind == Kind::Ntfs ? "NTFS    " : "MSDOS5.0");
-    put(s, 11, 512, 2);
-    s[13] = 8;
-    switch (kind) {
-        case Kind::Fat16: put(s, 32, sectors, 4); text(54, "FAT16   "); break;
-        case Kind::Fat32: put(s, 32, sectors, 4); text(82, "FAT32   "); break;
-        case Kind::Ntfs: put(s, 40, sectors, 8); break;
-        case Kind::Junk: break;
-    }
-    s[510] = 0x55;
-    s[511] = 0xAA;
-    return s;
-}
+using Kind = test::BootKind;
+using test::bootSector;
 
 struct Panel {
     Panel() {
@@ -49,7 +29,7 @@ struct Panel {
             std::ofstream(image, std::ios::binary).close();
             std::filesystem::resize_file(image, 64 * 512);
             test::writeAt(image, 0, bootSector(kind, 30000000 + static_cast<uint64_t>(letter)));
-            machine.addImageVolume(letter, image, {{"fs", kind == Kind::Ntfs ? "NTFS" : kind == Kind::Fat32 ? "FAT32" : "FAT16"}});
+            machine.addImageVolume(letter, image, {{"fs", test::fsNameOf(kind)}});
         }
         std::ofstream(dir / "raw.img", std::ios::binary).close();
         std::filesystem::resize_file(dir / "raw.img", 64 * 512);

@@ -91,6 +91,9 @@ public:
     void setProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
     // True once the program was ended at once (possibly before its event loop started).
     bool programEnded() const { return programEnded_; }
+    // Ends the program at once, as the system does: this window hides and the program end runs;
+    // no window gets its close handling.
+    void endProgram();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,7 +104,6 @@ private:
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
     void fillMountLists();
-    void endProgram();
 
     Platform& platform_;
     Messages& messages_;

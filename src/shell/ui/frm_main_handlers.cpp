@@ -2,7 +2,9 @@
 // tasks connect to the panels' controls from here too.
 #include <QAbstractButton>
 
+#include "diskcopy/ui/disk_copy_panel_handlers.h"
 #include "imaging/ui/create_panel_handlers.h"
+#include "imaging/ui/restore_panel_handlers.h"
 #include "shell/open_help.h"
 #include "shell/task_items.h"
 #include "shell/ui/drawn_icons.h"
@@ -36,10 +38,11 @@ void frmMain::wireHandlers() {
     onClick(diskCopyPanel.Command28, [this] { backFrom(Panel::DiskCopy); });
     onClick(mountPanel.Command12, [this] { backFrom(Panel::Mount); });
     onClick(diagPanel.Command32, [this] { backFrom(Panel::Diagnostics); });
+    wireCreatePanel(*this);
+    wireRestorePanel(*this);
+    wireDiskCopyPanel(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this, &frmMain::dispatchTask);
-
-    wireCreatePanel(*this);
 }
 
 void frmMain::buildTaskList() {

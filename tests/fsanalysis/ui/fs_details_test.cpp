@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "fsanalysis/ui/create_panel_fixture.h"
+#include "shell/ui/window_controls.h"
 
 using sectorama::test::MainWindowFixture;
 using sectorama::ui::WindowSlot;
@@ -37,7 +38,7 @@ QStringList rowsOf(const sectorama::DetailRows& details) {
 void closeDetails(const MainWindowFixture& f) {
     QPointer<QWidget> details = detailsWindow(f);
     details->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sectorama::test::deleteClosedWindows();
     QVERIFY(details.isNull());
 }
 

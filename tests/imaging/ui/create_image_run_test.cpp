@@ -12,9 +12,14 @@
 #include "device/open_modes.h"
 #include "device/open_for_operation.h"
 #include "fsanalysis/ui/create_panel_fixture.h"
+#include "shell/ui/window_controls.h"
 
+using sectorama::test::clickControl;
+using sectorama::test::control;
+using sectorama::test::deleteClosedWindows;
 using sectorama::test::MachineBuilder;
 using sectorama::test::MainWindowFixture;
+using sectorama::test::operationIdle;
 using sectorama::test::panelControl;
 using sectorama::test::readAt;
 using sectorama::ui::WindowSlot;
@@ -25,15 +30,6 @@ constexpr uint64_t kSector = 512;
 constexpr uint64_t kBlock = 64 * kSector;
 
 QWidget* createImage(const MainWindowFixture& f) { return f.window->windows().window(WindowSlot::CreateImage); }
-
-template <typename T = QAbstractButton>
-T* control(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(name);
-    if (found == nullptr) qFatal("no control %s in %s", name, qPrintable(window->objectName()));
-    return found;
-}
-
-void click(QWidget* window, const char* name) { QTest::mouseClick(control(window, name), Qt::LeftButton); }
 
 // On the create panel: c: chosen, the option, the destination, then "Next >>".
 QWidget* openCreateImage(MainWindowFixture& f, bool complete, const std::string& file) {
@@ -72,11 +68,6 @@ QString expectedLog(const std::string& file, int64_t sectors, bool bootSectorCop
 }
 
 QString logOf(QWidget* window) { return control<QPlainTextEdit>(window, "txtLog")->toPlainText(); }
-
-bool idle(QWidget* window) {
-    return control(window, "Command2")->isEnabled() && control(window, "Command3")->isEnabled() &&
-           !control(window, "Command4")->isEnabled();
-}
 
 // Runs `step` after `pumps` more message pumps.
 void afterPumps(QObject* context, int pumps, const std::function<void()>& step) {
@@ -138,7 +129,7 @@ private slots:
         MainWindowFixture f(sectorama::test::madeVolumesMachine);
         const std::string file = (f.dir / (complete ? "c.RAWC" : "c.RAWT")).string();
         QWidget* w = openCreateImage(f, complete, file);
-        click(w, "Command2");
+        clickControl(w, "Command2");
 
         const int64_t sectors = sectorsOf(f, complete);
         QVERIFY2(sectors > 64 * 10, "a run of many blocks");
@@ -148,7 +139,7 @@ private slots:
         auto* bar = control<QProgressBar>(w, "ProgressBar1");
         QCOMPARE(bar->maximum(), int(sectors / 64));
         QCOMPARE(bar->value(), bar->maximum());
-        QVERIFY(idle(w));
+        QVERIFY(operationIdle(w, "Command2"));
         QVERIFY(f.messages.shown.empty());
     }
 
@@ -157,8 +148,8 @@ private slots:
         const std::filesystem::path file = f.dir / "c.RAWC";
         const std::filesystem::path volume = f.dir / "volumes/c.img";
         QWidget* w = openCreateImage(f, true, file.string());
-        inBlockPump(w, 10, [w] { click(w, "Command4"); });
-        click(w, "Command2");
+        inBlockPump(w, 10, [w] { clickControl(w, "Command4"); });
+        clickControl(w, "Command2");
 
         const uint64_t sectors = uint64_t(sectorsOf(f, true));
         const uint64_t blocks = sectors / 64;
@@ -176,9 +167,9 @@ private slots:
         auto* bar = control<QProgressBar>(w, "ProgressBar1");
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(control<QLineEdit>(w, "txtAbort")->text().isEmpty());
-        QVERIFY(idle(w));
+        QVERIFY(operationIdle(w, "Command2"));
 
-        click(w, "Command2");
+        clickControl(w, "Command2");
         verifyImage(file, volume, sectors, true);
     }
 
@@ -189,7 +180,7 @@ private slots:
         // The panel stays usable during the run: the complete option chosen meanwhile adds the
         // boot sector copy to the truncated count taken at the start.
         inBlockPump(w, 5, [&f] { sectorama::test::clickOption(f, "Option1"); });
-        click(w, "Command2");
+        clickControl(w, "Command2");
         const int64_t truncated = sectorsOf(f, false);
         QVERIFY(logOf(w).contains(QString("Number of sectors to image: %1\n").arg(truncated)));
         QVERIFY(logOf(w).contains("FS_NTFS: adding backup boot sector to image file."));
@@ -208,11 +199,11 @@ private slots:
         QTest::mouseClick(panelControl(f, "Command7"), Qt::LeftButton);
         QPointer<QWidget> w = createImage(f);
         QVERIFY(w != nullptr);
-        click(w, "Command2");
+        clickControl(w, "Command2");
 
         QVERIFY(f.messages.texts() == std::vector<std::string>{sectorama::kErrorOpeningDrive});
         QCOMPARE(f.messages.shown.front().icon, sectorama::MsgIcon::Error);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteClosedWindows();
         QVERIFY(w.isNull());
         QVERIFY(createImage(f) == nullptr);
         QVERIFY(panelCleared(f));
@@ -234,11 +225,11 @@ private slots:
             if (byMainWindow) {
                 f.window->close();
             } else {
-                click(w, "imgTitleClose");
+                clickControl(w, "imgTitleClose");
             }
             openAfterTheRequest = w->isVisible();
         });
-        click(w, "Command2");
+        clickControl(w, "Command2");
 
         QVERIFY(openAfterTheRequest);
         QVERIFY(!w.isNull());
@@ -249,7 +240,7 @@ private slots:
         QVERIFY(std::filesystem::file_size(file) < (uint64_t(sectorsOf(f, true)) + 1) * kSector);
         QVERIFY(sectorama::openDevice(*f.platform, file.string(), sectorama::OpenMode::modeImageCreate).ok());
         QVERIFY(panelCleared(f));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteClosedWindows();
         QVERIFY(w.isNull());
     }
 
@@ -265,12 +256,12 @@ private slots:
         MainWindowFixture f(sectorama::test::madeVolumesMachine);
         const std::string file = (f.dir / "c.RAWT").string();
         QPointer<QWidget> w = openCreateImage(f, false, file);
-        click(w, "Command2");
+        clickControl(w, "Command2");
         f.window->hide();
-        click(w, qPrintable(button));
+        clickControl(w, qPrintable(button));
         QCOMPARE(f.window->isVisible(), showsMain);
         QVERIFY(panelCleared(f));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteClosedWindows();
         QVERIFY(w.isNull());
 
         // Opened again, it starts idle with an empty log.
@@ -281,7 +272,7 @@ private slots:
         QVERIFY(again != nullptr && again->isVisible());
         QVERIFY(logOf(again).isEmpty());
         QVERIFY(control<QLabel>(again, "Label1")->text().isEmpty());
-        QVERIFY(idle(again));
+        QVERIFY(operationIdle(again, "Command2"));
     }
 };
 

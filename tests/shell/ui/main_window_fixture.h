@@ -4,7 +4,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -23,6 +26,20 @@ inline void twoDiskMachine(MachineBuilder& machine) {
     machine.addDisk(0, 8192, {{0x07, 2048, 4096}});
     machine.addDisk(1, 8192);
     machine.addPartitionVolume('c', 0, 1, {{"label", "SYSTEM"}, {"fs", "NTFS"}});
+}
+
+// Clicks the button the first time the events run while `when` (the button itself by default)
+// is enabled: inside a run, that is its first pump after the run enabled its Abort button.
+inline void clickWhenEnabled(QAbstractButton* button, QWidget* when = nullptr) {
+    if (when == nullptr) when = button;
+    auto* timer = new QTimer(button);
+    QObject::connect(timer, &QTimer::timeout, button, [button, when, timer] {
+        if (!when->isEnabled()) return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    timer->start(0);
 }
 
 class MainWindowFixture {
@@ -49,6 +66,12 @@ public:
 
     void click(const char* name) const {
         QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+    }
+
+    // The text a label or a text box shows.
+    QString shownText(const char* name) const {
+        if (auto* label = window->findChild<QLabel*>(name)) return label->text();
+        return find<QLineEdit>(name)->text();
     }
 
     QStringList entries(const char* listName) const {

@@ -1,0 +1,27 @@
+#include "diskcopy/ui/disk2disk_window.h"
+
+#include "diskcopy/ui/disk_copy_panel_handlers.h"
+#include "shell/ui/frm_main.h"
+
+namespace sectorama::ui {
+
+Disk2Disk::Disk2Disk(frmMain& main)
+    : OperationWindow(&main, {"Disk2Disk", "Copy Entire Drive", QSize(467, 285), "CommandOpenDisk",
+                              "Copy entire Disk", "txtlog", "txtabort"}),
+      main_(main) {}
+
+void Disk2Disk::pump() {
+    OperationWindow::pump();
+    panel_ = diskCopyPanelFields(main_.diskCopyPanel);
+}
+
+void Disk2Disk::runOperation() {
+    panel_ = diskCopyPanelFields(main_.diskCopyPanel);
+    const OperationRun run =
+        runDiskCopy(main_.platform(), main_.messages(), *this, handles_, panel_, main_.state().diskcopied);
+    if (run.end == RunEnd::CloseWindow) close();
+}
+
+void Disk2Disk::exiting() { main_.cleardsk2dsk(); }
+
+}  // namespace sectorama::ui

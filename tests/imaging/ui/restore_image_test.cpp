@@ -1,0 +1,197 @@
+// RestoreImage on a virtual machine: a run writes the image onto the panel's destination with
+// the core's log, an NTFS image onto a larger NTFS volume ends in the size adjustment and the
+// end of the program, Abort, a destination that cannot be opened, and leaving the window.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+
+#include "imaging/ui/restore_machine.h"
+#include "shell/ui/operation_window.h"
+#include "shell/ui/window_controls.h"
+
+using sectorama::MsgIcon;
+using sectorama::test::BootKind;
+using sectorama::test::clickControl;
+using sectorama::test::clickWhenEnabled;
+using sectorama::test::control;
+using sectorama::test::deleteClosedWindows;
+using sectorama::test::filledSectors;
+using sectorama::test::kOldByte;
+using sectorama::test::operationIdle;
+using sectorama::test::RestoreFixture;
+using sectorama::ui::OperationWindow;
+using sectorama::ui::WindowSlot;
+
+namespace {
+
+// RestoreImage opened by "Next >>" for the image onto the destination (safe mode: no warning).
+OperationWindow* openRestore(RestoreFixture& f, char destination, const std::string& image) {
+    f.chooseDestination(destination);
+    f.chooseImage(image);
+    f.click("Command24");
+    auto* window = qobject_cast<OperationWindow*>(f.window->windows().window(WindowSlot::RestoreImage));
+    if (window == nullptr) qFatal("RestoreImage did not open");
+    return window;
+}
+
+bool idle(const QWidget* window) { return operationIdle(window, "Command2"); }
+
+std::vector<uint8_t> old(uint64_t sectors) { return filledSectors(sectors, kOldByte); }
+
+}  // namespace
+
+class RestoreImageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWindowHasItsOwnNamesAndStartsIdle() {
+        RestoreFixture f(true);
+        OperationWindow* w = openRestore(f, 'e', f.makeImage("e.RAWC", BootKind::Ntfs, 200, 64));
+        QCOMPARE(w->objectName(), QString("RestoreImage"));
+        QCOMPARE(w->windowTitle(), QString("Restore Image File"));
+        QCOMPARE(w->size(), QSize(467, 285));
+        QCOMPARE(control<QAbstractButton>(w, "Command2")->text(), QString("&Restore image file"));
+        QCOMPARE(control<QAbstractButton>(w, "Command4")->text(), QString("&Abort"));
+        QCOMPARE(control<QAbstractButton>(w, "Command3")->text(), QString("&Exit"));
+        QVERIFY(idle(w));
+        QVERIFY(control<QPlainTextEdit>(w, "txtlogrest")->isReadOnly());
+        QVERIFY(control<QLineEdit>(w, "txtabort")->isHidden());
+        QVERIFY(control<QLabel>(w, "Label1")->text().isEmpty());
+    }
+
+    // A truncated image of 130 sectors onto an NTFS volume of the size it states.
+    void aRunWritesTheImageOntoTheDestination() {
+        RestoreFixture f(true);
+        const std::string image = f.makeImage("e.RAWT", BootKind::Ntfs, 200, 130);
+        OperationWindow* w = openRestore(f, 'e', image);
+        clickControl(w, "Command2");
+        QCOMPARE(f.volume('e', 0, 130), f.image(image, 0, 130));
+        QCOMPARE(f.volume('e', 130, sectorama::test::kVolumeSectors - 130), old(sectorama::test::kVolumeSectors - 130));
+        const std::string log = "Opened_Disk_Handle for Drive e: = Success ...\r\n"
+                                "Drive was succesfully locked for exclusive access = True\r\n"
+                                "Opening image file: " + image + " ...\r\n"
+                                "file opened success.\r\n"
+                                "sectors to read:130\r\n"
+                                "blocks to read:2\r\n"
+                                "count = 3\r\n"
+                                "2\r\n"
+                                "rest bytes: 1024\r\n"
+                                "rest bytes read:1024\r\n"
+                                "Flushing cache request sent ... \r\n"
+                                "Closing file request sent ... \r\n"
+                                "ready ... \r\n";
+        QCOMPARE(w->logText(), log);
+        QString shown = QString::fromStdString(log).replace("\r\n", "\n");
+        shown.chop(1);
+        QCOMPARE(control<QPlainTextEdit>(w, "txtlogrest")->toPlainText(), shown);
+        QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
+        QCOMPARE(control<QProgressBar>(w, "ProgressBar1")->value(), 2);
+        QVERIFY(idle(w));
+        QVERIFY(f.messages.shown.empty());
+        QCOMPARE(f.programEnds, 0);
+        QVERIFY(w->isVisible());
+    }
+
+    void anNtfsImageOntoALargerNtfsVolumeGetsItsSizeAndEndsTheProgram() {
+        RestoreFixture f(true);
+        const std::string image = f.makeImage("d.RAWC", BootKind::Ntfs, 200, 201);
+        OperationWindow* w = openRestore(f, 'd', image);
+        clickControl(w, "Command2");
+        std::vector<uint8_t> boot = f.image(image, 0, 1);
+        const std::vector<uint8_t> former{0xE8, 0x03, 0, 0, 0, 0, 0, 0};  // 1000, the volume's size before
+        std::copy(former.begin(), former.end(), boot.begin() + 40);
+        QCOMPARE(f.volume('d', 0, 1), boot);
+        QCOMPARE(f.volume('d', 1, 200), f.image(image, 1, 200));
+        QVERIFY(w->logText().ends_with("ready ... \r\n"
+                                       "Destination volume file system is larger than restored file system!\r\n"
+                                       "Resize is required ... \r\n"
+                                       "File system resize ford: requested ...\r\n"
+                                       "Opened_Disk_Handle for Drive d: = Success ...\r\n"
+                                       "FS needs to be resized to:1000 sectors\r\n"));
+        QVERIFY(w->logText().find("is complete NTFS image\r\n") != std::string::npos);
+        QCOMPARE(f.messages.texts(), std::vector<std::string>{"Sectorama will now reboot your PC"});
+        QCOMPARE(f.messages.shown[0].title, std::string("Reboot required!"));
+        QCOMPARE(f.messages.shown[0].icon, MsgIcon::Information);
+        QCOMPARE(f.events(), std::string("exit-windows 2\n"));
+        // Ended as the system ends it: no closing order, the main window gone from the screen.
+        QCOMPARE(f.programEnds, 1);
+        QVERIFY(f.window->programEnded());
+        QVERIFY(!f.window->isVisible());
+    }
+
+    // Abort at the first block: that block is the last, then the remainder after it.
+    void abortDuringARunEndsItAfterTheCurrentBlock() {
+        RestoreFixture f(true);
+        const std::string image = f.makeImage("e.RAWC", BootKind::Ntfs, 200, 330);
+        OperationWindow* w = openRestore(f, 'e', image);
+        clickWhenEnabled(control<QAbstractButton>(w, "Command4"));
+        clickControl(w, "Command2");
+        QCOMPARE(f.volume('e', 0, 74), f.image(image, 0, 74));
+        QCOMPARE(f.volume('e', 74, 330 - 74), old(330 - 74));
+        QVERIFY(w->logText().find("blocks to read:5\r\ncount = 6\r\n10\r\nrest bytes: 5120\r\nrest bytes read:5120\r\n") !=
+                std::string::npos);
+        QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
+        QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
+        QVERIFY(idle(w));
+    }
+
+    // The panel stays usable during a run, and the run reads it when it needs it: a Back click
+    // meanwhile empties the destination's kind, so no size adjustment follows.
+    void theRunReadsThePanelAsItIsWhenItNeedsIt() {
+        RestoreFixture f(true);
+        const std::string image = f.makeImage("d.RAWC", BootKind::Ntfs, 200, 201);
+        OperationWindow* w = openRestore(f, 'd', image);
+        clickWhenEnabled(f.find<QAbstractButton>("Command23"), control(w, "Command4"));
+        clickControl(w, "Command2");
+        QVERIFY(f.shownText("lblbewaar").isEmpty());
+        QCOMPARE(f.volume('d', 0, 201), f.image(image, 0, 201));
+        QVERIFY(w->logText().ends_with("ready ... \r\n"));
+        QCOMPARE(f.programEnds, 0);
+        QVERIFY(f.events().empty());
+    }
+
+    // The run reads drvDrive2 at its start: a destination changed meanwhile that cannot be opened
+    // closes the window and nothing is written.
+    void aDestinationThatCannotBeOpenedClosesTheWindow() {
+        RestoreFixture f(true);
+        const std::string image = f.makeImage("e.RAWC", BootKind::Ntfs, 200, 64);
+        QPointer<OperationWindow> w = openRestore(f, 'e', image);
+        f.chooseDestination('h');
+        f.messages.shown.clear();
+        clickControl(w, "Command2");
+        QCOMPARE(f.messages.texts(),
+                 std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."});
+        deleteClosedWindows();
+        QVERIFY(w.isNull());
+        QVERIFY(f.window->windows().window(WindowSlot::RestoreImage) == nullptr);
+        QCOMPARE(f.volume('e', 1, 63), old(63));
+        QCOMPARE(f.volume('h', 1, 63), old(63));
+    }
+
+    // Exit clears the restore panel; every way of closing shows the main window again.
+    void leavingTheWindowShowsTheMainWindow_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("Exit") << "Command3" << true;
+        QTest::newRow("close box") << "imgTitleClose" << false;
+    }
+    void leavingTheWindowShowsTheMainWindow() {
+        QFETCH(QString, how);
+        QFETCH(bool, cleared);
+        RestoreFixture f(true);
+        const std::string image = f.makeImage("e.RAWC", BootKind::Ntfs, 200, 64);
+        QPointer<OperationWindow> w = openRestore(f, 'e', image);
+        f.window->hide();
+        clickControl(w, qPrintable(how));
+        deleteClosedWindows();
+        QVERIFY(w.isNull());
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(f.shownText("Label29").isEmpty(), cleared);
+        QCOMPARE(f.shownText("lblbewaar").isEmpty(), cleared);
+        QCOMPARE(f.nextEnabled(), !cleared);
+    }
+};
+
+QTEST_MAIN(RestoreImageTest)
+#include "restore_image_test.moc"
