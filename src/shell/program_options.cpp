@@ -10,10 +10,11 @@ struct OptionSlot {
     std::optional<std::string> ProgramOptions::*field;
 };
 
-constexpr std::array<OptionSlot, 3> kOptions{{
+constexpr std::array<OptionSlot, 4> kOptions{{
     {"--machine", &ProgramOptions::machineDir},
     {"--screenshot", &ProgramOptions::screenshotFile},
     {"--show", &ProgramOptions::showName},
+    {"--drive", &ProgramOptions::driveName},
 }};
 
 }  // namespace

@@ -8,12 +8,13 @@ namespace {
 TEST(ProgramOptions, ReadsTheMachineAndTheScreenshotOptionsInBothForms) {
     const struct {
         std::vector<std::string> args;
-        std::optional<std::string> machine, screenshot, show;
+        std::optional<std::string> machine, screenshot, show, drive;
     } cases[] = {
-        {{}, {}, {}, {}},
-        {{"--machine", "/tmp/m"}, "/tmp/m", {}, {}},
-        {{"--machine=/tmp/with blank"}, "/tmp/with blank", {}, {}},
-        {{"--screenshot", "a.png", "--show", "FrameCreate", "--machine", "m"}, "m", "a.png", "FrameCreate"},
+        {{}, {}, {}, {}, {}},
+        {{"--machine", "/tmp/m"}, "/tmp/m", {}, {}, {}},
+        {{"--machine=/tmp/with blank"}, "/tmp/with blank", {}, {}, {}},
+        {{"--screenshot", "a.png", "--show", "FrameCreate", "--machine", "m"}, "m", "a.png", "FrameCreate", {}},
+        {{"--show=FrameCreate", "--drive", "d:", "--screenshot=b.png"}, {}, "b.png", "FrameCreate", "d:"},
     };
     for (const auto& c : cases) {
         const ProgramOptions options = parseProgramOptions(c.args);
@@ -21,6 +22,7 @@ TEST(ProgramOptions, ReadsTheMachineAndTheScreenshotOptionsInBothForms) {
         EXPECT_EQ(options.machineDir, c.machine);
         EXPECT_EQ(options.screenshotFile, c.screenshot);
         EXPECT_EQ(options.showName, c.show);
+        EXPECT_EQ(options.driveName, c.drive);
     }
 }
 

@@ -33,7 +33,13 @@ CreatePanel buildCreatePanel(QWidget* area, Platform& platform) {
 
     c.fraInfo = makeFrame(f, "fraInfo", " Cluster Map Analysis ", QRect(8, 48, 476, 72));
     c.picImage = placed<QLabel>(c.fraInfo, "picImage", QRect(9, 18, 457, 25), "Cluster map: Use vs. unused clusters");
+    // A 2-pixel sunken border leaves the 453 x 21 drawing area of the map.
     c.picImage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    c.picImage->setLineWidth(2);
+    c.picImage->setAutoFillBackground(true);
+    QPalette mapGround = c.picImage->palette();
+    mapGround.setColor(QPalette::Window, kPanelGrey);
+    c.picImage->setPalette(mapGround);
     c.picFree = swatch(c.fraInfo, "picFree", QColor(255, 0, 255), {10, 51});
     makeCaption(c.fraInfo, "Free clusters", QRect(27, 48, 90, 18));
     c.picUsed = swatch(c.fraInfo, "picUsed", QColor(0, 0, 255), {130, 51});

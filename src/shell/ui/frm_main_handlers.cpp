@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "diskcopy/ui/disk_copy_panel_handlers.h"
+#include "imaging/ui/create_panel_handlers.h"
 #include "imaging/ui/restore_panel_handlers.h"
 #include "shell/open_help.h"
 #include "shell/task_items.h"
@@ -37,6 +38,7 @@ void frmMain::wireHandlers() {
     onClick(diskCopyPanel.Command28, [this] { backFrom(Panel::DiskCopy); });
     onClick(mountPanel.Command12, [this] { backFrom(Panel::Mount); });
     onClick(diagPanel.Command32, [this] { backFrom(Panel::Diagnostics); });
+    wireCreatePanel(*this);
     wireRestorePanel(*this);
     wireDiskCopyPanel(*this);
 

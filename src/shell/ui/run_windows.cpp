@@ -27,7 +27,8 @@ int runWindows(const ProgramOptions& options) {
     if (main.programEnded()) return 1;
     if (options.screenshotFile) {
         scheduleScreenshot(main, QString::fromStdString(*options.screenshotFile),
-                           QString::fromStdString(options.showName.value_or(std::string())));
+                           QString::fromStdString(options.showName.value_or(std::string())),
+                           QString::fromStdString(options.driveName.value_or(std::string())));
     }
     return QApplication::exec();
 }

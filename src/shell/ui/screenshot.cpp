@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "shell/panel_catalog.h"
+#include "shell/ui/drive_list_box.h"
 #include "shell/ui/frm_main.h"
 
 namespace sectorama::ui {
@@ -14,7 +15,34 @@ namespace {
 
 constexpr int kSettleMs = 700;  // lets the windows map and paint under the X server
 
-bool showNamed(frmMain& main, const QString& name) {
+// Chooses the drive on the create panel as a user would: a change of the list, or the refresh
+// button when the drive is current already.
+bool chooseDrive(frmMain& main, const QString& drive) {
+    DriveListBox* list = main.createPanel.drvDrive;
+    int index = list->currentIndex();
+    if (!drive.isEmpty()) {
+        index = -1;
+        for (int i = 0; i < list->count() && index < 0; ++i) {
+            if (list->itemText(i).startsWith(drive, Qt::CaseInsensitive)) index = i;
+        }
+    }
+    if (index < 0) return false;
+    if (index == list->currentIndex()) {
+        main.createPanel.Command15->click();
+    } else {
+        list->setCurrentIndex(index);
+    }
+    return true;
+}
+
+bool showNamed(frmMain& main, const QString& name, const QString& drive) {
+    const bool details = name == QLatin1String("FSDetails");
+    if (details || name == QLatin1String("FrameCreate")) {
+        main.showPanel(Panel::Create);
+        if (!chooseDrive(main, drive)) return false;
+        if (details) main.createPanel.Command1->click();
+        return true;
+    }
     for (const PanelInfo& info : kPanelCatalog) {
         if (name == QLatin1String(info.frameName)) {
             main.showPanel(info.panel);
@@ -47,9 +75,9 @@ void writePicture(const QString& file) {
 
 }  // namespace
 
-void scheduleScreenshot(frmMain& main, const QString& file, const QString& showName) {
-    QTimer::singleShot(0, &main, [&main, file, showName] {
-        if (!showName.isEmpty() && !showNamed(main, showName)) {
+void scheduleScreenshot(frmMain& main, const QString& file, const QString& showName, const QString& drive) {
+    QTimer::singleShot(0, &main, [&main, file, showName, drive] {
+        if (!showName.isEmpty() && !showNamed(main, showName, drive)) {
             std::cerr << "sectorama: nothing named " << showName.toStdString() << " can be shown\n";
             QCoreApplication::exit(2);
             return;

@@ -9,7 +9,10 @@ namespace sectorama::ui {
 class frmMain;
 
 // showName: the object name of a panel ("FrameCreate") or of a window ("About", "CreateImage");
-// empty for the main window as it starts. Exit code 0 when the PNG was written.
-void scheduleScreenshot(frmMain& main, const QString& file, const QString& showName);
+// empty for the main window as it starts. The create panel is shown with a drive chosen (drive,
+// e.g. "d:", or the current entry), so that it shows its analysis; FSDetails is then opened by
+// the panel's details button. Exit code 0 when the PNG was written.
+void scheduleScreenshot(frmMain& main, const QString& file, const QString& showName,
+                        const QString& drive = {});
 
 }  // namespace sectorama::ui

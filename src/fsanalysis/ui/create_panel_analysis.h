@@ -1,0 +1,16 @@
+// The create panel's analysis handlers: a change of `drvDrive` and the refresh button `Command15`
+// analyse the volume and show the results; `Command1` opens the details window.
+#pragma once
+
+namespace sectorama::ui {
+
+class frmMain;
+
+// Connects the handlers and registers the details window.
+void wireCreatePanelAnalysis(frmMain& main);
+
+// What a change of the drive list and Command15 do: the cluster usage analysis of the current
+// entry's drive, its results shown on the panel, then Command1 enabled.
+void analyseChosenDrive(frmMain& main);
+
+}  // namespace sectorama::ui

@@ -1,0 +1,74 @@
+#include "fsanalysis/ui/fs_details_window.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "shell/ui/frm_main.h"
+#include "shell/ui/tool_window.h"
+
+namespace sectorama::ui {
+namespace {
+
+constexpr QSize kDetailsSize(400, 400);
+
+}  // namespace
+
+FSDetails::FSDetails(QWidget* owner, DetailRows& rows)
+    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      lvInfo(new QTreeWidget(this)),
+      rows_(rows) {
+    setObjectName("FSDetails");
+    setWindowTitle("File System Details");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kDetailsSize);
+    lvInfo->setObjectName("lvInfo");
+    lvInfo->setColumnCount(2);
+    lvInfo->setHeaderLabels({"BPB field", "Value"});
+    lvInfo->setRootIsDecorated(false);
+    lvInfo->setSortingEnabled(false);
+    lvInfo->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvInfo->header()->setSectionsMovable(false);
+    lvInfo->setColumnWidth(0, 210);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lvInfo);
+    centreOn(*this, owner);
+}
+
+void FSDetails::showRows() {
+    lvInfo->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const DetailRow& row : rows_) {
+        items << new QTreeWidgetItem(
+            QStringList{QString::fromStdString(row.caption), QString::fromStdString(row.value)});
+    }
+    lvInfo->addTopLevelItems(items);
+}
+
+void FSDetails::closeEvent(QCloseEvent* event) {
+    rows_.clear();
+    event->accept();
+}
+
+void registerFsDetails(frmMain& main) {
+    main.windows().setFactory(WindowSlot::FSDetails,
+                              [&main] { return new FSDetails(&main, main.detailRows()); });
+}
+
+void showFsDetails(frmMain& main, const QString& driveEntry) {
+    auto* details = qobject_cast<FSDetails*>(main.windows().load(WindowSlot::FSDetails));
+    if (details == nullptr) return;
+    details->setWindowTitle("File System Details drive " + driveEntry);
+    details->showRows();
+    main.showWindow(WindowSlot::FSDetails);
+}
+
+void refreshFsDetails(frmMain& main) {
+    if (auto* details = qobject_cast<FSDetails*>(main.windows().window(WindowSlot::FSDetails))) {
+        details->showRows();
+    }
+}
+
+}  // namespace sectorama::ui

@@ -1,0 +1,34 @@
+// The image creation window `CreateImage`: an operation window whose run copies the create
+// panel's volume into the chosen image file.
+#pragma once
+
+#include "imaging/create_panel.h"
+#include "imaging/operation_run.h"
+#include "shell/ui/operation_window.h"
+
+namespace sectorama::ui {
+
+class frmMain;
+
+class CreateImage final : public OperationWindow {
+    Q_OBJECT
+
+public:
+    explicit CreateImage(frmMain& main);
+
+    // The create panel stays usable during a run, and the run reads FSlbl and Option1 again
+    // after the blocks: the copy it reads is brought up to date at every pump.
+    void pump() override;
+
+protected:
+    void runOperation() override;
+    // Closing in any way, Exit included, clears the create panel.
+    void closing() override;
+
+private:
+    frmMain& main_;
+    ImageHandles handles_;  // volumeHandle, imageHandle
+    sectorama::CreatePanel panel_;
+};
+
+}  // namespace sectorama::ui

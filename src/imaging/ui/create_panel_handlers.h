@@ -1,0 +1,11 @@
+// The create panel's handlers: the analysis of the chosen drive and the details window, the
+// image file choice (`Command2`) and "Next >>" (`Command7`), which opens `CreateImage`.
+#pragma once
+
+namespace sectorama::ui {
+
+class frmMain;
+
+void wireCreatePanel(frmMain& main);
+
+}  // namespace sectorama::ui
