@@ -20,6 +20,7 @@ void analyseDiskette(AnalysisOutputs& out) {
     out.panel.Option2Checked = false;
     out.panel.captions = {kDisketteComplete, kDisketteTruncated};
     out.panel.picImage.columns.clear();
+    ++out.panel.picImage.redrawn;
 }
 
 // Steps 1-3: bitmap, scan, cluster count. On failure the map and the AnalysisRecord keep the

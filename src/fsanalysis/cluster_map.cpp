@@ -69,6 +69,7 @@ void scanBitmap(const BitmapRecord& record, MainState& state, CreatePanelView& p
     uint64_t used = 0;
     uint64_t lastUsedUnit = 0;
     map.columns.assign(w, kFreeColour);
+    ++map.redrawn;
     for (uint64_t i = 0; i < w && b != 0; ++i) {
         const uint64_t u = setBits(record.Buffer.data() + i * b, b);
         if (u > 0) lastUsedUnit = i;

@@ -26,10 +26,13 @@ inline constexpr Rgb kMapBackground{211, 211, 211};  // picImage when cleared
 // picImage's inner width in pixels, the number of map columns W in the window.
 inline constexpr uint64_t kMapColumns = 453;
 
-// picImage: `width` columns (W); no colours means cleared to the background.
+// picImage: `width` columns (W); no colours means cleared to the background. `redrawn` counts the
+// times the analysis replaced or cleared the columns, so a window can tell a new picture from
+// one an analysis left alone.
 struct ClusterMap {
     uint64_t width = kMapColumns;
     std::vector<Rgb> columns;
+    uint64_t redrawn = 0;
 };
 
 // What the create panel shows of an analysis, besides the AnalysisRecord in MainState. A thin

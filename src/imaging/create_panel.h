@@ -21,6 +21,8 @@ struct CreatePanel {
     std::string Label11;   // the destination file
 };
 
+// The main window's common file dialog, used by the create and restore panels.
+inline constexpr const char* kBrowseImageTitle = "Browse for Image File";
 inline constexpr const char* kCompleteFilter = "RAW Image Complete (*.RAWC)|*.RAWC";
 inline constexpr const char* kTruncatedFilter = "RAW Image Truncated (*.RAWT)|*.RAWT";
 inline constexpr const char* kSelectImageFirst = "Please select an image file first! ";

@@ -44,13 +44,10 @@ void analyseChosenDrive(frmMain& main) {
     const QString entry = c.drvDrive->currentText();
     if (entry.isEmpty()) return;
     CreatePanelView view = panelView(c);
-    // A scan replaces the columns with W of them, a diskette clears them; a list of any other
-    // length afterwards means no scan ran, and the picture keeps what it shows.
-    const std::size_t untouched = view.picImage.width + 1;
-    view.picImage.columns.assign(untouched, kMapBackground);
     AnalysisOutputs outputs{main.state(), view, main.detailRows(), userNumericFormat().decimalPoint};
     analyseVolume(main.platform(), main.messages(), driveOf(text(entry)), outputs);
-    if (view.picImage.columns.size() != untouched) drawClusterMap(*c.picImage, view.picImage);
+    // Without a scan (a failed bitmap read) the picture keeps what it shows.
+    if (view.picImage.redrawn > 0) drawClusterMap(*c.picImage, view.picImage);
     showView(c, view);
     refreshFsDetails(main);
     c.Command1->setEnabled(true);

@@ -10,11 +10,9 @@
 namespace sectorama::ui {
 namespace {
 
-constexpr const char* kBrowseTitle = "Browse for Image File";
-
 void chooseImageFile(frmMain& main) {
     sectorama::CreatePanel fields = createPanelFields(main.createPanel);
-    const std::string chosen = main.fileDialogs().openFile({kBrowseTitle, imageFileFilter(fields), 1});
+    const std::string chosen = main.fileDialogs().openFile({kBrowseImageTitle, imageFileFilter(fields), 1});
     // The name shows while the destination check may still refuse it.
     main.createPanel.Label11->setText(QString::fromStdString(chosen));
     chooseImageDestination(main.platform(), main.messages(), fields, chosen);

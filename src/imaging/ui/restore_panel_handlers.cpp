@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "fsanalysis/ui/fs_details_window.h"
+#include "imaging/create_panel.h"
 #include "imaging/restore_decoding.h"
 #include "imaging/ui/restore_image_window.h"
 #include "shell/ui/drive_list_box.h"
@@ -9,9 +11,6 @@
 
 namespace sectorama::ui {
 namespace {
-
-// The main window's common file dialog keeps the title the create panel gives it.
-constexpr const char* kBrowseImageTitle = "Browse for Image File";
 
 QString shown(const std::string& text) { return QString::fromStdString(text); }
 
@@ -30,6 +29,8 @@ void onFields(frmMain& main, Step step) {
     sectorama::RestorePanel fields = restorePanelFields(main.restorePanel);
     step(fields);
     showFields(main.restorePanel, fields);
+    // An open details window shows what the decoding left in the list.
+    refreshFsDetails(main);
 }
 
 void destinationChosen(frmMain& main) {

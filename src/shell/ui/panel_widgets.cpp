@@ -31,6 +31,8 @@ QLabel* makeValue(QWidget* parent, const char* name, QRect geometry, const QStri
     auto* label = placed<QLabel>(parent, name, geometry, tip);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setIndent(3);
+    // Values are paths and names from outside: never read as markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
