@@ -12,6 +12,8 @@ namespace {
 
 constexpr double kBlockBytes = 32768.0;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+// Reading the clock costs no system call; looking for Ctrl-C does, so not at every block.
+constexpr auto kInterruptInterval = std::chrono::milliseconds(20);
 
 std::string clockText(double seconds) {
     const auto s = static_cast<long long>(seconds + 0.5);
@@ -61,9 +63,12 @@ void TerminalView::setProgressMax(int64_t maximum) {
 void TerminalView::setProgress(int64_t value) { value_ = value; }
 
 void TerminalView::pump() {
-    if (interrupt_.poll()) abort_ = true;
-    if (!progressLine_ || maximum_ <= 0) return;
     const auto now = std::chrono::steady_clock::now();
+    if (now - lastInterruptCheck_ >= kInterruptInterval) {
+        lastInterruptCheck_ = now;
+        if (interrupt_.poll()) abort_ = true;
+    }
+    if (!progressLine_ || maximum_ <= 0) return;
     if (now - lastDraw_ >= kRedrawInterval) drawProgress(now);
 }
 

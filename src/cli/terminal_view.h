@@ -57,6 +57,7 @@ private:
     int64_t value_ = 0;
     std::chrono::steady_clock::time_point start_{};
     std::chrono::steady_clock::time_point lastDraw_{};
+    std::chrono::steady_clock::time_point lastInterruptCheck_{};
     bool drawn_ = false;
 };
 
