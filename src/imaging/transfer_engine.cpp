@@ -132,7 +132,9 @@ TransferResult runTransfer(const TransferConfig& config, int64_t sectors, Handle
         const auto size = target->size();
         if (size && *size > result.bytesWritten) target->truncate(result.bytesWritten);
     }
-    target->flush();
+    // A device accepts writes into its cache and reports what it cannot store only here: data the
+    // flush cannot hand over is lost like a short write, so the run must not look clean.
+    if (!target->flush()) ++result.blocksNotWritten;
     view.log("Closing file request sent ... ");
     closeField(source);
     closeField(target);

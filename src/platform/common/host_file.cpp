@@ -32,7 +32,7 @@ public:
         position_ = byteOffset;
         return fd_ >= 0;
     }
-    bool flush() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
+    bool flush() override { return fd_ >= 0 && flushFd(fd_); }
     std::optional<uint64_t> size() override {
         struct stat st {};
         if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;

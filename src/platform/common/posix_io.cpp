@@ -28,4 +28,11 @@ std::size_t pwriteAll(int fd, std::span<const uint8_t> buf, uint64_t offset) {
     return done;
 }
 
+bool flushFd(int fd) {
+    int rc;
+    do rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 || errno == EINVAL || errno == EROFS;
+}
+
 }  // namespace sectorama

@@ -13,4 +13,9 @@ namespace sectorama {
 std::size_t preadAll(int fd, std::span<uint8_t> buf, uint64_t offset);
 std::size_t pwriteAll(int fd, std::span<const uint8_t> buf, uint64_t offset);
 
+// Hands the data written through fd to its device (fsync). False when the device reports that
+// written data could not be stored; a special file that keeps no data to hand over (a pipe,
+// /dev/full) has nothing to lose and counts as flushed.
+bool flushFd(int fd);
+
 }  // namespace sectorama

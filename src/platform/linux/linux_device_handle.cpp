@@ -5,7 +5,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "platform/common/posix_io.h"
 #include "platform/linux/block_devices.h"
@@ -36,11 +35,7 @@ bool LinuxDeviceHandle::seek(uint64_t byteOffset) {
 }
 
 bool LinuxDeviceHandle::flush() {
-    if (!canTransfer()) return false;
-    int rc;
-    do rc = ::fsync(setup_.fd.get());
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
+    return canTransfer() && flushFd(setup_.fd.get());
 }
 
 std::optional<uint64_t> LinuxDeviceHandle::size() {

@@ -50,7 +50,7 @@ public:
         position_ = byteOffset;
         return fd_ >= 0;
     }
-    bool flush() override { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+    bool flush() override { return fd_ >= 0 && flushFd(fd_); }
     std::optional<uint64_t> size() override {
         if (fd_ < 0) return std::nullopt;
         return shape_.byteLength;
