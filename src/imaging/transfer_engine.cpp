@@ -130,7 +130,8 @@ TransferResult runTransfer(const TransferConfig& config, int64_t sectors, Handle
     view.log("Flushing cache request sent ... ");
     if (config.cutTargetToWritten) {
         const auto size = target->size();
-        if (size && *size > result.bytesWritten) target->truncate(result.bytesWritten);
+        // An uncut stale tail would be restored as part of the image.
+        if (size && *size > result.bytesWritten && !target->truncate(result.bytesWritten)) ++result.blocksNotWritten;
     }
     // A device accepts writes into its cache and reports what it cannot store only here: data the
     // flush cannot hand over is lost like a short write, so the run must not look clean.

@@ -66,7 +66,7 @@ struct TransferResult {
     int64_t countAfterLoop = 0;  // the block counter after the loop, as logged by "count = "
     int64_t blocksCopied = 0;    // blocks whose turn came (fewer than plan.blocks after an abort)
     int64_t blocksNotRead = 0;   // including a short remainder
-    int64_t blocksNotWritten = 0;  // including a failed flush, counted as one
+    int64_t blocksNotWritten = 0;  // including a failed flush or cut, each counted as one
     int64_t lastErrorBlock = 0;
     bool aborted = false;
     uint64_t bytesWritten = 0;  // where the run's writes end on the target

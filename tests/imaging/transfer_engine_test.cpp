@@ -66,17 +66,26 @@ TEST(TransferEngine, FailuresAtTheEndOfARunCountAsLostWrites) {
     struct Case {
         const char* name;
         bool flushFails;
+        bool truncateFails;
+        std::size_t oldTargetBytes;  // an old image file longer than the 100 sectors written
+        TransferConfig config;
     };
-    for (const Case& c : {Case{"flush fails", true}}) {
+    const Case cases[] = {
+        {"disk copy, flush fails", true, false, 100 * 512, diskCopyConfig()},
+        {"image over a longer file, flush fails", true, false, 300 * 512, imageCreationConfig({})},
+        {"image over a longer file, the cut fails", false, true, 300 * 512, imageCreationConfig({})},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto source = std::make_unique<MemoryDevice>(100 * 512, 0x11);
-        auto target = std::make_unique<MemoryDevice>(100 * 512);
+        auto target = std::make_unique<MemoryDevice>(c.oldTargetBytes);
         target->flushFails = c.flushFails;
+        target->truncateFails = c.truncateFails;
         HandlePtr sourceField = std::move(source);
         HandlePtr targetField = std::move(target);
         RecordingView view;
         ScriptedMessages messages;
-        const TransferResult result = runTransfer(diskCopyConfig(), 100, sourceField, targetField, view, messages);
+        const TransferResult result = runTransfer(c.config, 100, sourceField, targetField, view, messages);
         reportTransferErrors(result, true, messages);
         EXPECT_EQ(result.blocksNotRead, 0);
         EXPECT_EQ(result.blocksNotWritten, 1);
