@@ -1,21 +1,16 @@
 #include "diskcopy/copy_panel.h"
 
-#include <charconv>
-
 #include "device/disk_list.h"
 #include "device/size_text.h"
 #include "imaging/text_count.h"
+#include "platform/common/device_path.h"
 
 namespace sectorama {
 
 namespace {
 
 // The list accepts typing; text that is no disk number reads as a disk that does not exist.
-int diskNumber(const std::string& text) {
-    int n = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    return error == std::errc() && end == text.data() + text.size() ? n : -1;
-}
+int diskNumber(const std::string& text) { return parseDiskNumber(text).value_or(-1); }
 
 void showValues(Platform& platform, Messages& messages, DiskCopyPanel& panel, const std::string& list,
                 DiskValues& values) {

@@ -61,6 +61,9 @@ TEST(CliDiskCopy, RefusalsAndStatuses) {
     };
     const Case cases[] = {
         {"same disk", {"0", "0", "--yes"}, {}, 1, "error: Source and destination disk are the same disk!\n", false},
+        // "01" is no disk number: it must not name disk 1 past the same-disk check.
+        {"same disk with a leading zero", {"1", "01", "--yes"}, {}, 1,
+         "error: Source and destination disk parameters do not allow copying!\n", false},
         {"too large", {"0", "2", "--yes"}, {}, 1,
          "error: Source and destination disk parameters do not allow copying!\n", false},
         {"unreadable block", {"0", "1", "--yes"}, {{"unreadable", "70"}}, 3,

@@ -21,6 +21,14 @@ bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0;
 
 }  // namespace
 
+std::optional<int> parseDiskNumber(std::string_view text) {
+    if (text.empty() || (text.size() > 1 && text.front() == '0')) return std::nullopt;
+    int number = -1;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec != std::errc() || end != text.data() + text.size() || number < 0) return std::nullopt;
+    return number;
+}
+
 ParsedPath parseDevicePath(std::string_view path) {
     ParsedPath parsed;
     constexpr std::string_view kDevicePrefix = R"(\\.\)";
@@ -33,12 +41,9 @@ ParsedPath parseDevicePath(std::string_view path) {
         }
         constexpr std::string_view kDisk = "PhysicalDrive";
         if (startsWithNoCase(name, kDisk)) {
-            std::string_view digits = name.substr(kDisk.size());
-            int number = -1;
-            auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-            if (ec == std::errc() && end == digits.data() + digits.size() && !digits.empty() && number >= 0) {
+            if (const std::optional<int> number = parseDiskNumber(name.substr(kDisk.size()))) {
                 parsed.kind = ParsedPath::Kind::Disk;
-                parsed.diskNumber = number;
+                parsed.diskNumber = *number;
             }
         }
         return parsed;  // any other device name is invalid

@@ -19,4 +19,8 @@ struct ParsedPath {
 
 ParsedPath parseDevicePath(std::string_view path);
 
+// A disk number as the disk lists hold it: decimal digits without a leading zero ("0", "12").
+// nullopt for any other text, so that no two texts name the same disk.
+std::optional<int> parseDiskNumber(std::string_view text);
+
 }  // namespace sectorama
