@@ -10,8 +10,10 @@
 
 namespace sectorama {
 
-OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
-                       const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle) {
+OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view,
+                       ImageHandles& handles, const RestorePanel& panel,
+                       const std::string& restoredDrive, const MainState& state,
+                       HandlePtr& mainVolumeHandle) {
     OperationRun run;
     const int64_t sectors = roundedQuotient(std::max<int64_t>(countFromText(state.filesize), 0), kSectorBytes);
     // Only the log depends on it; the case of the name counts, as the file dialog returned it.
@@ -20,7 +22,11 @@ OperationRun RestImage(Platform& platform, Messages& messages, OperationView& vi
     view.log("ready ... ");
     view.status("Restore complete");
     reportTransferErrors(*run.transfer, false, messages);
-    if (panel.lblbewaar == "NTFS" && countFromText(panel.FSSizeImg) < countFromText(panel.txtbewaar)) {
+    // The panel stays usable during the run. Its destination fields describe the restored volume
+    // only while drvDrive2 still names it: another volume chosen meanwhile must not receive the
+    // adjustment, nor the restored one another volume's size.
+    if (panel.lblbewaar == "NTFS" && driveOf(panel.drvDrive2) == restoredDrive &&
+        countFromText(panel.FSSizeImg) < countFromText(panel.txtbewaar)) {
         view.log("Destination volume file system is larger than restored file system!");
         view.log("Resize is required ... ");
         run.restartRequested =
@@ -45,7 +51,10 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
     view.setProgress(0);
     view.setRunning(true);
     openImageAndCopy(platform, messages, view, handles, panel.Label29, OpenMode::modeImageOpen, "file opened success.",
-                     [&] { run = RestImage(platform, messages, view, handles, panel, state, mainVolumeHandle); });
+                     [&] {
+                         run = RestImage(platform, messages, view, handles, panel, drive, state,
+                                         mainVolumeHandle);
+                     });
     endRun(view);
     return run;
 }

@@ -16,8 +16,10 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
                              const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle);
 
 // The copy, with both handles open, then the size adjustment when an NTFS image went onto a
-// larger NTFS file system.
-OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
-                       const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle);
+// larger NTFS file system. restoredDrive: the drive ("d:") whose volume the run opened.
+OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view,
+                       ImageHandles& handles, const RestorePanel& panel,
+                       const std::string& restoredDrive, const MainState& state,
+                       HandlePtr& mainVolumeHandle);
 
 }  // namespace sectorama

@@ -65,13 +65,16 @@ TEST(CheckRestoreMatch, KindsAndSizes) {
 
 // A machine with a destination volume d: (old contents 0x5A) and the image twice: as the file
 // image.RAWC and as disk 1, whose reads can fail where a test says. Label29 names the file.
+// Another volume e: (zeros, disk 2) when asked for.
 struct Scenario {
     Scenario(uint64_t imageSectors, std::map<std::string, std::string> imageKeys = {},
-             std::map<std::string, std::string> volumeKeys = {}, uint64_t volumeSectors = 512) {
+             std::map<std::string, std::string> volumeKeys = {}, uint64_t volumeSectors = 512,
+             bool otherVolume = false) {
         MachineBuilder machine(dir.path());
         machine.addDisk(0, volumeSectors + 64, {{0x07, 64, static_cast<uint32_t>(volumeSectors)}});
         machine.addDisk(1, imageSectors, {}, imageKeys);
         machine.addPartitionVolume('d', 0, 1, volumeKeys);
+        if (otherVolume) machine.addImageVolume('e', machine.addDisk(2, 64));
         machine.write();
         test::writeAt(machine.diskImage(0), 64 * 512, std::vector<uint8_t>(volumeSectors * 512, 0x5A));
         test::writePatternImage(machine.diskImage(1), imageSectors, imageSectors);
@@ -221,6 +224,26 @@ TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
         EXPECT_EQ(s.volume(1, 199), patternSectors(1, 199));
         EXPECT_FALSE(s.mainVolumeHandle);
     }
+}
+
+// The main window stays usable during a restore: another volume chosen on the panel meanwhile
+// must not receive the size adjustment, nor the restored one the other's size.
+TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {
+    Scenario s(200, {}, {}, 512, true);
+    s.panel.fslblrest = s.panel.lblbewaar = "NTFS";
+    s.panel.FSSizeImg = "20000000";
+    s.panel.txtbewaar = "30000000";
+    s.view.onPump = [&s](int) {
+        if (s.view.progressMax == 0) return;
+        s.panel.drvDrive2 = "e: [OTHER]";
+        s.panel.txtbewaar = "50000000";
+    };
+    const OperationRun result = s.run();
+    EXPECT_FALSE(result.restartRequested);
+    EXPECT_FALSE(s.logHas("resize")) << s.view.text();
+    EXPECT_EQ(readAt(s.dir / "disks/disk2.img", 0, 512), std::vector<uint8_t>(512, 0));
+    EXPECT_EQ(s.volume(0, 200), patternSectors(0, 200));
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
 }
 
 TEST(RestoreImage, FailedOpens) {
