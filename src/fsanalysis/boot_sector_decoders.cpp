@@ -89,6 +89,12 @@ int64_t sint64(BootSector s, std::size_t offset) { return static_cast<int64_t>(l
 // FAT12/16: the 16-bit total when it is not 0, else the signed 32-bit one.
 int64_t fatTotalSectors(BootSector s) { return le16(s, 19) != 0 ? int64_t{le16(s, 19)} : slong(s, 32); }
 
+// The sector counts of the image options and of the restore check take the 32-bit totals as
+// unsigned, so that a volume of 2^31 sectors (1 TiB) and more is counted whole instead of as a
+// negative count (an empty image); the details rows keep their signed view.
+int64_t fatSectorCount(BootSector s) { return le16(s, 19) != 0 ? int64_t{le16(s, 19)} : int64_t{le32(s, 32)}; }
+int64_t fat32SectorCount(BootSector s) { return le32(s, 32); }
+
 std::string rowValue(BootSector s, const RowSpec& row) {
     const uint16_t flags = le16(s, row.offset);
     switch (row.format) {
@@ -123,13 +129,13 @@ struct DecoderKind {
 __int128 fatCopies(BootSector s) { return std::max<int>(2, le8(s, 16)); }
 
 const DecoderKind kFatKind{
-    kFatRows, fatTotalSectors,
+    kFatRows, fatSectorCount,
     [](BootSector s) -> __int128 {
         return 16 * (__int128{le16(s, 14)} + fatCopies(s) * sword(s, 22)) + sword(s, 17);
     },
     54};
 const DecoderKind kFat32Kind{
-    kFat32Rows, [](BootSector s) -> int64_t { return slong(s, 32); },
+    kFat32Rows, fat32SectorCount,
     [](BootSector s) -> __int128 { return 16 * (__int128{le16(s, 14)} + fatCopies(s) * slong(s, 36)); }, 82};
 const DecoderKind kNtfsKind{
     kNtfsRows, [](BootSector s) { return sint64(s, 40); }, [](BootSector) -> __int128 { return 0; }, std::nullopt};

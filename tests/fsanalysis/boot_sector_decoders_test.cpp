@@ -172,6 +172,23 @@ TEST(CreatePanelOutputs, TruncatedCountsOfTheWorkedExamples) {
     EXPECT_EQ(decode(decodeNtfs, ntfsSector(), Panel::Create, "1000").state.txtImCutt, "8000");
 }
 
+// A 32-bit total of 2^31 sectors (1 TiB) and more is a count, not a negative number: the complete
+// image and the restore check take it whole, while the details row keeps its signed view.
+TEST(PanelOutputs, ThirtyTwoBitTotalsOfOneTebibyteAndMoreAreCountedWhole) {
+    SectorFixture fat16 = fat16Sector();
+    fat16.put16(19, 0).put32(32, 3000000000u);
+    SectorFixture fat32 = fat32Sector();
+    fat32.put32(32, 3000000000u);
+    for (const auto& [fn, sector] : {std::pair<DecoderFn, SectorFixture>{decodeFat, fat16}, {decodeFat32, fat32}}) {
+        const Decoded created = decode(fn, sector, Panel::Create, "");
+        EXPECT_EQ(created.state.txtImCompl, "3000000000");
+        EXPECT_EQ(created.state.txtImCutt, "3000000000");
+        EXPECT_EQ(created.captions->Option1, "Image Complete partition - 1430.51 Gb");
+        EXPECT_EQ(row(created, "Number of sectors"), "-1294967296");
+        EXPECT_EQ(decode(fn, sector, Panel::Restore).state.DestSize, "3000000000");
+    }
+}
+
 TEST(CreatePanelOutputs, TruncatedCountCoversTheDataAreaOfMoreThanTwoFatsAndFractionalRoots) {
     SectorFixture three = fat16Sector();
     three.put8(16, 3);
