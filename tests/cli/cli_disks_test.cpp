@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -67,6 +68,19 @@ TEST(CliDisks, ExitStatusesForUsageMachineAndFatalEnumeration) {
     const CliRun denied = cli({"--machine", dir.path().string(), "disks"});
     EXPECT_EQ(denied.status, 1);
     EXPECT_EQ(denied.err, "error: Error getting physical drive information:\nPermission denied\n");
+}
+
+// A build that fails removes what it made; what the folder held before is never its to remove.
+TEST(DemoMachine, RefusesAFolderThatHoldsWhatItWouldMake) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "demo/disks");
+    std::ofstream(dir / "demo/disks/keep.img") << "the user's own";
+    std::ostringstream progress;
+    const auto result = createDemoMachine(dir / "demo", progress);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, (dir / "demo/disks").string() + ": already there; choose an empty folder");
+    EXPECT_EQ(test::readText(dir / "demo/disks/keep.img"), "the user's own");
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo/machine.ini"));
 }
 
 TEST(DemoMachine, BuildsThreeDisksWithFormattedVolumes) {

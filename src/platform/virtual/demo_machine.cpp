@@ -33,6 +33,9 @@ constexpr Partition kData{0x0C, 2048 + 327680, kDisk0Sectors - 2048 - 327680};
 constexpr uint64_t kDisk2Sectors = 9 * kCylinder;
 constexpr Partition kRescue{0x06, 2048, kDisk2Sectors - 2048};
 
+// What a build makes in the machine folder, and removes again when it fails.
+constexpr const char* kMadeEntries[] = {"disks", "drives", ".build", "machine.ini"};
+
 class Builder {
 public:
     Builder(fs::path dir, std::ostream& progress) : dir_(std::move(dir)), work_(dir_ / ".build"), progress_(progress) {}
@@ -60,7 +63,8 @@ private:
     // Deterministic contents, so two demo machines are byte for byte the same.
     fs::path sourceFile(const std::string& name, std::size_t bytes) {
         const fs::path path = work_ / "files" / name;
-        fs::create_directories(path.parent_path());
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);  // a failure shows as the tool's
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         const bool text = name.ends_with(".TXT");
         uint32_t state = static_cast<uint32_t>(bytes) * 2654435761u + static_cast<uint32_t>(name.size());
@@ -194,13 +198,18 @@ private:
 DemoMachineResult createDemoMachine(const fs::path& dir, std::ostream& progress) {
     std::error_code ec;
     if (fs::exists(dir / "machine.ini", ec)) return {false, (dir / "machine.ini").string() + ": a machine is already there"};
+    // A failed build removes what it made; in a folder that already held such an entry, that
+    // would be the user's own files.
+    for (const char* made : kMadeEntries) {
+        if (fs::exists(dir / made, ec)) return {false, (dir / made).string() + ": already there; choose an empty folder"};
+    }
     const bool existed = fs::exists(dir, ec);
     fs::create_directories(dir, ec);
     if (ec) return {false, "cannot create " + dir.string() + ": " + ec.message()};
     const std::string problem = Builder(dir, progress).run();
     if (problem.empty()) return {true, {}};
     if (existed) {
-        for (const char* made : {"disks", "drives", ".build", "machine.ini"}) fs::remove_all(dir / made, ec);
+        for (const char* made : kMadeEntries) fs::remove_all(dir / made, ec);
     } else {
         fs::remove_all(dir, ec);
     }
