@@ -32,6 +32,9 @@ TEST(MachineIni, RefusalsNameTheFileTheLineAndTheProblem) {
         {"[volume.c]\ndisk = 4\npartition = 1\n", ":1: volume c: names disk 4, which is not given"},
         {"[disk.0]\nimage = d.img\n[volume.c]\ndisk = 0\npartition = 2\n", ":5: disk 0 has no partition table"},
         {"[disk.0]\nimage = d.img\ngeometry = 10/255\n", ":3: geometry must be auto, C/H/S or C/H/S/B, not '10/255'"},
+        // Its total sectors and bytes would not fit in 64 bits.
+        {"[disk.0]\nimage = d.img\ngeometry = 9000000000000000/255/63\n",
+         ":3: geometry value out of range in '9000000000000000/255/63'"},
         {"[volume.c]\nimage = d.img\nroot = nowhere\n", ":3: root folder 'nowhere' does not exist"},
         {"[disk.0]\nopen = ok\n", ":1: disk 0 has no image"},
     };

@@ -174,7 +174,13 @@ private:
             parts.push_back(*n);
         }
         if (parts.size() != 3 && parts.size() != 4) return "geometry must be auto, C/H/S or C/H/S/B, not '" + value + "'";
-        if (parts[1] > UINT32_MAX || parts[2] > UINT32_MAX || (parts.size() == 4 && parts[3] > UINT32_MAX))
+        // The disk's size in bytes, C x H x S x B, must be a 64-bit number, as every real disk's is.
+        int64_t bytes = parts.size() == 4 ? parts[3] : 512;
+        const bool overflows = __builtin_mul_overflow(bytes, parts[0], &bytes) ||
+                               __builtin_mul_overflow(bytes, parts[1], &bytes) ||
+                               __builtin_mul_overflow(bytes, parts[2], &bytes);
+        if (overflows || parts[1] > UINT32_MAX || parts[2] > UINT32_MAX ||
+            (parts.size() == 4 && parts[3] > UINT32_MAX))
             return "geometry value out of range in '" + value + "'";
         DiskGeometry g;
         g.cylinders = parts[0];
