@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/linux/block_devices.h"
+
 namespace sectorama {
 
 namespace {
@@ -34,16 +36,6 @@ uint64_t fileSize(const std::filesystem::path& p) {
 
 }  // namespace
 
-DiskGeometry synthesisedGeometry(uint64_t byteLength) {
-    DiskGeometry g;
-    g.tracksPerCylinder = 255;
-    g.sectorsPerTrack = 63;
-    g.bytesPerSector = 512;
-    g.mediaType = 12;  // fixed media
-    g.cylinders = static_cast<int64_t>(byteLength / (255ull * 63ull * 512ull));
-    return g;
-}
-
 MachineLayoutResult layOutMachine(const MachineConfig& config) {
     MachineLayout layout;
     const std::string file = config.iniFile.string();
@@ -55,7 +47,7 @@ MachineLayoutResult layOutMachine(const MachineConfig& config) {
     };
     for (const auto& [n, disk] : config.disks) {
         DeviceLayout d{disk.image, 0, fileSize(disk.image), {}, faultsOf(disk.image)};
-        d.geometry = disk.geometry.value_or(synthesisedGeometry(d.byteLength));
+        d.geometry = disk.geometry.value_or(synthesiseGeometry(d.byteLength, kSector, false));
         d.open = disk.faults.open;
         d.lockOk = disk.faults.lockOk;
         d.faults->unreadable.addShifted(disk.faults.unreadable, 0);
@@ -66,7 +58,7 @@ MachineLayoutResult layOutMachine(const MachineConfig& config) {
         DeviceLayout v;
         if (volume.image) {
             v = {*volume.image, 0, fileSize(*volume.image), {}, faultsOf(*volume.image)};
-            v.geometry = synthesisedGeometry(v.byteLength);
+            v.geometry = synthesiseGeometry(v.byteLength, kSector, false);
         } else {
             const DeviceLayout& disk = layout.disks.at(*volume.disk);
             const auto entry = readPartitionEntry(disk.image, volume.partition);

@@ -35,7 +35,4 @@ struct MachineLayoutResult {
 // partition lies inside its image. Reads only.
 MachineLayoutResult layOutMachine(const MachineConfig& config);
 
-// 255 heads, 63 sectors per track, 512 bytes per sector; cylinders from the size.
-DiskGeometry synthesisedGeometry(uint64_t byteLength);
-
 }  // namespace sectorama
