@@ -6,10 +6,7 @@ namespace sectorama {
 
 bool openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
                       std::string_view path, std::string_view shownName, OpenMode mode) {
-    if (field) {
-        field->close();
-        field.reset();
-    }
+    closeField(field);
     OpenResult opened = openDevice(platform, path, mode);
     if (!opened.ok()) {
         messages.show(kErrorOpeningDrive, MsgIcon::Error);

@@ -24,8 +24,7 @@ bool createImageNext(Messages& messages, const CreatePanel& panel, HandlePtr& ma
         messages.show(kSelectImageFirst, MsgIcon::Warning);
         return false;
     }
-    if (mainVolumeHandle) mainVolumeHandle->close();
-    mainVolumeHandle.reset();
+    closeField(mainVolumeHandle);
     return true;
 }
 

@@ -10,12 +10,6 @@
 
 namespace sectorama {
 
-// Closes what a handle field holds and empties it; an empty field is left alone.
-inline void closeField(HandlePtr& field) {
-    if (field) field->close();
-    field.reset();
-}
-
 // Closes two handle fields, first `a`, whichever way a run returns, so no lock outlives it.
 class CloseOnReturn {
 public:

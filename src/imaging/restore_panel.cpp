@@ -19,8 +19,7 @@ void checkRestoreMatch(RestorePanel& panel, Messages& messages) {
 }
 
 bool restoreImageNext(Platform& platform, Messages& messages, HandlePtr& mainVolumeHandle) {
-    if (mainVolumeHandle) mainVolumeHandle->close();
-    mainVolumeHandle.reset();
+    closeField(mainVolumeHandle);
     if (platform.isSafeMode()) return true;
     return messages.show(kRestoreSafeModeWarning, MsgIcon::Warning, kWarningTitle, MsgButtons::OkCancel) ==
            MsgAnswer::Ok;

@@ -47,6 +47,12 @@ public:
 
 using HandlePtr = std::unique_ptr<DeviceHandle>;
 
+// Closes what a handle field holds and empties it; an empty field is left alone.
+inline void closeField(HandlePtr& field) {
+    if (field) field->close();
+    field.reset();
+}
+
 // The result of an open: a handle, or the error that refused it.
 struct OpenResult {
     HandlePtr handle;
