@@ -192,21 +192,23 @@ std::string volumeFsName(Platform& platform, std::string_view drive) {
     return name;
 }
 
+const FsKind* fsKindOf(std::string_view fsName) {
+    static constexpr std::array<FsKind, 5> kKinds{{{"FAT12", "FAT", decodeFat},
+                                                   {"FAT16", "FAT", decodeFat},
+                                                   {"FAT", "FAT", decodeFat},
+                                                   {"FAT32", "FAT32", decodeFat32},
+                                                   {"NTFS", "NTFS", decodeNtfs}}};
+    for (const FsKind& kind : kKinds) {
+        if (fsName == kind.fsName) return &kind;
+    }
+    return nullptr;
+}
+
 std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive, BootSector sector,
                                                     DecoderOutputs& out) {
-    using Decoder = std::optional<ImageOptionCaptions> (*)(BootSector, DecoderOutputs&);
-    struct KindDecoder {
-        const char* name;
-        Decoder decode;
-    };
-    static constexpr std::array<KindDecoder, 5> kByName{
-        {{"FAT12", decodeFat}, {"FAT16", decodeFat}, {"FAT", decodeFat}, {"FAT32", decodeFat32}, {"NTFS", decodeNtfs}}};
     out.details.clear();
-    const std::string name = volumeFsName(platform, drive);
-    for (const KindDecoder& k : kByName) {
-        if (name == k.name) return k.decode(sector, out);
-    }
-    return std::nullopt;
+    const FsKind* kind = fsKindOf(volumeFsName(platform, drive));
+    return kind ? kind->decode(sector, out) : std::nullopt;
 }
 
 }  // namespace sectorama

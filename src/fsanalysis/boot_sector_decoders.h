@@ -45,6 +45,16 @@ std::optional<ImageOptionCaptions> decodeNtfs(BootSector sector, DecoderOutputs&
 // The file-system name the system reports for "c:", upper-cased; empty when it cannot be asked.
 std::string volumeFsName(Platform& platform, std::string_view drive);
 
+// A file-system kind the program decodes, by the upper-cased name the system reports.
+struct FsKind {
+    const char* fsName;  // "FAT12", "FAT16", "FAT", "FAT32" or "NTFS"
+    const char* shown;   // the panels' label: "FAT" (FAT12, FAT16 and FAT alike), "FAT32", "NTFS"
+    std::optional<ImageOptionCaptions> (*decode)(BootSector, DecoderOutputs&);
+};
+
+// The kind of a reported name; nullptr for any other name (a CD's, or none).
+const FsKind* fsKindOf(std::string_view fsName);
+
 // Clears the details list, then runs the decoder for the kind of `drive` (volumeFsName):
 // "FAT12"/"FAT16"/"FAT" -> decodeFat, "FAT32" -> decodeFat32, "NTFS" -> decodeNtfs, else none.
 std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive, BootSector sector,

@@ -71,25 +71,14 @@ bool readAndDecodeBootSector(Platform& platform, Messages& messages, std::string
 void writeRemarkAndLabel(Platform& platform, std::string_view drive, AnalysisOutputs& out) {
     const uint64_t lastFilled = fieldCount(out.state.Text7);
     out.panel.Text9 = lastFilled > fieldCount(out.state.Text8) ? kRemarkFragmented : kRemarkNone;
-    struct KindLabel {
-        const char* name;
-        const char* label;
-        bool halfVolumeRule;  // NTFS: long remark only when L lies in the upper half
-    };
-    static constexpr std::array<KindLabel, 5> kLabels{{{"FAT12", "FAT", false},
-                                                       {"FAT16", "FAT", false},
-                                                       {"FAT", "FAT", false},
-                                                       {"FAT32", "FAT32", false},
-                                                       {"NTFS", "NTFS", true}}};
-    const std::string name = volumeFsName(platform, drive);
-    for (const KindLabel& k : kLabels) {
-        if (name != k.name) continue;
-        out.panel.FSlbl = k.label;
-        if (out.panel.Text9 != kRemarkFragmented) return;
-        const bool upperHalf = 2 * static_cast<unsigned __int128>(lastFilled) > fieldCount(out.state.Text6);
-        out.panel.Text9 = (!k.halfVolumeRule || upperHalf) ? kRemarkDefragment : kRemarkNone;
-        return;
-    }
+    const FsKind* kind = fsKindOf(volumeFsName(platform, drive));
+    if (kind == nullptr) return;
+    out.panel.FSlbl = kind->shown;
+    if (out.panel.Text9 != kRemarkFragmented) return;
+    // NTFS: the long remark only when L lies in the upper half of the volume.
+    const bool halfVolumeRule = std::string_view(kind->shown) == "NTFS";
+    const bool upperHalf = 2 * static_cast<unsigned __int128>(lastFilled) > fieldCount(out.state.Text6);
+    out.panel.Text9 = (!halfVolumeRule || upperHalf) ? kRemarkDefragment : kRemarkNone;
 }
 
 }  // namespace

@@ -44,26 +44,12 @@ void restoreDestinationChosen(Platform& platform, Messages& messages, RestorePan
                               DetailRows& details, HandlePtr& mainVolumeHandle) {
     const std::string drive = driveOf(panel.drvDrive2);
     const Sector sector = destinationSector(platform, messages, drive, details, mainVolumeHandle);
-    using Decoder = std::optional<ImageOptionCaptions> (*)(BootSector, DecoderOutputs&);
-    struct Kind {
-        const char* fsName;
-        const char* shown;
-        Decoder decode;
-    };
-    static constexpr std::array<Kind, 5> kKinds{{{"FAT12", "FAT", decodeFat},
-                                                 {"FAT16", "FAT", decodeFat},
-                                                 {"FAT", "FAT", decodeFat},
-                                                 {"FAT32", "FAT32", decodeFat32},
-                                                 {"NTFS", "NTFS", decodeNtfs}}};
-    const std::string fsName = volumeFsName(platform, drive);
-    for (const Kind& kind : kKinds) {
-        if (fsName != kind.fsName) continue;
-        panel.lblbewaar = kind.shown;
+    if (const FsKind* kind = fsKindOf(volumeFsName(platform, drive))) {
+        panel.lblbewaar = kind->shown;
         details.clear();
         DecoderOutputs out = restoreOutputs(state, details);
-        kind.decode(sector, out);
+        kind->decode(sector, out);
         panel.txtbewaar = state.DestSize;
-        break;
     }
     checkRestoreMatch(panel, messages);
 }
