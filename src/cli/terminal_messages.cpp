@@ -31,7 +31,6 @@ std::string withoutCarriageReturns(const std::string& text) {
 
 MsgAnswer TerminalMessages::show(const std::string& text, MsgIcon icon, const std::string& title,
                                  MsgButtons buttons) {
-    if (icon == MsgIcon::Error) ++errorsShown_;
     err_ << iconWord(icon) << ": ";
     if (!title.empty()) err_ << title << ": ";
     err_ << withoutCarriageReturns(text) << '\n';

@@ -12,12 +12,10 @@ class TerminalMessages final : public Messages {
 public:
     TerminalMessages(std::ostream& err, bool assumeYes) : err_(err), assumeYes_(assumeYes) {}
     MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title, MsgButtons buttons) override;
-    int errorsShown() const { return errorsShown_; }
 
 private:
     std::ostream& err_;
     bool assumeYes_;
-    int errorsShown_ = 0;
 };
 
 }  // namespace sectorama::cli

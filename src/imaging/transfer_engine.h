@@ -28,7 +28,6 @@ struct TransferPlan {
     int64_t blocks = 0;
     int64_t restSectors = 0;
     int64_t restBytes() const { return restSectors * kSectorBytes; }
-    int64_t totalBytes() const { return sectors * kSectorBytes; }
 };
 
 // A negative count plans nothing.
