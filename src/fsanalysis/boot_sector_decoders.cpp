@@ -125,18 +125,20 @@ struct DecoderKind {
 };
 
 // The fixed factor 2 for the FAT copies, raised when the volume really has more, so that the
-// data area of a truncated image never starts short.
+// data area of a truncated image never starts short. For the same reason the FAT sizes and the
+// root entries count unsigned: a field with its top bit set would otherwise pull the data area
+// in front of the sectors that hold it.
 __int128 fatCopies(BootSector s) { return std::max<int>(2, le8(s, 16)); }
 
 const DecoderKind kFatKind{
     kFatRows, fatSectorCount,
     [](BootSector s) -> __int128 {
-        return 16 * (__int128{le16(s, 14)} + fatCopies(s) * sword(s, 22)) + sword(s, 17);
+        return 16 * (__int128{le16(s, 14)} + fatCopies(s) * le16(s, 22)) + le16(s, 17);
     },
     54};
 const DecoderKind kFat32Kind{
     kFat32Rows, fat32SectorCount,
-    [](BootSector s) -> __int128 { return 16 * (__int128{le16(s, 14)} + fatCopies(s) * slong(s, 36)); }, 82};
+    [](BootSector s) -> __int128 { return 16 * (__int128{le16(s, 14)} + fatCopies(s) * le32(s, 36)); }, 82};
 const DecoderKind kNtfsKind{
     kNtfsRows, [](BootSector s) { return sint64(s, 40); }, [](BootSector) -> __int128 { return 0; }, std::nullopt};
 

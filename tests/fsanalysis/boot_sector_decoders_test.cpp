@@ -200,6 +200,9 @@ TEST(CreatePanelOutputs, TruncatedCountCoversTheDataAreaOfMoreThanTwoFatsAndFrac
     oddRoot.put16(17, 520);  // 520 / 32 x 2 = 32.5, not rounded
     EXPECT_EQ(decode(decodeFat, oddRoot, Panel::Create, "1000").state.txtImCutt, "64545.5");
     EXPECT_EQ(decode(decodeFat, oddRoot, Panel::Create, "1000", ",").state.txtImCutt, "64545,5");
+    SectorFixture wideRoot = fat16Sector();
+    wideRoot.put16(17, 40000);  // 2,500 root sectors, not -1,596
+    EXPECT_EQ(decode(decodeFat, wideRoot, Panel::Create, "1000").state.txtImCutt, "67013");
 }
 
 TEST(CreatePanelOutputs, AnUnknownUseKeepsTheWholeVolumeInTheTruncatedImage) {
