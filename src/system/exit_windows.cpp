@@ -38,8 +38,7 @@ bool clsExitWindows::ExitWindows(int32_t aOption) {
     enableShutdownPrivilege();
     const auto flags = exitWindowsFlags(aOption);
     if (!flags) return false;
-    platform_.exitWindows(*flags);
-    return true;
+    return platform_.exitWindows(*flags);
 }
 
 }  // namespace sectorama

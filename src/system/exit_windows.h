@@ -18,9 +18,9 @@ public:
     explicit clsExitWindows(Platform& platform) : platform_(platform) {}
 
     // Enables the shutdown privilege, then asks the system to end the session as `aOption` says;
-    // an unknown option does nothing after the privilege step. Nothing is tested or reported.
-    // Returns whether the request went out (the front end then quits, as the system would close
-    // it); false for an unknown option.
+    // an unknown option does nothing after the privilege step. Nothing is reported to the user.
+    // Returns whether the system took the request (the front end then quits, as the system would
+    // close it); false for an unknown option or a refusal, after which the program stays open.
     bool ExitWindows(int32_t aOption);
 
 private:

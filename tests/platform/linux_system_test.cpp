@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/linux/linux_platform.h"
+#include "system/exit_windows.h"
 #include "support/temp_dir.h"
 
 namespace sectorama {
@@ -84,7 +85,10 @@ TEST_F(LinuxSystem, ExitWindowsRunsTheCommandForItsFlags) {
                   row.argv.empty() ? std::vector<Argv>{} : std::vector<Argv>{row.argv});
     }
     runner->status = [](const Argv&) { return 1; };
-    EXPECT_FALSE(platformWith("", false)->exitWindows(2)) << "a refused reboot";
+    auto refusing = platformWith("", false);
+    EXPECT_FALSE(refusing->exitWindows(7)) << "a refused reboot";
+    // The program then stays open: the restart is not reported as under way.
+    EXPECT_FALSE(clsExitWindows(*refusing).ExitWindows(2));
 }
 
 TEST_F(LinuxSystem, SafeModeFromActiveTargetsOrTheKernelCommandLine) {
