@@ -139,7 +139,7 @@ TEST(LinuxDiskDiscovery, GeometryCountsWholeCylindersOfTheDiskSize) {
     };
     const Row rows[] = {
         {64ull << 20, 512, false, 8, 12},
-        {64ull << 20, 4096, true, 1, 11},
+        {64ull << 20, 4096, true, 8, 11},  // counted in 512-byte sectors all the same
         {256ull << 30, 512, false, 33418, 12},  // 5,499,904 bytes short of another cylinder
         {4ull << 40, 512, false, 534698, 12},   // beyond 32-bit sector counts
     };
@@ -150,8 +150,9 @@ TEST(LinuxDiskDiscovery, GeometryCountsWholeCylindersOfTheDiskSize) {
         EXPECT_EQ(g.mediaType, row.mediaType);
         EXPECT_EQ(g.tracksPerCylinder, 255u);
         EXPECT_EQ(g.sectorsPerTrack, 63u);
-        EXPECT_EQ(g.bytesPerSector, row.bytesPerSector);
+        EXPECT_EQ(g.bytesPerSector, 512u);
     }
+    EXPECT_EQ(synthesiseGeometry(64ull << 20, 0, false).cylinders, 0) << "unknown sector size";
 }
 
 TEST(LinuxMountTable, FindsTheMountHoldingAPath) {

@@ -303,7 +303,9 @@ TEST_F(LinuxLoopDisk, FilesOnALetteredVolumeLiveUnderItsMountPoint) {
     EXPECT_FALSE(volume.handle->lock()) << "a mounted volume cannot be locked";
 }
 
-TEST(LinuxLoop4kSectors, GeometryReportsTheLogicalSectorSize) {
+// Every sector count of the program is in 512-byte sectors; a disk of 4096-byte sectors must not
+// look eight times smaller (a copy by its geometry would take an eighth of it).
+TEST(LinuxLoop4kSectors, GeometryCountsTheWholeDiskIn512ByteSectors) {
     if (const std::string missing = missingLoopSupport({"losetup"}); !missing.empty())
         GTEST_SKIP() << missing;
     test::TempDir temp;
@@ -313,10 +315,10 @@ TEST(LinuxLoop4kSectors, GeometryReportsTheLogicalSectorSize) {
     ASSERT_GE(n, 0);
     auto platform = platformIn(temp);
 
-    expectGeometry(getGeometry(*platform, n), 1, 4096);  // 64 MiB / (255 x 63 x 4096) = 1.02
+    expectGeometry(getGeometry(*platform, n), 8, 512);  // 64 MiB / (255 x 63 x 512) = 8.16
     OpenResult disk = openDevice(*platform, diskPath(std::to_string(n)), OpenMode::modeRead);
     ASSERT_TRUE(disk.ok());
-    expectGeometry(disk.handle->geometry(), 1, 4096);
+    expectGeometry(disk.handle->geometry(), 8, 512);
     EXPECT_EQ(disk.handle->size(), kDiskBytes);
 
     // The node named as a host path is a device too, with or without data access.
@@ -324,7 +326,7 @@ TEST(LinuxLoop4kSectors, GeometryReportsTheLogicalSectorSize) {
         OpenResult byNode =
             platform->open(loop.node(), OpenRequest{access, kShareReadWrite, kOpenExisting, 0});
         ASSERT_TRUE(byNode.ok()) << access;
-        expectGeometry(byNode.handle->geometry(), 1, 4096);
+        expectGeometry(byNode.handle->geometry(), 8, 512);
     }
 }
 

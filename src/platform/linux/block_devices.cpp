@@ -180,17 +180,18 @@ std::optional<BlockDevice> blockDeviceByNumber(const fs::path& sysBlock, const f
     return describe(dir, isPartition ? dir.parent_path() : dir, dev);
 }
 
-DiskGeometry synthesiseGeometry(uint64_t sizeBytes, uint32_t bytesPerSector, bool removable) {
+DiskGeometry synthesiseGeometry(uint64_t sizeBytes, uint32_t deviceSectorBytes, bool removable) {
     constexpr uint32_t kHeads = 255;
     constexpr uint32_t kSectorsPerTrack = 63;
+    constexpr uint32_t kSectorBytes = 512;
     DiskGeometry geometry;
-    if (bytesPerSector == 0) return geometry;
+    if (deviceSectorBytes == 0) return geometry;
     geometry.cylinders =
-        static_cast<int64_t>(sizeBytes / (uint64_t{kHeads} * kSectorsPerTrack * bytesPerSector));
+        static_cast<int64_t>(sizeBytes / (uint64_t{kHeads} * kSectorsPerTrack * kSectorBytes));
     geometry.mediaType = removable ? kRemovableMedia : kFixedMedia;
     geometry.tracksPerCylinder = kHeads;
     geometry.sectorsPerTrack = kSectorsPerTrack;
-    geometry.bytesPerSector = bytesPerSector;
+    geometry.bytesPerSector = kSectorBytes;
     return geometry;
 }
 
