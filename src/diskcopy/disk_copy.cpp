@@ -2,6 +2,7 @@
 
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
+#include "diskcopy/copy_panel.h"
 #include "imaging/text_count.h"
 #include "imaging/transfer_configs.h"
 
@@ -22,6 +23,12 @@ OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& 
                          const DiskCopyPanel& panel, std::string& diskcopied) {
     CloseOnReturn closer(handles.sourceHandle, handles.targetHandle);
     OperationRun run;
+    // The lists stay editable while this window is open: a disk is never copied onto itself,
+    // whatever they say by now.
+    if (panel.Phsource == panel.Phdestination) {
+        messages.show(kCopySameDisk, MsgIcon::Error);
+        return run;
+    }
     view.setProgress(0);
     view.setRunning(true);
     if (!openDisk(platform, messages, view, handles.sourceHandle, panel.Phsource,

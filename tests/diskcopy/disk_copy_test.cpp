@@ -143,5 +143,19 @@ TEST(DiskCopy, AFailedOpenClosesTheWindowAndWritesNothing) {
     }
 }
 
+// The lists can be edited while the window is open; a run that finds the same disk on both
+// sides copies nothing.
+TEST(DiskCopy, TheSameDiskOnBothSidesIsNeverCopied) {
+    Scenario s(128, 128);
+    s.panel.source.tot = "128";
+    s.panel.Phdestination = "0";
+    const OperationRun result = s.run();
+    EXPECT_EQ(result.end, RunEnd::Ready);
+    EXPECT_FALSE(result.transfer);
+    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"Source and destination disk are the same disk!"}));
+    EXPECT_TRUE(s.view.lines.empty());
+    EXPECT_EQ(s.diskcopied, "");
+}
+
 }  // namespace
 }  // namespace sectorama
