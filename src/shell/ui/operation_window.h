@@ -76,8 +76,6 @@ protected:
         }
     }
 
-    QPushButton* startButton() const { return start_; }
-    QPlainTextEdit* logBox() const { return logBox_; }
     QLineEdit* abortField() const { return abortField_; }
 
     bool canClose() override;

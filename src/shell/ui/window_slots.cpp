@@ -19,7 +19,6 @@ std::optional<WindowSlot> slotNamed(const QString& name) {
 
 void WindowSlots::setFactory(WindowSlot slot, Factory factory) { factories_[index(slot)] = std::move(factory); }
 
-bool WindowSlots::hasFactory(WindowSlot slot) const { return static_cast<bool>(factories_[index(slot)]); }
 
 QWidget* WindowSlots::window(WindowSlot slot) const { return windows_[index(slot)].data(); }
 

@@ -27,7 +27,6 @@ public:
     using Factory = std::function<QWidget*()>;
 
     void setFactory(WindowSlot slot, Factory factory);
-    bool hasFactory(WindowSlot slot) const;
 
     // The loaded window of the slot, or nullptr.
     QWidget* window(WindowSlot slot) const;

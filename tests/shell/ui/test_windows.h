@@ -33,7 +33,6 @@ public:
     int closings = 0;
     int exits = 0;
 
-    using OperationWindow::startButton;
 
 protected:
     void runOperation() override {
