@@ -14,6 +14,7 @@
 #include "platform/linux/block_devices.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/linux_platform.h"
+#include "support/loop_device.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
 #include "support/scripted_views.h"
@@ -26,75 +27,10 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kDiskBytes = 64ull << 20;
 
-// Why this machine cannot run the loop device tests; empty when it can.
-std::string missingLoopSupport(std::initializer_list<const char*> tools) {
-    if (!test::isRoot()) return "needs root to attach loop devices";
-    if (!fs::exists("/dev/loop-control"))
-        return "no loop device support here (/dev/loop-control is missing)";
-    for (const char* tool : tools) {
-        if (!test::haveTool(tool)) return std::string(tool) + " is not installed";
-    }
-    return {};
-}
+fs::path sparseImage(const fs::path& file) { return test::sparseImage(file, kDiskBytes); }
 
-fs::path sparseImage(const fs::path& file) {
-    { std::ofstream create(file, std::ios::binary); }
-    fs::resize_file(file, kDiskBytes);
-    return file;
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
-// A loop device on an image file; detached (partitions first) when destroyed, on every path.
-class LoopDevice {
-public:
-    LoopDevice(const fs::path& image, uint32_t sectorSize) {
-        const test::ToolResult attached =
-            test::runTool({"losetup", "--find", "--show", "--sector-size",
-                           std::to_string(sectorSize), image.string()});
-        if (attached.exitCode == 0)
-            node_ = trimmed(attached.output);
-        else
-            problem_ = attached.output;
-    }
-    ~LoopDevice() {
-        if (node_.empty()) return;
-        if (partitioned_) test::runTool({"partx", "-d", node_});
-        test::runTool({"losetup", "-d", node_});
-    }
-    LoopDevice(const LoopDevice&) = delete;
-    LoopDevice& operator=(const LoopDevice&) = delete;
-
-    bool attached() const { return !node_.empty(); }
-    const std::string& problem() const { return problem_; }
-    const std::string& node() const { return node_; }
-    std::string partition(int number) const { return node_ + "p" + std::to_string(number); }
-
-    // The kernel here parses no partition tables: partx adds them. A number reused from an earlier
-    // attachment may still carry its partitions; they are dropped first.
-    bool addPartitions() {
-        partitioned_ = true;
-        test::runTool({"partx", "-d", node_});
-        return test::runTool({"partx", "-a", node_}).exitCode == 0;
-    }
-
-    // This disk's \\.\PhysicalDriveN number; -1 when it is not among the disks.
-    int diskNumber() const {
-        const std::vector<BlockDevice> disks = physicalDisks("/sys/block", "/dev");
-        for (std::size_t i = 0; i < disks.size(); ++i) {
-            if (disks[i].node == node_) return static_cast<int>(i);
-        }
-        return -1;
-    }
-
-private:
-    std::string node_;
-    std::string problem_;
-    bool partitioned_ = false;
-};
+using test::LoopDevice;
+using test::missingLoopSupport;
 
 std::unique_ptr<Platform> platformIn(const test::TempDir& temp) {
     LinuxPlatformOptions options;
