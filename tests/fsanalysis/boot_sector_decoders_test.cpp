@@ -265,10 +265,11 @@ TEST(PanelOutputs, DestSizeGoesBackIntoTheVolumesOwnSectors) {
         SectorFixture sector = ntfsSector();
         sector.put16(11, bytes);
         const uint64_t destSize = std::stoull(decode(decodeNtfs, sector, Panel::Restore).state.DestSize);
-        EXPECT_EQ(toVolumeSectors(destSize, logicalSectorBytes(bytes)), 156296322u) << bytes;
+        EXPECT_EQ(toVolumeSectors(destSize, bytes), 156296322u) << bytes;
     }
     EXPECT_EQ(toVolumeSectors(15, 4096), 1u) << "only whole sectors of the volume fit";
     EXPECT_EQ(toVolumeSectors(3, 256), 6u);
+    EXPECT_EQ(toVolumeSectors(5, 0), 5u) << "a damaged field counts as 512 bytes";
 }
 
 // NTFS writes clusters of 128 KiB and more as an exponent: a byte above 0x80 means 2^(256 - n)

@@ -27,7 +27,8 @@ std::optional<uint64_t> ntfsSectorsPerCluster(uint8_t field) {
     return uint64_t{1} << exponent;
 }
 
-uint64_t toVolumeSectors(uint64_t transferSectors, uint32_t bytesPerSector) {
+uint64_t toVolumeSectors(uint64_t transferSectors, uint16_t bytesPerSectorField) {
+    const uint32_t bytesPerSector = logicalSectorBytes(bytesPerSectorField);
     if (bytesPerSector <= kTransferSectorBytes) return transferSectors * (kTransferSectorBytes / bytesPerSector);
     return transferSectors / (bytesPerSector / kTransferSectorBytes);
 }

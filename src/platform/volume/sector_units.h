@@ -25,8 +25,8 @@ uint32_t logicalSectorBytes(uint16_t bytesPerSectorField);
 std::optional<uint64_t> ntfsSectorsPerCluster(uint8_t field);
 
 // A size in 512-byte sectors as the volume's own sector count, for writing back into a boot
-// sector (NTFS's total at offset 40): the whole logical sectors of `bytesPerSector` bytes (as
-// logicalSectorBytes gives it) that fit into it.
-uint64_t toVolumeSectors(uint64_t transferSectors, uint32_t bytesPerSector);
+// sector (NTFS's total at offset 40): the whole logical sectors, of the size the boot sector's
+// field gives (logicalSectorBytes), that fit into it.
+uint64_t toVolumeSectors(uint64_t transferSectors, uint16_t bytesPerSectorField);
 
 }  // namespace sectorama
