@@ -9,6 +9,7 @@
 
 #include "platform/device_handle.h"
 #include "platform/settings_store.h"
+#include "platform/smart_transport.h"
 #include "platform/types.h"
 
 namespace sectorama {
@@ -40,6 +41,17 @@ public:
 
     // The store of the program's registry values.
     virtual SettingsStore& settings() = 0;
+
+    // A S.M.A.R.T. channel to the disk `path` names: "\\.\PhysicalDriveN", or "\\.\SMARTVSD", the
+    // older systems' driver that reaches every disk by the drive number in each command block.
+    // Fails as open() does; a backend without S.M.A.R.T. finds nothing.
+    virtual SmartOpenResult openSmart(std::string_view path, const OpenRequest& request) {
+        (void)path;
+        (void)request;
+        return {nullptr, {ENOENT}};
+    }
+    // The folder that keeps one attribute log per drive; empty when this system keeps none.
+    virtual std::string smartLogFolder() { return {}; }
 
     // GetSystemMetrics(SM_CLEANBOOT) != 0.
     virtual bool isSafeMode() = 0;

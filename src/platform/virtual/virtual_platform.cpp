@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <map>
 
 #include "platform/common/device_path.h"
 #include "platform/common/host_file.h"
@@ -13,6 +15,7 @@
 #include "platform/linux/host_path_fs.h"
 #include "platform/virtual/machine_config.h"
 #include "platform/virtual/machine_layout.h"
+#include "platform/virtual/recorded_smart.h"
 #include "platform/volume/volume_usage.h"
 
 namespace sectorama {
@@ -26,8 +29,11 @@ std::string upper(std::string s) {
 
 class VirtualPlatform final : public Platform {
 public:
-    VirtualPlatform(MachineConfig config, MachineLayout layout)
-        : config_(std::move(config)), layout_(std::move(layout)), settings_(config_.dir / "registry.ini") {}
+    VirtualPlatform(MachineConfig config, MachineLayout layout, std::shared_ptr<SmartRecordings> smart)
+        : config_(std::move(config)),
+          layout_(std::move(layout)),
+          settings_(config_.dir / "registry.ini"),
+          smart_(std::move(smart)) {}
 
     OpenResult open(std::string_view path, const OpenRequest& request) override {
         const ParsedPath parsed = parseDevicePath(path);
@@ -99,6 +105,28 @@ public:
     }
 
     SettingsStore& settings() override { return settings_; }
+
+    SmartOpenResult openSmart(std::string_view path, const OpenRequest& request) override {
+        (void)request;
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind == ParsedPath::Kind::Disk) {
+            const auto it = layout_.disks.find(parsed.diskNumber);
+            if (it == layout_.disks.end() || it->second.open == OpenPolicy::Missing) return {nullptr, {ENOENT}};
+            if (it->second.open == OpenPolicy::Denied) return {nullptr, {EACCES}};
+            return {openRecordedDisk(smart_, parsed.diskNumber), {}};
+        }
+        // The older systems' driver exists only where the machine is not of the NT family.
+        if (!config_.nt && upper(std::string(path)) == R"(\\.\SMARTVSD)") return {openRecordedLegacyDriver(smart_), {}};
+        return {nullptr, {ENOENT}};
+    }
+
+    std::string smartLogFolder() override {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::absolute(config_.dir / "smart", ec);
+        if (ec || (!std::filesystem::create_directories(folder, ec) && ec)) return {};
+        return folder.string();
+    }
+
     bool isSafeMode() override { return config_.safeMode; }
     bool isNtPlatform() override { return config_.nt; }
 
@@ -171,8 +199,46 @@ private:
     MachineConfig config_;
     MachineLayout layout_;
     IniSettingsStore settings_;
+    std::shared_ptr<SmartRecordings> smart_;
     uint64_t sleptMs_ = 0;
 };
+
+// A recording holds four sectors at most; anything much larger is no recording.
+constexpr std::size_t kSmartRecordingLimit = 64 * 1024;
+
+std::optional<std::vector<uint8_t>> readSmallFile(const std::filesystem::path& file, std::size_t limit) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes(limit + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// Every disk's recordings, read and checked whole at load, as machine.ini is.
+std::optional<std::shared_ptr<SmartRecordings>> loadRecordings(const MachineConfig& config, std::string& error) {
+    std::map<int, std::vector<RecordedReplies>> byDisk;
+    for (const auto& [number, disk] : config.disks) {
+        for (const std::filesystem::path& file : disk.smart) {
+            const std::optional<std::vector<uint8_t>> bytes = readSmallFile(file, kSmartRecordingLimit);
+            RecordedRepliesResult parsed;
+            if (!bytes) {
+                parsed.error = "cannot be read";
+            } else if (bytes->size() > kSmartRecordingLimit) {
+                parsed.error = "is too large for a recording";
+            } else {
+                parsed = parseRecordedReplies(*bytes);
+            }
+            if (!parsed.replies) {
+                error = config.iniFile.string() + ":" + std::to_string(disk.line) + ": smart file '" + file.string() +
+                        "': " + parsed.error;
+                return std::nullopt;
+            }
+            byDisk[number].push_back(std::move(*parsed.replies));
+        }
+    }
+    return std::make_shared<SmartRecordings>(std::move(byDisk));
+}
 
 }  // namespace
 
@@ -181,7 +247,11 @@ VirtualLoad loadVirtualMachine(const std::string& machineDir) {
     if (!config.config) return {nullptr, config.error};
     MachineLayoutResult layout = layOutMachine(*config.config);
     if (!layout.layout) return {nullptr, layout.error};
-    return {std::make_unique<VirtualPlatform>(std::move(*config.config), std::move(*layout.layout)), {}};
+    std::string error;
+    std::optional<std::shared_ptr<SmartRecordings>> smart = loadRecordings(*config.config, error);
+    if (!smart) return {nullptr, error};
+    return {std::make_unique<VirtualPlatform>(std::move(*config.config), std::move(*layout.layout), std::move(*smart)),
+            {}};
 }
 
 }  // namespace sectorama
