@@ -1,0 +1,39 @@
+#include "diagnostics/smart_status.h"
+
+#include "device/disk_list.h"
+#include "device/size_text.h"
+#include "diagnostics/attribute_log.h"
+#include "diagnostics/smart_texts.h"
+#include "platform/common/device_path.h"
+
+namespace sectorama {
+
+SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber, std::chrono::sys_seconds now) {
+    SmartStatus status;
+    status.diskNumber = diskNumber;
+    status.query = smartQuery(platform, diskNumber);
+    if (status.query.complete()) {
+        RegistryHistory history(platform, diskNumber);
+        status.evaluation = evaluateAttributes(status.query.attributes.table, status.query.thresholds.table, history,
+                                               messages);
+        if (status.query.identify.identity) {
+            status.logged = appendAttributeLog(platform, platform.smartLogFolder(), *status.query.identify.identity,
+                                               status.query.attributes.table, now);
+        }
+    }
+    const DiskGeometry geometry = getGeometry(platform, diskNumber);
+    status.totalSectors = totalSectors(geometry);
+    status.sizeText = sizeText(sizeInBytes(geometry));
+    return status;
+}
+
+std::optional<SmartStatus> querySmartStatus(Platform& platform, Messages& messages, std::string_view diskText,
+                                            std::chrono::sys_seconds now) {
+    if (diskText.empty()) {
+        messages.show(std::string(kSelectDiskFirst), MsgIcon::Warning);
+        return std::nullopt;
+    }
+    return querySmartStatus(platform, messages, parseDiskNumber(diskText).value_or(-1), now);
+}
+
+}  // namespace sectorama

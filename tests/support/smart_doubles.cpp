@@ -1,0 +1,36 @@
+#include "support/smart_doubles.h"
+
+#include <algorithm>
+
+namespace sectorama::test {
+
+std::vector<std::string> SmartLog::kinds() const {
+    std::vector<std::string> out;
+    for (const SmartCall& call : calls) out.push_back(call.kind);
+    return out;
+}
+
+bool ScriptedSmartTransport::version() {
+    log_->calls.push_back({"version", {}});
+    return versionOk;
+}
+
+bool ScriptedSmartTransport::sendCommand(std::span<const uint8_t> block, std::span<uint8_t> reply) {
+    log_->calls.push_back({"send", {block.begin(), block.end()}});
+    std::fill(reply.begin(), reply.end(), uint8_t{0});
+    return enableOk;
+}
+
+bool ScriptedSmartTransport::receiveData(std::span<const uint8_t> block, std::span<uint8_t> reply) {
+    log_->calls.push_back({"receive", {block.begin(), block.end()}});
+    const uint8_t key = block[kBlockCommand] == kAtaSmart ? block[kBlockFeatures] : block[kBlockCommand];
+    const auto it = sectors.find(key);
+    if (it == sectors.end() || reply.size() < kSmartDataReplyBytes) {
+        std::fill(reply.begin(), reply.end(), uint8_t{0x5A});
+        return false;
+    }
+    std::copy(it->second.begin(), it->second.end(), reply.begin() + kSmartReplyHeaderBytes);
+    return true;
+}
+
+}  // namespace sectorama::test
