@@ -16,6 +16,7 @@
 #include "platform/linux/fd_io.h"
 #include "platform/linux/host_path_fs.h"
 #include "platform/linux/mount_table.h"
+#include "platform/linux/sg_io_smart.h"
 #include "platform/linux/system_control.h"
 #include "platform/linux/volume_letters.h"
 #include "platform/volume/volume_usage.h"
@@ -117,6 +118,25 @@ public:
     }
 
     SettingsStore& settings() override { return settings_; }
+
+    // Only whole disks take S.M.A.R.T. commands; the older systems' driver does not exist here.
+    SmartOpenResult openSmart(std::string_view path, const OpenRequest& request) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind != ParsedPath::Kind::Disk) return {nullptr, {ENOENT}};
+        if (request.creation == kCreateNew) return {nullptr, {EEXIST}};
+        const std::vector<BlockDevice> disks = physicalDisks(options_.sysBlock, options_.dev);
+        if (static_cast<std::size_t>(parsed.diskNumber) >= disks.size()) return {nullptr, {ENOENT}};
+        return openSgIoSmart(disks[static_cast<std::size_t>(parsed.diskNumber)], systemIoctl());
+    }
+
+    std::string smartLogFolder() override {
+        std::error_code ec;
+        if (options_.smartLogFolder.empty() ||
+            (!fs::create_directories(options_.smartLogFolder, ec) && ec)) {
+            return {};
+        }
+        return options_.smartLogFolder;
+    }
 
     bool isSafeMode() override {
         std::error_code ec;

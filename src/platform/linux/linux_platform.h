@@ -1,5 +1,5 @@
-// The real machine: block devices from /sys/block, O_EXCL as the lock, settings in
-// /var/lib/sectorama/registry.ini.
+// The real machine: block devices from /sys/block, O_EXCL as the lock, S.M.A.R.T. through SG_IO,
+// settings in /var/lib/sectorama/registry.ini.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@ struct LinuxPlatformOptions {
     std::string proc = "/proc";                          // cmdline, self/mountinfo, self/exe
     std::string systemdRuntime = "/run/systemd/system";  // present while systemd runs the machine
     std::string settingsFile = "/var/lib/sectorama/registry.ini";
+    std::string smartLogFolder = "/var/lib/sectorama/smart";  // one attribute log per drive
     std::shared_ptr<CommandRunner> runner;  // null: programs are really started
 };
 
