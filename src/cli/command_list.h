@@ -12,5 +12,6 @@ int runAnalyse(CommandContext& context, Platform* platform);
 int runDiskCopyCommand(CommandContext& context, Platform* platform);
 int runImageCreate(CommandContext& context, Platform* platform);
 int runImageRestore(CommandContext& context, Platform* platform);
+int runSmart(CommandContext& context, Platform* platform);
 
 }  // namespace sectorama::cli

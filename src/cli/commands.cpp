@@ -11,6 +11,7 @@ const std::vector<Command>& commands() {
         {"image create", "DRIVE FILE [--complete|--truncated]", true, runImageCreate},
         {"image restore", "FILE DRIVE [--yes]", true, runImageRestore},
         {"disk copy", "SRC DST [--yes]", true, runDiskCopyCommand},
+        {"smart", "N [--history]", true, runSmart},
     };
     return table;
 }

@@ -1,0 +1,112 @@
+// smart N [--history]: the diagnostics panel's S.M.A.R.T. query of one disk, with the same
+// evaluation and history; or what the drive's attribute log holds.
+#include <chrono>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "cli/command_list.h"
+#include "cli/smart_output.h"
+#include "cli/terminal_messages.h"
+#include "diagnostics/attribute_log.h"
+#include "platform/common/device_path.h"
+
+namespace sectorama::cli {
+
+namespace {
+
+struct SmartArgs {
+    int disk = -1;
+    bool history = false;
+};
+
+std::optional<SmartArgs> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
+    SmartArgs parsed;
+    bool haveDisk = false;
+    for (const std::string& arg : args) {
+        if (arg == "--history") {
+            parsed.history = true;
+        } else if (const auto n = parseDiskNumber(arg); n && !haveDisk) {
+            parsed.disk = *n;
+            haveDisk = true;
+        } else {
+            err << "sectorama-cli smart: unexpected \"" << arg << "\"\n";
+            return std::nullopt;
+        }
+    }
+    if (!haveDisk) {
+        err << "usage: sectorama-cli smart N [--history] [--json]   (N a disk number like 0)\n";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// Says on stderr what the query could not use; false when the drive gave no attribute data.
+bool reportReads(std::ostream& err, const SmartQueryResult& query, int disk) {
+    if (query.end == SmartQueryEnd::NoVersion || query.end == SmartQueryEnd::NotEnabled) {
+        err << "Disk " << disk << " gives no S.M.A.R.T. data.\n";
+        return false;
+    }
+    const auto say = [&](SmartRead read, const char* which) {
+        if (read == SmartRead::BadChecksum) {
+            err << "The " << which << " of disk " << disk << " has a wrong checksum; it was not used.\n";
+        } else if (read == SmartRead::Failed) {
+            err << "Disk " << disk << " did not return its " << which << ".\n";
+        }
+    };
+    say(query.identify.read, "identify data");
+    say(query.attributes.read, "attribute table");
+    say(query.thresholds.read, "threshold table");
+    return query.attributes.read == SmartRead::Ok;
+}
+
+int openFailure(std::ostream& err, Platform& platform, const SmartQueryResult& query, int disk) {
+    const std::string reason = platform.errorText(query.openError.code);
+    err << "Disk " << disk << " cannot be opened" << (reason.empty() ? "" : ": " + reason) << "\n";
+    return kExitFailure;
+}
+
+int runStatus(CommandContext& context, Platform& platform, int disk) {
+    TerminalMessages messages(context.err, false);
+    const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    const SmartStatus status = querySmartStatus(platform, messages, disk, now);
+    if (status.query.end == SmartQueryEnd::NotOpened) return openFailure(context.err, platform, status.query, disk);
+    const bool gaveData = reportReads(context.err, status.query, disk);
+    if (context.json) {
+        printSmartStatusJson(context.out, status);
+    } else {
+        printSmartStatus(context.out, status);
+    }
+    return gaveData ? kExitOk : kExitNoSmartData;
+}
+
+int runHistory(CommandContext& context, Platform& platform, int disk) {
+    const SmartQueryResult query = smartQuery(platform, disk, SmartQueryScope::IdentityOnly);
+    if (query.end == SmartQueryEnd::NotOpened) return openFailure(context.err, platform, query, disk);
+    if (!query.identify.identity) {
+        context.err << "Disk " << disk << " gives no identity, so its attribute log cannot be found.\n";
+        return kExitNoSmartData;
+    }
+    const std::string folder = platform.smartLogFolder();
+    const std::string file = folder + "/" + attributeLogFileName(*query.identify.identity);
+    const std::optional<AttributeLogSummary> summary = readAttributeLog(platform, folder, *query.identify.identity);
+    if (!summary) {
+        context.err << "No attribute log of disk " << disk << " yet (" << file << ").\n";
+        return kExitOk;
+    }
+    if (context.json) {
+        printAttributeHistoryJson(context.out, file, *summary);
+    } else {
+        printAttributeHistory(context.out, file, *summary);
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int runSmart(CommandContext& context, Platform* platform) {
+    const std::optional<SmartArgs> args = parseArgs(context.args, context.err);
+    if (!args) return kExitUsage;
+    return args->history ? runHistory(context, *platform, args->disk) : runStatus(context, *platform, args->disk);
+}
+
+}  // namespace sectorama::cli

@@ -1,0 +1,164 @@
+#include "cli/smart_output.h"
+
+#include <cstdio>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+#include "cli/json.h"
+#include "diagnostics/smart_texts.h"
+
+namespace sectorama::cli {
+
+namespace {
+
+// For scripts: the notification as one word; "none" when the query gave no attributes to judge.
+const char* notificationWord(const std::optional<AttributeEvaluation>& evaluation) {
+    if (!evaluation) return "none";
+    switch (evaluation->notification) {
+        case Notification::Ok: return "ok";
+        case Notification::Warning: return "warning";
+        case Notification::Critical: return "critical";
+    }
+    return "none";
+}
+
+// The drive's text for a terminal: control characters (zeros included) as \xNN, blanks kept.
+std::string visible(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+template <typename T>
+std::string jsonOptional(const std::optional<T>& value) {
+    return value ? std::to_string(*value) : "null";
+}
+
+void printIdentity(std::ostream& out, const std::optional<DriveIdentity>& identity) {
+    if (!identity) {
+        out << "  (no identity)\n";
+        return;
+    }
+    out << "  Manufacturer: " << visible(identity->model) << "\n  Firmware:     " << visible(identity->firmware)
+        << "\n  Ser.No.:      " << visible(identity->serialNumber) << "\n  Geometry:     " << identity->cylinders
+        << " / " << identity->heads << " / " << identity->sectorsPerTrack << '\n';
+}
+
+void printAttributes(std::ostream& out, const AttributeEvaluation& evaluation) {
+    const auto line = [&out](const std::array<std::string, 8>& c) {
+        std::ostringstream text;
+        text << "  " << std::setw(3) << c[1] << "  " << std::left << std::setw(30) << c[2] << std::right
+             << std::setw(6) << c[3] << std::setw(7) << c[4] << std::setw(11) << c[5] << "  " << std::left
+             << std::setw(11) << c[6] << c[7];
+        std::string s = text.str();
+        s.erase(s.find_last_not_of(' ') + 1);
+        out << s << '\n';
+    };
+    out << '\n';
+    line({"", "ID", "Attribute", "Value", "Worst", "Threshold", "Status", "Warranty"});
+    for (const AttributeRow& row : evaluation.rows) line(attributeColumns(row));
+}
+
+void printHistoryValue(std::ostream& out, const LoggedValue& v) {
+    out << "{\"when\": " << jsonString(v.when) << ", \"value\": " << static_cast<int>(v.value)
+        << ", \"raw\": " << v.raw << "}";
+}
+
+}  // namespace
+
+void printSmartStatus(std::ostream& out, const SmartStatus& status) {
+    out << "Disk " << status.diskNumber << '\n';
+    printIdentity(out, status.query.identify.identity);
+    out << "  Sectors:      " << status.totalSectors << "\n  Size:         " << status.sizeText << '\n';
+    if (!status.evaluation) {
+        out << "\nnone: no S.M.A.R.T. data\n";
+        return;
+    }
+    const AttributeEvaluation& e = *status.evaluation;
+    if (e.temperatureCelsius) out << "  Temperature:  " << temperatureText(*e.temperatureCelsius) << '\n';
+    if (e.reallocatedSectors) out << "  Reallocated sectors: " << *e.reallocatedSectors << '\n';
+    if (e.pendingSectors) out << "  Pending sectors:     " << *e.pendingSectors << '\n';
+    printAttributes(out, e);
+    out << '\n' << notificationWord(status.evaluation) << ": " << notificationMessage(e.notification) << '\n';
+}
+
+void printSmartStatusJson(std::ostream& out, const SmartStatus& status) {
+    out << "{\n  \"identity\": ";
+    if (const auto& id = status.query.identify.identity) {
+        out << "{\"model\": " << jsonString(id->model) << ", \"serial\": " << jsonString(id->serialNumber)
+            << ", \"firmware\": " << jsonString(id->firmware) << ", \"cylinders\": " << id->cylinders
+            << ", \"heads\": " << id->heads << ", \"sectorsPerTrack\": " << id->sectorsPerTrack << "}";
+    } else {
+        out << "null";
+    }
+    out << ",\n  \"attributes\": [";
+    const AttributeEvaluation none;
+    const AttributeEvaluation& e = status.evaluation ? *status.evaluation : none;
+    for (std::size_t i = 0; i < e.rows.size(); ++i) {
+        const AttributeRow& row = e.rows[i];
+        out << (i == 0 ? "\n    " : ",\n    ") << "{\"id\": " << static_cast<int>(row.entry.id)
+            << ", \"name\": " << jsonString(attributeNameText(row.entry.id))
+            << ", \"value\": " << static_cast<int>(row.entry.value) << ", \"worst\": " << static_cast<int>(row.entry.worst)
+            << ", \"threshold\": " << (row.threshold ? std::to_string(*row.threshold) : "null")
+            << ", \"raw\": " << row.entry.raw << ", \"status\": " << jsonString(statusText(row.status))
+            << ", \"warranty\": " << (row.warranty() ? "true" : "false") << "}";
+    }
+    out << (e.rows.empty() ? "]" : "\n  ]") << ",\n  \"notification\": " << jsonString(notificationWord(status.evaluation))
+        << ",\n  \"message\": " << jsonString(status.evaluation ? notificationMessage(e.notification) : "")
+        << ",\n  \"temperature\": " << jsonOptional(e.temperatureCelsius)
+        << ",\n  \"reallocated\": " << jsonOptional(e.reallocatedSectors)
+        << ",\n  \"pending\": " << jsonOptional(e.pendingSectors) << ",\n  \"totalSectors\": " << status.totalSectors
+        << ",\n  \"sizeText\": " << jsonString(status.sizeText) << "\n}\n";
+}
+
+void printAttributeHistory(std::ostream& out, const std::string& logFile, const AttributeLogSummary& summary) {
+    out << "Attribute log " << logFile << ": " << summary.queries() << " queries\n\nAttributes that changed:\n";
+    bool any = false;
+    for (const AttributeTrack& t : summary.attributes()) {
+        if (!t.changed) continue;
+        any = true;
+        out << "  " << std::setw(3) << static_cast<int>(t.id) << "  " << attributeNameText(t.id) << ": value "
+            << static_cast<int>(t.first.value) << " -> " << static_cast<int>(t.last.value) << ", raw " << t.first.raw
+            << " -> " << t.last.raw << "  (" << t.first.when << " -> " << t.last.when << ")\n";
+    }
+    if (!any) out << "  none\n";
+    out << "\nReallocated and pending sectors:\n";
+    for (const SectorCounts& c : summary.countsOverTime()) {
+        out << "  " << c.when << "  reallocated " << (c.reallocated ? std::to_string(*c.reallocated) : "-")
+            << "  pending " << (c.pending ? std::to_string(*c.pending) : "-") << '\n';
+    }
+}
+
+void printAttributeHistoryJson(std::ostream& out, const std::string& logFile, const AttributeLogSummary& summary) {
+    out << "{\n  \"log\": " << jsonString(logFile) << ",\n  \"queries\": " << summary.queries() << ",\n  \"changes\": [";
+    bool first = true;
+    for (const AttributeTrack& t : summary.attributes()) {
+        if (!t.changed) continue;
+        out << (first ? "\n    " : ",\n    ") << "{\"id\": " << static_cast<int>(t.id)
+            << ", \"name\": " << jsonString(attributeNameText(t.id)) << ", \"first\": ";
+        printHistoryValue(out, t.first);
+        out << ", \"last\": ";
+        printHistoryValue(out, t.last);
+        out << "}";
+        first = false;
+    }
+    out << (first ? "]" : "\n  ]") << ",\n  \"counts\": [";
+    const std::vector<SectorCounts> counts = summary.countsOverTime();
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        out << (i == 0 ? "\n    " : ",\n    ") << "{\"when\": " << jsonString(counts[i].when)
+            << ", \"reallocated\": " << jsonOptional(counts[i].reallocated)
+            << ", \"pending\": " << jsonOptional(counts[i].pending) << "}";
+    }
+    out << (counts.empty() ? "]" : "\n  ]") << "\n}\n";
+}
+
+}  // namespace sectorama::cli
