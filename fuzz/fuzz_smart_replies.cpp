@@ -1,0 +1,73 @@
+// Any bytes as a recording in the tagged layout, and as the drive's sectors themselves: the
+// decoders, the evaluation and the attribute log line must take whatever a drive or a file holds.
+// The same bytes also go through the log line parser and the pass-through sense parser.
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "diagnostics/attribute_evaluation.h"
+#include "diagnostics/attribute_log.h"
+#include "diagnostics/smart_texts.h"
+#include "platform/linux/ata_pass_through.h"
+#include "platform/virtual/recorded_smart.h"
+
+using namespace sectorama;
+
+namespace {
+
+class MemoryHistory final : public AttributeHistory {
+public:
+    std::string lastValue(uint8_t id) override { return values_[id]; }
+    void remember(uint8_t id, std::string_view value) override { values_[id] = std::string(value); }
+
+private:
+    std::map<uint8_t, std::string> values_;
+};
+
+class SilentMessages final : public Messages {
+public:
+    MsgAnswer show(const std::string&, MsgIcon, const std::string&, MsgButtons) override { return MsgAnswer::Ok; }
+};
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void judge(std::span<const uint8_t> identify, std::span<const uint8_t> data, std::span<const uint8_t> thresholds) {
+    const DriveIdentity id = decodeIdentity(identify);
+    check(swapPairs(swapPairs(id.model)).size() == id.model.size());
+    identifyChecksumOk(identify);
+    smartChecksumOk(data);
+    const AttributeTable attributes = decodeAttributes(data);
+    MemoryHistory history;
+    SilentMessages messages;
+    const AttributeEvaluation e = evaluateAttributes(attributes, decodeThresholds(thresholds), history, messages);
+    for (const AttributeRow& row : e.rows) {
+        check(row.entry.raw < (uint64_t{1} << 48));
+        attributeColumns(row);
+    }
+    // What the log writes, it reads back whole.
+    const std::string line = attributeLogLine(std::chrono::sys_seconds{std::chrono::hours{24 * 365 * 30}}, attributes);
+    const std::optional<LoggedQuery> back = parseAttributeLogLine(std::string_view(line).substr(0, line.size() - 1));
+    check(back.has_value() && back->attributes.size() == e.rows.size());
+    check(attributeLogFileName(id).find('/') == std::string::npos);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    const std::span<const uint8_t> input(bytes, size);
+    const RecordedRepliesResult recording = parseRecordedReplies(input);
+    if (recording.replies) {
+        const SmartSector none{};
+        const RecordedReplies& r = *recording.replies;
+        judge(r.identify.value_or(none), r.data.value_or(none), r.thresholds.value_or(none));
+    }
+    const auto part = [&](std::size_t k) { return input.subspan(std::min(size, k * 512), std::min<std::size_t>(512, size - std::min(size, k * 512))); };
+    judge(part(0), part(1), part(2));
+    parseAttributeLogLine(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    parseSense(input);
+    return 0;
+}
