@@ -52,8 +52,4 @@ SmartCommandBlock smartCommandBlock(SmartCommand command, int diskNumber, bool n
     return block;
 }
 
-std::size_t replyBytesOf(SmartCommand command) {
-    return command == SmartCommand::Enable ? kSmartReplyHeaderBytes : kSmartDataReplyBytes;
-}
-
 }  // namespace sectorama

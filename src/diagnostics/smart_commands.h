@@ -22,7 +22,4 @@ uint8_t driveHeadFor(SmartCommand command, int diskNumber, bool ntPlatform);
 // low 8 bits as the drive number.
 SmartCommandBlock smartCommandBlock(SmartCommand command, int diskNumber, bool ntPlatform);
 
-// The reply length of a command: 16 bytes for ENABLE, 528 for the reads.
-std::size_t replyBytesOf(SmartCommand command);
-
 }  // namespace sectorama

@@ -39,7 +39,6 @@ RecordedRepliesResult parseRecordedReplies(std::span<const uint8_t> bytes);
 class SmartRecordings {
 public:
     explicit SmartRecordings(std::map<int, std::vector<RecordedReplies>> byDisk) : byDisk_(std::move(byDisk)) {}
-    bool has(int diskNumber) const { return byDisk_.contains(diskNumber); }
     bool empty() const { return byDisk_.empty(); }
     // The recording for the next query of the disk; nullopt for a disk without recordings.
     std::optional<RecordedReplies> next(int diskNumber);
