@@ -24,6 +24,8 @@ public:
     // Answers to give, in order; Ok once the script is used up.
     std::deque<MsgAnswer> answers;
     std::vector<ShownMessage> shown;
+    // Called with each message as it is shown, before it is answered (it may throw).
+    std::function<void(const ShownMessage&)> onShow;
 
     MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title, MsgButtons buttons) override;
     std::vector<std::string> texts() const;

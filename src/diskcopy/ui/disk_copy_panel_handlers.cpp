@@ -76,13 +76,13 @@ sectorama::DiskCopyPanel diskCopyPanelFields(const DiskCopyPanel& controls) {
 
 void wireDiskCopyPanel(frmMain& main) {
     DiskCopyPanel& controls = main.diskCopyPanel;
-    QObject::connect(controls.Command25, &QAbstractButton::clicked, &main, [&main] {
+    QObject::connect(controls.Command25, &QAbstractButton::clicked, &main, main.caught([&main] {
         onFields(main, [&main](auto& fields) { showSourceValues(main.platform(), main.messages(), fields); });
-    });
-    QObject::connect(controls.Command26, &QAbstractButton::clicked, &main, [&main] {
+    }));
+    QObject::connect(controls.Command26, &QAbstractButton::clicked, &main, main.caught([&main] {
         onFields(main, [&main](auto& fields) { showDestinationValues(main.platform(), main.messages(), fields); });
-    });
-    QObject::connect(controls.Command27, &QAbstractButton::clicked, &main, [&main] { next(main); });
+    }));
+    QObject::connect(controls.Command27, &QAbstractButton::clicked, &main, main.caught([&main] { next(main); }));
     main.windows().setFactory(WindowSlot::Disk2Disk, [&main] { return new Disk2Disk(main); });
 }
 

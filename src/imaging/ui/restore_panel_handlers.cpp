@@ -70,9 +70,10 @@ sectorama::RestorePanel restorePanelFields(const RestorePanel& controls) {
 
 void wireRestorePanel(frmMain& main) {
     RestorePanel& controls = main.restorePanel;
-    QObject::connect(controls.drvDrive2, &QComboBox::currentIndexChanged, &main, [&main] { destinationChosen(main); });
-    QObject::connect(controls.Command22, &QAbstractButton::clicked, &main, [&main] { chooseImage(main); });
-    QObject::connect(controls.Command24, &QAbstractButton::clicked, &main, [&main] { next(main); });
+    QObject::connect(controls.drvDrive2, &QComboBox::currentIndexChanged, &main,
+                     main.caught([&main] { destinationChosen(main); }));
+    QObject::connect(controls.Command22, &QAbstractButton::clicked, &main, main.caught([&main] { chooseImage(main); }));
+    QObject::connect(controls.Command24, &QAbstractButton::clicked, &main, main.caught([&main] { next(main); }));
     main.windows().setFactory(WindowSlot::RestoreImage, [&main] { return new RestoreImage(main); });
 }
 
