@@ -3,9 +3,12 @@
 namespace sectorama::test {
 
 class CountedHandle final : public DeviceHandle {
-public:
+  public:
     CountedHandle(HandlePtr inner, ThrowingPlatform& platform, std::string path)
-        : inner_(std::move(inner)), platform_(platform), path_(std::move(path)), open_(platform.openHandles_) {
+        : inner_(std::move(inner)),
+          platform_(platform),
+          path_(std::move(path)),
+          open_(platform.openHandles_) {
         ++*open_;
     }
     ~CountedHandle() override { close(); }
@@ -29,7 +32,7 @@ public:
     }
     bool isOpen() const override { return inner_->isOpen(); }
 
-private:
+  private:
     HandlePtr inner_;
     ThrowingPlatform& platform_;
     std::string path_;
@@ -39,7 +42,9 @@ private:
 
 OpenResult ThrowingPlatform::open(std::string_view path, const OpenRequest& request) {
     OpenResult opened = inner_->open(path, request);
-    if (opened.ok()) opened.handle = std::make_unique<CountedHandle>(std::move(opened.handle), *this, std::string(path));
+    if (opened.ok())
+        opened.handle =
+            std::make_unique<CountedHandle>(std::move(opened.handle), *this, std::string(path));
     return opened;
 }
 

@@ -12,7 +12,7 @@
 namespace sectorama::test {
 
 class ThrowingPlatform final : public Platform {
-public:
+  public:
     explicit ThrowingPlatform(std::unique_ptr<Platform> inner) : inner_(std::move(inner)) {}
 
     // The `readNumber`-th read (from 1) on a handle opened on `path` throws std::runtime_error
@@ -29,7 +29,9 @@ public:
     OpenResult open(std::string_view path, const OpenRequest& request) override;
     std::string errorText(int code) const override { return inner_->errorText(code); }
     std::vector<DriveEntry> drives() override { return inner_->drives(); }
-    std::string volumeFsName(std::string_view drive) override { return inner_->volumeFsName(drive); }
+    std::string volumeFsName(std::string_view drive) override {
+        return inner_->volumeFsName(drive);
+    }
     uint64_t totalClusters(std::string_view drive) override { return inner_->totalClusters(drive); }
     std::string pathFsName(std::string_view path) override { return inner_->pathFsName(path); }
     SettingsStore& settings() override { return inner_->settings(); }
@@ -44,7 +46,7 @@ public:
     void sleep(uint32_t milliseconds) override { inner_->sleep(milliseconds); }
     uint64_t nowMilliseconds() override { return inner_->nowMilliseconds(); }
 
-private:
+  private:
     friend class CountedHandle;
     // Throws when this read on `path` is the chosen one.
     void reading(const std::string& path);

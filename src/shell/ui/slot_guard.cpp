@@ -6,7 +6,8 @@
 
 namespace sectorama::ui {
 
-bool catchAtSlot(Messages& messages, const std::function<void()>& handler, const std::function<void()>& cleanup) {
+bool catchAtSlot(Messages& messages, const std::function<void()>& handler,
+                 const std::function<void()>& cleanup) {
     std::string failure;
     try {
         handler();
