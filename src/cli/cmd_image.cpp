@@ -78,14 +78,11 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     panel.Option1 = words.has("--complete");
     panel.Option2 = !panel.Option1;
     panel.FSlbl = analysed.FSlbl;
-    if (sectorsToImage(panel, state) == 0) {
-        context.err << "sectorama-cli image create: the analysis of " << words.plain[0] << " gave no sector count\n";
-        return kExitFailure;
-    }
+    if (!imageHasSectors(messages, panel, state)) return kExitFailure;
     chooseImageDestination(*platform, messages, panel, words.plain[1]);
     if (panel.Label11.empty()) return kExitFailure;  // refused, with the message
     HandlePtr mainVolumeHandle;
-    if (!createImageNext(messages, panel, mainVolumeHandle)) return kExitFailure;
+    if (!createImageNext(messages, panel, state, mainVolumeHandle)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
     ImageHandles handles;

@@ -20,7 +20,7 @@ void chooseImageFile(frmMain& main) {
 }
 
 void openCreateImage(frmMain& main) {
-    if (!createImageNext(main.messages(), createPanelFields(main.createPanel), main.mainVolumeHandle)) {
+    if (!createImageNext(main.messages(), createPanelFields(main.createPanel), main.state(), main.mainVolumeHandle)) {
         return;
     }
     main.showWindow(WindowSlot::CreateImage);
