@@ -55,6 +55,11 @@ void TerminalView::log(const std::string& line) {
     err_ << line << '\n';
 }
 
+void TerminalView::warning(const std::string& text) {
+    clearProgress();
+    err_ << "warning: " << text << '\n';
+}
+
 void TerminalView::setProgressMax(int64_t maximum) {
     maximum_ = maximum;
     start_ = std::chrono::steady_clock::now();

@@ -44,6 +44,7 @@ public:
     bool abortRequested() const override { return abort_; }
     void clearAbort() override { abort_ = false; }
     void setRunning(bool) override {}
+    void warning(const std::string& text) override;
 
 private:
     void drawProgress(std::chrono::steady_clock::time_point now);

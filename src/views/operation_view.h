@@ -25,6 +25,9 @@ public:
     virtual void clearAbort() = 0;
     // A run disables the start and Exit buttons and enables Abort; its end reverses that.
     virtual void setRunning(bool running) = 0;
+    // A caution for whoever watches a terminal (a device read while in use); the windows keep
+    // exactly their log lines and show nothing.
+    virtual void warning(const std::string&) {}
 };
 
 }  // namespace sectorama
