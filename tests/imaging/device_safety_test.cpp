@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/create_image.h"
+#include "imaging/resize_ntfs.h"
 #include "imaging/restore_decoding.h"
 #include "imaging/restore_image.h"
 #include "platform/virtual/virtual_platform.h"
@@ -123,6 +124,20 @@ TEST(RestoreSafety, ThePanelDoesNotReadADeviceAsAnImage) {
         << r.messages.shown[0].text;
     EXPECT_TRUE(r.panel.fslblrest.empty());
     EXPECT_FALSE(mainFileHandle);
+}
+
+// The size adjustment writes the restored volume's boot sector: not while somebody uses it, and
+// then no restart either.
+TEST(ResizeSafety, AVolumeInUseGetsNoAdjustment) {
+    Restore r(std::map<std::string, std::string>{{"mounted", "/media/data"}});
+    const std::optional<DeviceIdentity> volume = r.platform->identify(R"(\\.\d:)");
+    ASSERT_TRUE(volume);
+    EXPECT_FALSE(resizeNTFS(*r.platform, r.messages, r.view, r.mainVolumeHandle, "30000000", "d: [DATA]", *volume));
+    EXPECT_EQ(r.volume(), r.old());
+    ASSERT_EQ(r.messages.shown.size(), 1u);
+    EXPECT_NE(r.messages.shown[0].text.find("d: is mounted on /media/data"), std::string::npos) << r.messages.shown[0].text;
+    EXPECT_FALSE(std::filesystem::exists(r.dir / "events.log"));
+    EXPECT_FALSE(r.mainVolumeHandle);
 }
 
 TEST(CreateSafety, ADeviceIsNeverWrittenAsTheImageFile) {

@@ -42,7 +42,6 @@ bool heldOpen(const std::string& device) {
 std::string missingFuseSupport(FuseKind kind) {
     if (!fs::exists("/dev/fuse")) return "no /dev/fuse here";
     if (!haveTool(programOf(kind))) return std::string(programOf(kind)) + " is not installed";
-    if (!haveTool("fusermount")) return "fusermount is not installed";
     return {};
 }
 
@@ -58,7 +57,7 @@ FuseMount::FuseMount(FuseKind kind, const std::string& device, fs::path dir) : d
 
 FuseMount::~FuseMount() {
     if (!mounted_) return;
-    runTool({"fusermount", "-u", dir_.string()});
+    runTool({"umount", dir_.string()});
     for (int i = 0; i < 200 && heldOpen(device_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
