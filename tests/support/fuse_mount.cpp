@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fusefat_mount.h"
 #include "support/run_tool.h"
 
 namespace sectorama::test {
@@ -40,7 +41,8 @@ bool heldOpen(const std::string& device) {
 }  // namespace
 
 std::string missingFuseSupport(FuseKind kind) {
-    if (!fs::exists("/dev/fuse")) return "no /dev/fuse here";
+    if (kind == FuseKind::Fat) return missingFuseFat();
+    if (!fs::exists("/dev/fuse")) return "/dev/fuse is missing";
     if (!haveTool(programOf(kind))) return std::string(programOf(kind)) + " is not installed";
     return {};
 }

@@ -1,6 +1,7 @@
 // A FUSE file system mounted on a loop partition for a test (fusefat or ntfs-3g: this kernel has no
-// FAT or NTFS driver), unmounted when destroyed, after which it waits until the daemon has let go
-// of the device so that the partition can be removed.
+// FAT or NTFS driver), as a user would mount it: the daemon on its own, another process holding
+// the device. Unmounted when destroyed, after which it waits until the daemon has let go of the
+// device so that the partition can be removed. (FuseFatMount serves image files from a thread.)
 #pragma once
 
 #include <filesystem>
