@@ -68,6 +68,11 @@ void TerminalView::waiting(int64_t waitedMs) {
     err_ << "sectorama-cli: waiting for exclusive access to the device ...\n";
 }
 
+void TerminalView::warning(const std::string& text) {
+    clearProgress();
+    err_ << "warning: " << text << '\n';
+}
+
 void TerminalView::setProgressMax(int64_t maximum) {
     maximum_ = maximum;
     start_ = std::chrono::steady_clock::now();

@@ -46,6 +46,7 @@ public:
     void setRunning(bool) override {}
     // Past a second, says once that the run waits (for the lock), so that it does not look hung.
     void waiting(int64_t waitedMs) override;
+    void warning(const std::string& text) override;
 
 private:
     void drawProgress(std::chrono::steady_clock::time_point now);

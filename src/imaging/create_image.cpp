@@ -28,8 +28,8 @@ OperationRun runCreateImage(Platform& platform, Messages& messages, OperationVie
     view.setProgress(0);
     view.setRunning(true);
     const std::string drive = driveOf(panel.drvDrive);
-    if (!openForOperation(platform, messages, view, handles.volumeHandle, volumePath(drive), drive,
-                          OpenMode::modeRead)) {
+    if (openForOperation(platform, messages, view, handles.volumeHandle, volumePath(drive), drive,
+                         OpenMode::modeRead) != OpenOutcome::Opened) {
         view.setRunning(false);
         run.end = RunEnd::CloseWindow;
         return run;

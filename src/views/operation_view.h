@@ -28,6 +28,9 @@ public:
     // Called while a run waits for something outside it (between the lock's attempts) with the
     // milliseconds waited so far. A window shows nothing for it; a terminal says it is waiting.
     virtual void waiting(int64_t waitedMs) { (void)waitedMs; }
+    // A caution for whoever watches a terminal (a device read while in use); the windows keep
+    // exactly their log lines and show nothing.
+    virtual void warning(const std::string&) {}
 };
 
 }  // namespace sectorama
