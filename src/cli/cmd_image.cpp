@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "cli/command_list.h"
+#include "cli/image_path.h"
+#include "cli/run_report.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
 #include "cli/terminal_view.h"
@@ -51,6 +53,13 @@ bool onlyOptions(const Words& words, std::initializer_list<const char*> known) {
     });
 }
 
+// False, with the reason on stderr, when `path` cannot name the image file.
+bool usableImagePath(CommandContext& context, const char* command, const std::string& path, ImageUse use) {
+    const std::optional<std::string> problem = imagePathProblem(path, use);
+    if (problem) context.err << "sectorama-cli " << command << ": " << *problem << '\n';
+    return !problem;
+}
+
 }  // namespace
 
 int runImageCreate(CommandContext& context, Platform* platform) {
@@ -65,6 +74,7 @@ int runImageCreate(CommandContext& context, Platform* platform) {
         context.err << "sectorama-cli image create: no drive " << words.plain[0] << '\n';
         return kExitFailure;
     }
+    if (!usableImagePath(context, "image create", words.plain[1], ImageUse::Create)) return kExitFailure;
     TerminalMessages messages(context.err, false);
     // Choosing the drive on the panel runs the analysis, which gives the two sector counts.
     MainState state;
@@ -78,18 +88,15 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     panel.Option1 = words.has("--complete");
     panel.Option2 = !panel.Option1;
     panel.FSlbl = analysed.FSlbl;
-    if (sectorsToImage(panel, state) == 0) {
-        context.err << "sectorama-cli image create: the analysis of " << words.plain[0] << " gave no sector count\n";
-        return kExitFailure;
-    }
+    if (!imageHasSectors(messages, panel, state)) return kExitFailure;
     chooseImageDestination(*platform, messages, panel, words.plain[1]);
     if (panel.Label11.empty()) return kExitFailure;  // refused, with the message
     HandlePtr mainVolumeHandle;
-    if (!createImageNext(messages, panel, mainVolumeHandle)) return kExitFailure;
+    if (!createImageNext(messages, panel, state, mainVolumeHandle)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
     ImageHandles handles;
-    return exitStatusOf(runCreateImage(*platform, messages, view, handles, panel, state));
+    return reportRun(context, "image create", runCreateImage(*platform, messages, view, handles, panel, state));
 }
 
 int runImageRestore(CommandContext& context, Platform* platform) {
@@ -104,6 +111,7 @@ int runImageRestore(CommandContext& context, Platform* platform) {
         context.err << "sectorama-cli image restore: no drive " << words.plain[1] << '\n';
         return kExitFailure;
     }
+    if (!usableImagePath(context, "image restore", file, ImageUse::Restore)) return kExitFailure;
     TerminalMessages messages(context.err, words.has("--yes"));
     // As on the panel: the destination first, then the image; each choice runs the check.
     RestorePanel panel;
@@ -125,7 +133,8 @@ int runImageRestore(CommandContext& context, Platform* platform) {
 
     TerminalView view(context.err, isTerminal(context.err));
     ImageHandles handles;
-    return exitStatusOf(runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle));
+    return reportRun(context, "image restore",
+                     runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle));
 }
 
 }  // namespace sectorama::cli

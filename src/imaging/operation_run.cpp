@@ -11,7 +11,7 @@ void openImageAndCopy(Platform& platform, Messages& messages, OperationView& vie
     if (!file.empty()) {
         OpenResult image = openDevice(platform, file, mode);
         if (!image.ok()) {
-            messages.show(kErrorOpeningFile, MsgIcon::Error);
+            messages.show(openFailureText(image, kErrorOpeningFile), MsgIcon::Error);
         } else {
             handles.imageHandle = std::move(image.handle);
             if (*openedLine != '\0') view.log(openedLine);

@@ -35,10 +35,12 @@ void abortInBlock(RecordingView& view, int64_t k) {
 // A machine with a volume c: whose first `patterned` sectors hold the pattern, and a create
 // panel pointing at it.
 struct Scenario {
-    Scenario(uint64_t sectors, uint64_t patterned, const std::map<std::string, std::string>& keys = {}) {
+    Scenario(uint64_t sectors, uint64_t patterned, const std::map<std::string, std::string>& keys = {},
+             const std::map<std::string, std::string>& imageKeys = {}) {
         MachineBuilder machine(dir.path());
         test::writePatternImage(dir / "volumes/c.img", sectors, patterned);
         machine.addImageVolume('c', "volumes/c.img", keys);
+        if (!imageKeys.empty()) machine.addFile("image", image, imageKeys);
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
@@ -222,10 +224,8 @@ TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
 
 // A full disk: every write fails. The run is counted and reported, not silent.
 TEST(CreateImage, LostWritesAreCountedLoggedAndReported) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to write to";
-    Scenario s(256, 256);
+    Scenario s(256, 256, {}, {{"unwritable", "0-1000"}});
     s.truncated("160");
-    s.panel.Label11 = "/dev/full";
     s.run();
     EXPECT_TRUE(s.logHas("Closing file request sent ... \r\n"
                          "Blocks not read:0 (64 sectors/block)\r\n"
@@ -303,10 +303,28 @@ TEST(CreateImage, FailedOpensCloseWhatWasOpened) {
     {
         SCOPED_TRACE("no file chosen: the volume is closed and nothing copied");
         Scenario s(128, 128);
+        s.truncated("100");
         s.panel.Label11.clear();
         const OperationRun result = s.run();
         EXPECT_FALSE(result.transfer);
         EXPECT_TRUE(s.logHas("Opening image file:  ...\r\n"));
+        EXPECT_FALSE(s.handles.volumeHandle);
+    }
+}
+
+// No analysis (or one that found nothing) gives S = 0: an empty image reported as a success.
+TEST(CreateImage, NothingToImageIsRefusedBeforeAnythingIsOpened) {
+    for (const char* sectors : {"", "0"}) {
+        SCOPED_TRACE(sectors);
+        Scenario s(128, 128);
+        s.truncated(sectors);
+        const OperationRun result = s.run();
+        EXPECT_EQ(result.end, RunEnd::Ready);
+        EXPECT_FALSE(result.transfer);
+        EXPECT_EQ(s.messages.texts(), std::vector<std::string>{kNothingToImage});
+        EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Warning);
+        EXPECT_TRUE(s.view.lines.empty());
+        EXPECT_FALSE(std::filesystem::exists(s.image));
         EXPECT_FALSE(s.handles.volumeHandle);
     }
 }

@@ -47,7 +47,9 @@ TEST(ResizeNtfs, WhatEachOutcomeChanges) {
         ScriptedMessages messages;
         RecordingView log;
         HandlePtr mainVolumeHandle;
-        EXPECT_EQ(resizeNTFS(*platform, messages, log, mainVolumeHandle, "4294967396", "e: [BIG]"), c.restart);
+        const std::optional<DeviceIdentity> volume = platform->identify(R"(\\.\e:)");
+        ASSERT_TRUE(volume);
+        EXPECT_EQ(resizeNTFS(*platform, messages, log, mainVolumeHandle, "4294967396", "e: [BIG]", *volume), c.restart);
         EXPECT_EQ(messages.texts(), c.messages);
         auto boot = patternSectors(0, 1);
         if (c.fieldWritten) {

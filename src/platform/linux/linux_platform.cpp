@@ -12,7 +12,9 @@
 
 #include "platform/common/device_path.h"
 #include "platform/common/ini_settings_store.h"
+#include "platform/linux/block_identity.h"
 #include "platform/linux/device_open.h"
+#include "platform/linux/device_users.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/host_path_fs.h"
 #include "platform/linux/mount_table.h"
@@ -86,7 +88,7 @@ public:
 
     std::vector<DriveEntry> drives() override {
         std::vector<DriveEntry> entries;
-        for (const Volume& v : volumes()) {
+        for (const Volume& v : volumes(true)) {
             std::string drive{v.letter, ':'};
             std::string entry = v.fs.label.empty() ? drive : drive + " [" + v.fs.label + "]";
             entries.push_back({std::move(drive), std::move(entry)});
@@ -96,7 +98,36 @@ public:
 
     std::string volumeFsName(std::string_view drive) override {
         const std::optional<Volume> found = volumeOfDrive(drive);
-        return found ? found->fs.name : std::string();
+        return found ? fsOf(found->device).name : std::string();
+    }
+
+    std::optional<DeviceIdentity> identify(std::string_view path) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind == ParsedPath::Kind::Disk) {
+            const std::vector<BlockDevice> disks = physicalDisks(options_.sysBlock, options_.dev);
+            if (static_cast<std::size_t>(parsed.diskNumber) >= disks.size()) return std::nullopt;
+            return identityOf(disks[static_cast<std::size_t>(parsed.diskNumber)], std::string(path));
+        }
+        if (parsed.kind != ParsedPath::Kind::Volume) return std::nullopt;
+        const std::optional<Volume> found = volume(parsed.letter);
+        if (!found) return std::nullopt;
+        return identityOf(found->device, std::string(path));
+    }
+
+    OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override {
+        return openIdentifiedBlock(device, request, sysPaths());
+    }
+
+    std::vector<std::string> deviceUsers(const DeviceIdentity& device) override {
+        return usersOf(identifiedDevices(device, sysPaths()), options_.proc);
+    }
+
+    bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        std::optional<fs::path> host;
+        if (parsed.kind == ParsedPath::Kind::DriveFile) host = hostPathOf(parsed.letter, parsed.rest);
+        if (parsed.kind == ParsedPath::Kind::HostFile) host = parsed.rest;
+        return host && holdsFileOn(identifiedDevices(device, sysPaths()), *host, options_.proc);
     }
 
     uint64_t totalClusters(std::string_view drive) override {
@@ -111,7 +142,7 @@ public:
         const ParsedPath parsed = parseDevicePath(path);
         if (parsed.kind == ParsedPath::Kind::DriveFile || parsed.kind == ParsedPath::Kind::Volume) {
             const std::optional<Volume> found = volume(parsed.letter);
-            return found ? found->fs.name : std::string();
+            return found ? fsOf(found->device).name : std::string();
         }
         if (parsed.kind != ParsedPath::Kind::HostFile) return {};
         return hostPathFsName(parsed.rest, {options_.proc, options_.sysBlock, options_.dev});
@@ -186,11 +217,18 @@ public:
     }
 
 private:
-    std::vector<Volume> volumes() const {
-        return letteredVolumes(options_.sysBlock, options_.dev, [](const BlockDevice& device) {
-            return probeFileSystem(device.node.string());
-        });
+    static FsIdentity fsOf(const BlockDevice& device) {
+        return probeFileSystem(device.node.string()).value_or(FsIdentity{});
     }
+
+    // Letters do not depend on the probe: only the drive list, which shows labels, pays for it.
+    std::vector<Volume> volumes(bool probed = false) const {
+        FsProbe probe;
+        if (probed) probe = [](const BlockDevice& device) { return probeFileSystem(device.node.string()); };
+        return letteredVolumes(options_.sysBlock, options_.dev, probe);
+    }
+
+    SysPaths sysPaths() const { return {options_.sysBlock, options_.dev}; }
 
     std::optional<Volume> volume(char letter) const {
         for (Volume& v : volumes()) {

@@ -58,8 +58,8 @@ inline void restoreMachine(MachineBuilder& machine, bool safeMode) {
 
 class RestoreFixture : public MainWindowFixture {
 public:
-    explicit RestoreFixture(bool safeMode = false)
-        : MainWindowFixture([safeMode](MachineBuilder& m) { restoreMachine(m, safeMode); }) {
+    explicit RestoreFixture(bool safeMode = false, const PlatformWrap& wrap = {})
+        : MainWindowFixture([safeMode](MachineBuilder& m) { restoreMachine(m, safeMode); }, true, wrap) {
         click("Command17");
     }
 
