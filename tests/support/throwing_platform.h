@@ -43,6 +43,10 @@ class ThrowingPlatform final : public Platform {
     uint64_t totalClusters(std::string_view drive) override { return inner_->totalClusters(drive); }
     std::string pathFsName(std::string_view path) override { return inner_->pathFsName(path); }
     SettingsStore& settings() override { return inner_->settings(); }
+    SmartOpenResult openSmart(std::string_view path, const OpenRequest& request) override {
+        return inner_->openSmart(path, request);
+    }
+    std::string smartLogFolder() override { return inner_->smartLogFolder(); }
     bool isSafeMode() override { return inner_->isSafeMode(); }
     bool isNtPlatform() override { return inner_->isNtPlatform(); }
     bool exitWindows(uint32_t flags) override { return inner_->exitWindows(flags); }
