@@ -21,9 +21,9 @@ SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNum
                                                status.query.attributes.table, now);
         }
     }
-    const DiskGeometry geometry = getGeometry(platform, diskNumber);
-    status.totalSectors = totalSectors(geometry);
-    status.sizeText = sizeText(sizeInBytes(geometry));
+    // The disk's real capacity: the geometry's whole cylinders would leave its last sectors out.
+    status.totalSectors = diskTotalSectors(platform, diskNumber);
+    status.sizeText = sizeText(status.totalSectors * 512);
     return status;
 }
 

@@ -20,7 +20,8 @@ struct SmartStatus {
     SmartQueryResult query;
     // nullopt when the query ended early: the panel then keeps its badges, temperature and counts.
     std::optional<AttributeEvaluation> evaluation;
-    // From the disk's geometry, whether or not the query came through.
+    // The disk's capacity in 512-byte sectors and its size text, whether or not the query came
+    // through; 0 when the disk cannot be opened.
     int64_t totalSectors = 0;
     std::string sizeText;
     bool logged = false;  // a line went to the drive's attribute log

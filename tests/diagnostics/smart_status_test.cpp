@@ -105,6 +105,19 @@ TEST_F(SmartStatusTest, ADiskWithoutDataKeepsThePanelButGetsItsSize) {
     EXPECT_FALSE(std::filesystem::exists(temp_ / "smart"));
 }
 
+// The sectors a surface test takes from here are the disk's own, not the whole cylinders of the
+// geometry shown: a disk rarely ends on a cylinder.
+TEST_F(SmartStatusTest, SectorsAndSizeAreTheDisksRealCapacity) {
+    test::MachineBuilder machine(temp_ / "odd");
+    machine.addDisk(0, 16065 * 2 + 1000);
+    machine.write();
+    VirtualLoad odd = loadVirtualMachine((temp_ / "odd").string());
+    ASSERT_TRUE(odd.platform) << odd.error;
+    const SmartStatus s = querySmartStatus(*odd.platform, messages_, 0, kFirstDay);
+    EXPECT_EQ(s.totalSectors, 16065 * 2 + 1000);
+    EXPECT_EQ(s.sizeText, sizeText(int64_t{16065 * 2 + 1000} * 512));
+}
+
 TEST_F(SmartStatusTest, TheDiskListsTextChoosesTheDisk) {
     EXPECT_FALSE(querySmartStatus(*platform_, messages_, "", kFirstDay));
     ASSERT_EQ(messages_.shown.size(), 1u);

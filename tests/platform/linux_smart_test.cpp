@@ -242,7 +242,7 @@ TEST(LinuxSmartOnLoopDisk, GivesNoDataWithoutAnError) {
     EXPECT_EQ(status.query.openError.code, 0);
     EXPECT_FALSE(status.evaluation);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(status.totalSectors, 0);  // 4 MiB is less than one cylinder of 255 x 63 sectors
+    EXPECT_EQ(status.totalSectors, 8192);
     EXPECT_FALSE(std::filesystem::exists(temp / "registry.ini"));
     EXPECT_FALSE(std::filesystem::exists(temp / "smart"));
 }
