@@ -6,13 +6,30 @@
 
 namespace sectorama {
 
+namespace {
+
+// S comes from the volume's boot sector, which may be damaged: a count beyond the volume would
+// only image 0xF6 filler past its end, possibly without end. It is cut to the volume.
+int64_t sectorsWithinVolume(int64_t sectors, DeviceHandle& volume, OperationView& view) {
+    const std::optional<uint64_t> bytes = volume.size();
+    if (!bytes) return sectors;
+    const int64_t volumeSectors = static_cast<int64_t>(*bytes / kSectorBytes);
+    if (sectors <= volumeSectors) return sectors;
+    view.log("Sectors to image cut to the drive's size: " + std::to_string(volumeSectors) +
+             " (stated: " + std::to_string(sectors) + ")");
+    return volumeSectors;
+}
+
+}  // namespace
+
 TransferResult MakeImage(Messages& messages, OperationView& view, ImageHandles& handles, const CreatePanel& panel,
                          const MainState& state) {
     // The kind is looked at again after the blocks: the panel may have changed meanwhile.
     const TransferConfig config =
         imageCreationConfig([&panel] { return panel.FSlbl == "NTFS" && panel.Option1; });
-    const TransferResult result = runTransfer(config, sectorsToImage(panel, state), handles.volumeHandle,
-                                              handles.imageHandle, view, messages);
+    const int64_t sectors = sectorsWithinVolume(sectorsToImage(panel, state), *handles.volumeHandle, view);
+    const TransferResult result =
+        runTransfer(config, sectors, handles.volumeHandle, handles.imageHandle, view, messages);
     reportTransferErrors(result, true, messages);
     return result;
 }

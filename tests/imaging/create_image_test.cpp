@@ -149,8 +149,8 @@ TEST(CreateImage, OnlyACompleteNtfsImageEndsWithACopyOfSectorZero) {
     }
 }
 
-// The worked 10 GiB NTFS volume and a 2 TiB one, counted without copying them: the abort in the
-// first block makes it the last, so only the counts and one block of data are real.
+// The worked 10 GiB NTFS volume and a 2 TiB one (sparse files), counted without copying them: the
+// abort in the first block makes it the last, so only the counts and one block of data are real.
 TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
     struct Case {
         const char* sectors;
@@ -169,7 +169,7 @@ TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sectors);
-        Scenario s(256, 256);
+        Scenario s(std::stoull(c.sectors), 256);  // sparse
         s.complete(c.sectors, "NTFS");
         abortInBlock(s.view, 0);
         const OperationRun result = s.run();
@@ -179,6 +179,41 @@ TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
         EXPECT_EQ(result.transfer->plan.blocks, std::stoll(c.sectors) / 64);
         EXPECT_EQ(s.view.progressValue, result.transfer->plan.blocks);
         EXPECT_EQ(std::filesystem::file_size(s.image), c.fileBytes);
+    }
+}
+
+// A damaged boot sector may state far more sectors than the volume has: the count is cut to the
+// volume, with one line that says so, instead of imaging filler past its end.
+TEST(CreateImage, ACountBeyondTheVolumeIsCutToItsSize) {
+    struct Case {
+        const char* name;
+        bool complete;
+        const char* stated;
+        const char* cutLine;  // "" = no cut
+        uint64_t sectors;
+    };
+    const Case cases[] = {
+        {"complete", true, "1000", "Sectors to image cut to the drive's size: 128 (stated: 1000)\r\n", 128},
+        {"truncated", false, "129", "Sectors to image cut to the drive's size: 128 (stated: 129)\r\n", 128},
+        {"exactly the volume", true, "128", "", 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s(128, 128);
+        if (c.complete) {
+            s.complete(c.stated, "FAT32");
+        } else {
+            s.truncated(c.stated);
+        }
+        const OperationRun result = s.run();
+        EXPECT_TRUE(s.logHas("Opening image file: " + s.image.string() + " ...\r\n" + c.cutLine +
+                             "Number of sectors to image: " + std::to_string(c.sectors) + "\r\nBlocks to read:2\r\n"))
+            << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_TRUE(result.transfer->clean());
+        EXPECT_EQ(readAt(s.image, 0, 128 * 512), patternSectors(0, 128));
+        EXPECT_EQ(std::filesystem::file_size(s.image), 128u * 512);
+        EXPECT_TRUE(s.messages.shown.empty());
     }
 }
 
