@@ -7,13 +7,13 @@
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
 #include "support/sector_pattern.h"
+#include "support/small_volumes.h"
 #include "support/temp_dir.h"
 
 namespace sectorama {
 namespace {
 
 using test::MachineBuilder;
-using test::patternSectors;
 using test::readAt;
 using test::RecordingView;
 using test::ScriptedMessages;
@@ -64,8 +64,9 @@ TEST(CheckRestoreMatch, KindsAndSizes) {
 }
 
 // A machine with a destination volume d: (old contents 0x5A) and the image twice: as the file
-// image.RAWC and as disk 1, whose reads can fail where a test says. Label29 names the file.
-// Another volume e: (zeros, disk 2) when asked for.
+// image.RAWC and as disk 1, whose reads can fail where a test says. Label29 names the file. The
+// image is the sector pattern behind a small FAT whose clusters are all in use, so that the
+// restore takes it for complete. Another volume e: (zeros, disk 2) when asked for.
 struct Scenario {
     Scenario(uint64_t imageSectors, std::map<std::string, std::string> imageKeys = {},
              std::map<std::string, std::string> volumeKeys = {}, uint64_t volumeSectors = 512,
@@ -77,8 +78,10 @@ struct Scenario {
         if (otherVolume) machine.addImageVolume('e', machine.addDisk(2, 64));
         machine.write();
         test::writeAt(machine.diskImage(0), 64 * 512, std::vector<uint8_t>(volumeSectors * 512, 0x5A));
-        test::writePatternImage(machine.diskImage(1), imageSectors, imageSectors);
-        test::writePatternImage(imageFile, imageSectors, imageSectors);
+        for (const auto& image : {machine.diskImage(1), imageFile}) {
+            test::writePatternImage(image, imageSectors, imageSectors);
+            test::writeFatAllocation(image, imageSectors, imageSectors);
+        }
         volumeFile = machine.diskImage(0);
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
@@ -94,6 +97,7 @@ struct Scenario {
         return readAt(volumeFile, (64 + sector) * 512, count * 512);
     }
     std::vector<uint8_t> old(uint64_t count) const { return std::vector<uint8_t>(count * 512, 0x5A); }
+    std::vector<uint8_t> image(uint64_t sector, uint64_t count) const { return readAt(imageFile, sector * 512, count * 512); }
     bool logHas(const std::string& text) const { return view.text().find(text) != std::string::npos; }
 
     TempDir dir;
@@ -142,7 +146,7 @@ TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
         EXPECT_EQ(s.view.statuses,
                   (std::vector<std::string>{"Try locking drive for exclusive access ... ", "Open File ... ",
                                             "restoring image file ...", "Restore complete", "Ready."}));
-        EXPECT_EQ(s.volume(0, 64 + 26), patternSectors(0, 64 + 26));
+        EXPECT_EQ(s.volume(0, 64 + 26), readAt(s.dir / name, 0, (64 + 26) * 512));
         EXPECT_EQ(s.volume(64 + 26, 1), s.old(1));
         EXPECT_FALSE(result.restartRequested);
         EXPECT_TRUE(s.messages.shown.empty());
@@ -165,9 +169,9 @@ TEST(RestoreImage, AnUnreadableImageBlockKeepsTheOldContentsThere) {
         s.imageFromDisk();
         const OperationRun result = s.run();
         const uint64_t bad = (c.badBlock - 1) * 64;
-        EXPECT_EQ(s.volume(0, bad), patternSectors(0, bad));
+        EXPECT_EQ(s.volume(0, bad), s.image(0, bad));
         EXPECT_EQ(s.volume(bad, 64), s.old(64));
-        EXPECT_EQ(s.volume(bad + 64, 330 - bad - 64), patternSectors(bad + 64, 330 - bad - 64));
+        EXPECT_EQ(s.volume(bad + 64, 330 - bad - 64), s.image(bad + 64, 330 - bad - 64));
         EXPECT_EQ(s.volume(330, 1), s.old(1));
         EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"An error occurred while reading the drive!"}));
         EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
@@ -200,7 +204,7 @@ TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
         s.panel.txtbewaar = c.destinationSize;
         const OperationRun result = s.run();
         EXPECT_EQ(result.restartRequested, c.resized);
-        std::vector<uint8_t> boot = patternSectors(0, 1);
+        std::vector<uint8_t> boot = s.image(0, 1);
         if (c.resized) {
             const uint64_t n = 30000000;
             for (int i = 0; i < 8; ++i) boot[40 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
@@ -221,7 +225,7 @@ TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
             EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
         }
         EXPECT_EQ(s.volume(0, 1), boot);
-        EXPECT_EQ(s.volume(1, 199), patternSectors(1, 199));
+        EXPECT_EQ(s.volume(1, 199), s.image(1, 199));
         EXPECT_FALSE(s.mainVolumeHandle);
     }
 }
@@ -242,7 +246,7 @@ TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {
     EXPECT_FALSE(result.restartRequested);
     EXPECT_FALSE(s.logHas("resize")) << s.view.text();
     EXPECT_EQ(readAt(s.dir / "disks/disk2.img", 0, 512), std::vector<uint8_t>(512, 0));
-    EXPECT_EQ(s.volume(0, 200), patternSectors(0, 200));
+    EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
     EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
 }
 

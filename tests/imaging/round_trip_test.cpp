@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "imaging/real_volumes.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
@@ -15,71 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::cli;
+using test::contentOf;
+using test::kFiles;
+using test::kMiB;
+using test::makeFat32;
+using test::makeNtfs;
+using test::readBack;
 using test::runTool;
 using test::TempDir;
-
-constexpr uint64_t kMiB = 1024 * 1024;
-
-struct TestFile {
-    const char* path;  // as the file system names it
-    std::size_t bytes;
-};
-const TestFile kFiles[] = {{"README.TXT", 2500}, {"REPORT.TXT", 70000}, {"PHOTO.BIN", 3000000}};
-
-std::string contentOf(const TestFile& f) {
-    std::string out(f.bytes, '\0');
-    uint32_t state = static_cast<uint32_t>(f.bytes) * 2654435761u;
-    for (char& c : out) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return out;
-}
-
-bool have(std::initializer_list<const char*> tools, std::string& missing) {
-    for (const char* t : tools) {
-        if (!test::haveTool(t)) missing += std::string(missing.empty() ? "" : ", ") + t;
-    }
-    return missing.empty();
-}
-
-void run(const std::vector<std::string>& argv) {
-    const auto r = runTool(argv);
-    ASSERT_EQ(r.exitCode, 0) << argv[0] << ": " << r.output;
-}
-
-void blank(const fs::path& image, uint64_t bytes) {
-    std::ofstream(image, std::ios::binary | std::ios::trunc).close();
-    fs::resize_file(image, bytes);
-}
-
-void makeNtfs(const fs::path& image, uint64_t bytes, const fs::path& work, bool withFiles) {
-    blank(image, bytes);
-    run({"mkntfs", "-F", "-Q", "-q", "-L", "SYS", image.string()});
-    if (!withFiles) return;
-    for (const TestFile& f : kFiles) {
-        const fs::path source = work / "source.bin";
-        std::ofstream(source, std::ios::binary) << contentOf(f);
-        run({"ntfscp", "-f", image.string(), source.string(), f.path});
-    }
-}
-
-void makeFat32(const fs::path& image, uint64_t bytes, const fs::path& work, bool withFiles) {
-    blank(image, bytes);
-    run({"mkfs.vfat", "-F", "32", "-s", "1", "-n", "DATA", image.string()});
-    if (!withFiles) return;
-    for (const TestFile& f : kFiles) {
-        const fs::path source = work / "source.bin";
-        std::ofstream(source, std::ios::binary) << contentOf(f);
-        run({"mcopy", "-i", image.string(), source.string(), std::string("::/") + f.path});
-    }
-}
-
-std::string readBack(bool ntfs, const fs::path& image, const TestFile& f) {
-    const auto r = ntfs ? runTool({"ntfscat", "-f", image.string(), f.path})
-                        : runTool({"mtype", "-i", image.string(), std::string("::/") + f.path});
-    return r.exitCode == 0 ? r.output : "(" + r.output + ")";
-}
+using test::TestFile;
 
 // mkntfs takes the serial number from the clock, so two volumes made in the same second share it;
 // a fresh volume is given one of its own, in its boot sector and in the backup at its end.
@@ -95,10 +40,10 @@ struct RoundTrip {
         fs::create_directories(dir / "volumes");
         const uint64_t size = ntfs ? 64 * kMiB : 48 * kMiB;
         auto make = ntfs ? makeNtfs : makeFat32;
-        make(source, size, dir.path(), true);
-        make(fresh, size, dir.path(), false);
+        make(source, size, dir.path(), kFiles);
+        make(fresh, size, dir.path(), {});
         if (ntfs) giveOwnSerial(fresh);
-        makeNtfs(larger, 96 * kMiB, dir.path(), false);
+        makeNtfs(larger, 96 * kMiB, dir.path(), {});
         test::MachineBuilder machine(dir.path());
         machine.setMachine("safe_mode", "yes");
         machine.addImageVolume('c', source);
@@ -123,11 +68,9 @@ class ImageRoundTrip : public ::testing::TestWithParam<std::tuple<bool, bool>> {
 
 TEST_P(ImageRoundTrip, FilesReadBackIdenticalAndTheCheckerAccepts) {
     const auto [ntfs, complete] = GetParam();
-    std::string missing;
-    if (!(ntfs ? have({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"}, missing)
-               : have({"mkfs.vfat", "mcopy", "mtype", "fsck.fat"}, missing))) {
-        GTEST_SKIP() << "not installed: " << missing;
-    }
+    const std::string missing = ntfs ? test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"})
+                                     : test::missingTools({"mkfs.vfat", "mcopy", "mtype", "fsck.fat"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
     RoundTrip t(ntfs);
     const fs::path file = t.dir / (complete ? "c.RAWC" : "c.RAWT");
     const auto created = t.image({"create", "c:", file.string(), complete ? "--complete" : "--truncated"});
@@ -170,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
                          });
 
 TEST(ImageRoundTripNtfs, ALargerDestinationGetsItsSizeBackAndARestart) {
-    std::string missing;
-    if (!have({"mkntfs", "ntfscp"}, missing)) GTEST_SKIP() << "not installed: " << missing;
+    const std::string missing = test::missingTools({"mkntfs", "ntfscp"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
     RoundTrip t(true);
     const auto formerSize = test::readAt(t.larger, 40, 8);
     const fs::path file = t.dir / "c.RAWC";
@@ -185,8 +128,8 @@ TEST(ImageRoundTripNtfs, ALargerDestinationGetsItsSizeBackAndARestart) {
 }
 
 TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {
-    std::string missing;
-    if (!have({"mkntfs", "ntfscp", "mkfs.vfat"}, missing)) GTEST_SKIP() << "not installed: " << missing;
+    const std::string missing = test::missingTools({"mkntfs", "ntfscp", "mkfs.vfat"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
     RoundTrip t(true);
     const fs::path file = t.dir / "e.RAWC";
     ASSERT_EQ(t.image({"create", "e:", file.string(), "--complete"}).status, 0);
@@ -196,7 +139,7 @@ TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {
 
     // An image may not be written where FAT holds it.
     fs::create_directories(t.dir / "fat");
-    makeFat32(t.dir / "fat.img", 48 * kMiB, t.dir.path(), false);
+    makeFat32(t.dir / "fat.img", 48 * kMiB, t.dir.path());
     test::MachineBuilder machine(t.dir / "m2");
     fs::create_directories(t.dir / "m2/drives/g");
     machine.addImageVolume('c', t.source);

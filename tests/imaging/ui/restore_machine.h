@@ -7,6 +7,7 @@
 #include "shell/ui/main_window_fixture.h"
 #include "support/boot_sectors.h"
 #include "support/sector_pattern.h"
+#include "support/small_volumes.h"
 
 namespace sectorama::test {
 
@@ -71,11 +72,14 @@ public:
         list->setCurrentIndex(index);
     }
 
-    // An image file of `sectors` patterned sectors whose sector 0 states the kind and size.
+    // An image file of `sectors` patterned sectors whose sector 0 states the kind and size. An
+    // NTFS image gets an allocation that uses what it holds of its file system, so that it is
+    // taken for whole.
     std::string makeImage(const std::string& name, BootKind kind, uint64_t statedSectors, uint64_t sectors) const {
         const auto file = dir / name;
         writePatternImage(file, sectors, sectors);
         writeAt(file, 0, bootSector(kind, statedSectors));
+        if (kind == BootKind::Ntfs) writeNtfsAllocation(file, statedSectors, std::min(sectors, statedSectors) / 8);
         return file.string();
     }
 
