@@ -1,5 +1,5 @@
-// image create DRIVE FILE [--complete|--truncated] and image restore FILE DRIVE [--yes]: the
-// create and restore panels' steps, then the operation window's run on a terminal.
+// image create DRIVE FILE [--complete|--truncated] [--yes] and image restore FILE DRIVE [--yes]
+// [--reboot]: the create and restore panels' steps, then the operation window's run on a terminal.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -51,13 +51,19 @@ bool onlyOptions(const Words& words, std::initializer_list<const char*> known) {
     });
 }
 
+// Anything but "not found" means there is something of that name, even when it cannot be opened.
+bool fileExists(Platform& platform, const std::string& path) {
+    const OpenResult probe = platform.open(path, {0, kShareReadWrite, kOpenExisting, 0});
+    return probe.ok() || !probe.error.notFound();
+}
+
 }  // namespace
 
 int runImageCreate(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
-    if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated"}) ||
+    if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated", "--yes"}) ||
         (words.has("--complete") && words.has("--truncated"))) {
-        context.err << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated]\n";
+        context.err << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--yes]\n";
         return kExitUsage;
     }
     const auto entry = driveEntry(*platform, words.plain[0]);
@@ -65,7 +71,7 @@ int runImageCreate(CommandContext& context, Platform* platform) {
         context.err << "sectorama-cli image create: no drive " << words.plain[0] << '\n';
         return kExitFailure;
     }
-    TerminalMessages messages(context.err, false);
+    TerminalMessages messages(context.err, words.has("--yes"));
     // Choosing the drive on the panel runs the analysis, which gives the two sector counts.
     MainState state;
     CreatePanelView analysed;
@@ -84,6 +90,7 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     }
     chooseImageDestination(*platform, messages, panel, words.plain[1]);
     if (panel.Label11.empty()) return kExitFailure;  // refused, with the message
+    if (fileExists(*platform, panel.Label11) && !confirmReplace(messages, panel.Label11)) return kExitFailure;
     HandlePtr mainVolumeHandle;
     if (!createImageNext(messages, panel, mainVolumeHandle)) return kExitFailure;
 

@@ -8,7 +8,7 @@ const std::vector<Command>& commands() {
         {"drives", "", true, runDrives},
         {"machine create", "DIR", false, runMachineCreate},
         {"analyse", "DRIVE [--width W]", true, runAnalyse},
-        {"image create", "DRIVE FILE [--complete|--truncated]", true, runImageCreate},
+        {"image create", "DRIVE FILE [--complete|--truncated] [--yes]", true, runImageCreate},
         {"image restore", "FILE DRIVE [--yes]", true, runImageRestore},
         {"disk copy", "SRC DST [--yes]", true, runDiskCopyCommand},
     };

@@ -22,16 +22,21 @@ int64_t sectorsWithinVolume(int64_t sectors, DeviceHandle& volume, OperationView
 
 }  // namespace
 
-TransferResult MakeImage(Messages& messages, OperationView& view, ImageHandles& handles, const CreatePanel& panel,
-                         const MainState& state) {
+OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& handles, const CreatePanel& panel,
+                       const MainState& state, ImageReplacement& replacement) {
+    OperationRun run;
     // The kind is looked at again after the blocks: the panel may have changed meanwhile.
     const TransferConfig config =
         imageCreationConfig([&panel] { return panel.FSlbl == "NTFS" && panel.Option1; });
     const int64_t sectors = sectorsWithinVolume(sectorsToImage(panel, state), *handles.volumeHandle, view);
-    const TransferResult result =
-        runTransfer(config, sectors, handles.volumeHandle, handles.imageHandle, view, messages);
-    reportTransferErrors(result, true, messages);
-    return result;
+    run.transfer = runTransfer(config, sectors, handles.volumeHandle, handles.imageHandle, view, messages);
+    // Before the boxes, which wait for the user: an aborted run's partial image takes the place too.
+    if (const auto problem = replacement.putInPlace()) {
+        run.failed = true;
+        messages.show(*problem, MsgIcon::Error);
+    }
+    reportTransferErrors(*run.transfer, true, messages);
+    return run;
 }
 
 OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
@@ -49,8 +54,9 @@ OperationRun runCreateImage(Platform& platform, Messages& messages, OperationVie
         run.end = RunEnd::CloseWindow;
         return run;
     }
-    openImageAndCopy(platform, messages, view, handles, panel.Label11, OpenMode::modeImageCreate, "",
-                     [&] { run.transfer = MakeImage(messages, view, handles, panel, state); });
+    ImageReplacement replacement(platform, panel.Label11);
+    openImageAndCopy(messages, view, handles, panel.Label11, [&] { return replacement.open(); }, "",
+                     [&] { run = MakeImage(messages, view, handles, panel, state, replacement); });
     endRun(view);
     return run;
 }

@@ -69,7 +69,8 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
     view.pump();
     view.setProgress(0);
     view.setRunning(true);
-    openImageAndCopy(platform, messages, view, handles, panel.Label29, OpenMode::modeImageOpen, "file opened success.",
+    openImageAndCopy(messages, view, handles, panel.Label29,
+                     [&] { return openDevice(platform, panel.Label29, OpenMode::modeImageOpen); }, "file opened success.",
                      [&] {
                          run = RestImage(platform, messages, view, handles, panel, drive, state,
                                          mainVolumeHandle);

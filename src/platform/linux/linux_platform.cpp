@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "platform/common/device_path.h"
+#include "platform/common/file_replace.h"
 #include "platform/common/ini_settings_store.h"
+#include "platform/common/ntfs_enlarge.h"
 #include "platform/linux/device_open.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/host_path_fs.h"
@@ -116,6 +118,19 @@ public:
         return hostPathFsName(parsed.rest, {options_.proc, options_.sysBlock, options_.dev});
     }
 
+    OsError replaceFile(std::string_view from, std::string_view to) override {
+        const std::optional<fs::path> source = hostFilePath(from);
+        const std::optional<fs::path> target = hostFilePath(to);
+        if (!source || !target) return {ENOENT};
+        return replaceHostFile(source->string(), target->string());
+    }
+
+    NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t newSizeBytes) override {
+        const std::optional<Volume> found = volumeOfDrive(drive);
+        if (!found) return {false, "no volume " + std::string(drive)};
+        return growNtfsWithNtfsresize(found->device.node.string(), newSizeBytes);
+    }
+
     SettingsStore& settings() override { return settings_; }
 
     bool isSafeMode() override {
@@ -184,6 +199,15 @@ private:
         const ParsedPath parsed = parseDevicePath(drive);
         if (parsed.kind != ParsedPath::Kind::DriveFile || !parsed.rest.empty()) return std::nullopt;
         return volume(parsed.letter);
+    }
+
+    // A file path as open() takes it ("x:\..." or a host path) on the host; nullopt for device
+    // paths and files of volumes that are not mounted.
+    std::optional<fs::path> hostFilePath(std::string_view path) const {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind == ParsedPath::Kind::HostFile) return fs::path(parsed.rest);
+        if (parsed.kind == ParsedPath::Kind::DriveFile) return hostPathOf(parsed.letter, parsed.rest);
+        return std::nullopt;
     }
 
     std::vector<MountEntry> mounts() const {

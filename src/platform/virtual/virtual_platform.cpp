@@ -7,11 +7,13 @@
 #include <cstring>
 
 #include "platform/common/device_path.h"
+#include "platform/common/file_replace.h"
 #include "platform/common/host_file.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/shell_quote.h"
 #include "platform/linux/host_path_fs.h"
 #include "platform/virtual/machine_config.h"
+#include "platform/virtual/image_ntfs_enlarge.h"
 #include "platform/virtual/machine_layout.h"
 #include "platform/volume/volume_usage.h"
 
@@ -98,6 +100,21 @@ public:
         return hostPathFsName(parsed.rest);
     }
 
+    OsError replaceFile(std::string_view from, std::string_view to) override {
+        const std::optional<std::string> source = hostFilePath(from);
+        const std::optional<std::string> target = hostFilePath(to);
+        if (!source || !target) return {ENOENT};
+        return replaceHostFile(*source, *target);
+    }
+
+    NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t newSizeBytes) override {
+        const VolumeConfig* volume = volumeOf(drive);
+        if (volume == nullptr) return {false, "no volume " + std::string(drive)};
+        const DeviceLayout& device = layout_.volumes.at(volume->letter);
+        if (device.open != OpenPolicy::Ok) return {false, "the volume " + std::string(drive) + " cannot be opened"};
+        return enlargeNtfsInImage(device.image, device.firstByte, device.byteLength, config_.dir, newSizeBytes);
+    }
+
     SettingsStore& settings() override { return settings_; }
     bool isSafeMode() override { return config_.safeMode; }
     bool isNtPlatform() override { return config_.nt; }
@@ -132,6 +149,16 @@ private:
         if (drive.size() < 2 || drive[1] != ':') return nullptr;
         const auto it = config_.volumes.find(static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0]))));
         return it == config_.volumes.end() ? nullptr : &it->second;
+    }
+
+    // A file path as open() takes it on the host: "x:\..." under the volume's root, or a host path.
+    std::optional<std::string> hostFilePath(std::string_view path) const {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind == ParsedPath::Kind::HostFile) return parsed.rest;
+        if (parsed.kind != ParsedPath::Kind::DriveFile) return std::nullopt;
+        const auto it = config_.volumes.find(parsed.letter);
+        if (it == config_.volumes.end() || !it->second.root) return std::nullopt;
+        return (*it->second.root / parsed.rest).string();
     }
 
     OpenResult openDevice(const DeviceLayout& device, const OpenRequest& request, bool isVolume) {
