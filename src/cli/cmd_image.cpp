@@ -101,8 +101,8 @@ int runImageCreate(CommandContext& context, Platform* platform) {
 
 int runImageRestore(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
-    if (words.plain.size() != 2 || !onlyOptions(words, {"--yes"})) {
-        context.err << "usage: sectorama-cli image restore FILE DRIVE [--yes]\n";
+    if (words.plain.size() != 2 || !onlyOptions(words, {"--yes", "--reboot"})) {
+        context.err << "usage: sectorama-cli image restore FILE DRIVE [--yes] [--reboot]\n";
         return kExitUsage;
     }
     const std::string& file = words.plain[0];
@@ -132,7 +132,9 @@ int runImageRestore(CommandContext& context, Platform* platform) {
 
     TerminalView view(context.err, isTerminal(context.err));
     ImageHandles handles;
-    return exitStatusOf(runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle));
+    const OperationRun run = runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
+    if (run.restartRequested) requestRestart(*platform, context.err, words.has("--reboot"));
+    return exitStatusOf(run);
 }
 
 }  // namespace sectorama::cli

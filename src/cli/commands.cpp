@@ -9,7 +9,7 @@ const std::vector<Command>& commands() {
         {"machine create", "DIR", false, runMachineCreate},
         {"analyse", "DRIVE [--width W]", true, runAnalyse},
         {"image create", "DRIVE FILE [--complete|--truncated] [--yes]", true, runImageCreate},
-        {"image restore", "FILE DRIVE [--yes]", true, runImageRestore},
+        {"image restore", "FILE DRIVE [--yes] [--reboot]", true, runImageRestore},
         {"disk copy", "SRC DST [--yes]", true, runDiskCopyCommand},
     };
     return table;

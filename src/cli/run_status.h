@@ -2,6 +2,7 @@
 // device is overwritten.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "cli/cli.h"
@@ -23,6 +24,10 @@ inline bool confirmReplace(Messages& messages, const std::string& file) {
     return messages.show(file + " exists and will be replaced by the new image.", MsgIcon::Warning, {},
                          MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
+
+// A run asked for a restart (the NTFS size adjustment could not finish its work). A script's host
+// is restarted only when it said so (--reboot); otherwise the request is only reported.
+void requestRestart(Platform& platform, std::ostream& err, bool reboot);
 
 // Asks before `target` is overwritten; --yes answers OK, no terminal answers Cancel.
 inline bool confirmOverwrite(Messages& messages, const std::string& target, const std::string& source) {

@@ -10,13 +10,14 @@
 #include "imaging/operation_run.h"
 #include "imaging/text_count.h"
 #include "imaging/transfer_engine.h"
-#include "system/exit_windows.h"
+#include "platform/volume/ntfs_volume.h"
 
 namespace sectorama {
 
 namespace {
 
 constexpr std::size_t kTotalSectorsField = 40;
+constexpr std::size_t kLargestSector = 4096;
 
 bool openInto(Platform& platform, Messages& messages, HandlePtr& field, const std::string& drive, OpenMode mode) {
     closeField(field);
@@ -29,33 +30,66 @@ bool openInto(Platform& platform, Messages& messages, HandlePtr& field, const st
     return true;
 }
 
+// ntfsresize sizes a file system in whole clusters; NTFS itself does not, and the volume's former
+// size is what it had. The field gets that size, and the sector after it a copy of the boot
+// sector, as NTFS keeps it. False (with the message) when this could not be written.
+bool writeSizeAndBackup(Platform& platform, Messages& messages, HandlePtr& handle, const std::string& drive,
+                        uint64_t newSizeBytes) {
+    if (!openInto(platform, messages, handle, drive, OpenMode::modeRead)) return false;
+    std::array<uint8_t, kLargestSector> boot{};
+    const std::size_t arrived = handle->read(boot);
+    const std::optional<uint64_t> volumeBytes = handle->size();
+    closeField(handle);
+    const auto ntfs = ntfsLayout(boot);
+    if (!ntfs || arrived < ntfs->bytesPerSector) {
+        messages.show(kErrorReadingDrive, MsgIcon::Error);
+        return false;
+    }
+    const std::size_t sectorBytes = ntfs->bytesPerSector;
+    const uint64_t sectors = newSizeBytes / sectorBytes;
+    for (std::size_t i = 0; i < 8; ++i) boot[kTotalSectorsField + i] = static_cast<uint8_t>(sectors >> (8 * i));
+    const std::span<const uint8_t> sector(boot.data(), sectorBytes);
+    if (!openInto(platform, messages, handle, drive, OpenMode::modeWrite)) return false;
+    bool written = handle->seek(0) && handle->write(sector) == sectorBytes;
+    if (volumeBytes && *volumeBytes >= (sectors + 1) * sectorBytes) {
+        written = written && handle->seek(sectors * sectorBytes) && handle->write(sector) == sectorBytes;
+    }
+    written = handle->flush() && written;
+    closeField(handle);
+    if (!written) messages.show(kWriteErrorsBox, MsgIcon::Error);
+    return written;
+}
+
 }  // namespace
 
-bool resizeNTFS(Platform& platform, Messages& messages, OperationView& log, HandlePtr& mainVolumeHandle,
-                std::string_view txtbewaar, std::string_view drvDrive2) {
+ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& log, HandlePtr& mainVolumeHandle,
+                         std::string_view txtbewaar, std::string_view drvDrive2) {
     const int64_t newSize = countFromText(txtbewaar);
     const std::string drive = driveOf(drvDrive2);
-    if (!openInto(platform, messages, mainVolumeHandle, drive, OpenMode::modeRead)) return false;
+    if (!openInto(platform, messages, mainVolumeHandle, drive, OpenMode::modeRead)) return ResizeOutcome::NotOpened;
     log.log("File system resize for" + drive + " requested ...");
     log.log("Opened_Disk_Handle for Drive " + drive + " = Success ...");
     std::array<uint8_t, kSectorBytes> sector{};
     const std::size_t arrived = mainVolumeHandle->read(sector);
     closeField(mainVolumeHandle);
-    if (arrived == sector.size()) {
-        log.log("FS needs to be resized to:" + std::to_string(newSize) + " sectors");
-        for (std::size_t i = 0; i < 8; ++i) {
-            sector[kTotalSectorsField + i] = static_cast<uint8_t>(static_cast<uint64_t>(newSize) >> (8 * i));
-        }
-        if (!openInto(platform, messages, mainVolumeHandle, drive, OpenMode::modeWrite)) return false;
-        const std::size_t written = mainVolumeHandle->write(sector);
-        closeField(mainVolumeHandle);
-        // The volume then still holds the smaller, consistent file system; say so and go on.
-        if (written != sector.size()) messages.show(kWriteErrorsBox, MsgIcon::Error);
-    } else {
+    if (arrived != sector.size()) {
+        // Nothing can be done on the volume; the restart, as ever, is the front end's to ask for.
         messages.show(kErrorReadingDrive, MsgIcon::Error);
+        messages.show(kRebootText, MsgIcon::Information, kRebootTitle);
+        return ResizeOutcome::RestartRequested;
     }
-    messages.show(kRebootText, MsgIcon::Information, kRebootTitle);
-    return clsExitWindows(platform).ExitWindows(2);
+    log.log("FS needs to be resized to:" + std::to_string(newSize) + " sectors");
+    const uint64_t newSizeBytes = static_cast<uint64_t>(std::max<int64_t>(newSize, 0)) * kSectorBytes;
+    const NtfsEnlargement grown = platform.enlargeNtfs(drive, newSizeBytes);
+    if (!grown.done) {
+        messages.show("The file system on " + drive + " could not be enlarged to " + std::to_string(newSize) +
+                          " sectors:\r\n" + grown.problem + "\r\nIt keeps the size of the image.",
+                      MsgIcon::Error);
+        return ResizeOutcome::Failed;
+    }
+    if (!writeSizeAndBackup(platform, messages, mainVolumeHandle, drive, newSizeBytes)) return ResizeOutcome::Failed;
+    log.log("File system enlarged to " + std::to_string(newSize) + " sectors; no restart is needed.");
+    return ResizeOutcome::Enlarged;
 }
 
 }  // namespace sectorama

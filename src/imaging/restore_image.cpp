@@ -48,8 +48,10 @@ OperationRun RestImage(Platform& platform, Messages& messages, OperationView& vi
         countFromText(panel.FSSizeImg) < countFromText(panel.txtbewaar)) {
         view.log("Destination volume file system is larger than restored file system!");
         view.log("Resize is required ... ");
-        run.restartRequested =
+        const ResizeOutcome resized =
             resizeNTFS(platform, messages, view, mainVolumeHandle, panel.txtbewaar, panel.drvDrive2);
+        run.restartRequested = resized == ResizeOutcome::RestartRequested;
+        run.failed = resized == ResizeOutcome::Failed;
     }
     return run;
 }

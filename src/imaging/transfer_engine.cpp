@@ -1,6 +1,7 @@
 #include "imaging/transfer_engine.h"
 
 #include "imaging/operation_run.h"
+#include "platform/volume/ntfs_volume.h"
 
 #include <algorithm>
 #include <memory>
@@ -75,6 +76,20 @@ public:
         writePiece(offset, bytes, result);
     }
 
+    void ntfsBackupBootSector(TransferResult& result) {
+        if (read(0, kSectorBytes) != kSectorBytes) return;
+        const auto ntfs = ntfsLayout(std::span<const uint8_t>(buffer_.get(), kSectorBytes));
+        if (!ntfs) return;
+        const int64_t bytes = ntfs->bytesPerSector;
+        const uint64_t at = ntfs->totalSectors * ntfs->bytesPerSector;
+        const std::optional<uint64_t> targetBytes = target_.size();
+        if (!targetBytes || *targetBytes < at + static_cast<uint64_t>(bytes)) return;  // no room for it
+        if (bytes > kSectorBytes && read(0, bytes) != bytes) return;
+        const uint64_t end = result.bytesWritten;
+        writePiece(static_cast<int64_t>(at), bytes, result);
+        result.bytesWritten = std::max(end, result.bytesWritten);
+    }
+
     void bootSectorCopy(TransferResult& result) {
         view_.log("FS_NTFS: adding backup boot sector to image file.");
         const int64_t arrived = read(0, kSectorBytes);
@@ -147,6 +162,7 @@ TransferResult runTransfer(const TransferConfig& config, int64_t sectors, Handle
     view.log(std::to_string(result.plan.restSectors));
     if (result.plan.restSectors != 0) transfer.rest(result);
     if (config.appendBootSectorCopy && config.appendBootSectorCopy()) transfer.bootSectorCopy(result);
+    if (config.writeNtfsBackupBootSector) transfer.ntfsBackupBootSector(result);
 
     view.log("Flushing cache request sent ... ");
     if (config.cutTargetToWritten) {

@@ -63,6 +63,10 @@ struct TransferConfig {
     // Asked once, after the remainder: true appends a copy of the source's sector 0 (a complete
     // NTFS image). Empty = never.
     std::function<bool()> appendBootSectorCopy;
+    // After the remainder: when the source's sector 0 is an NTFS boot sector, a copy of it goes to
+    // the sector after the file system it states, where NTFS keeps its backup boot sector (a
+    // truncated image does not carry it, and the target's old one describes another volume).
+    bool writeNtfsBackupBootSector = false;
 };
 
 struct TransferResult {

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
+#include "cli/run_status.h"
+#include "platform/virtual/virtual_platform.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
@@ -88,6 +91,22 @@ TEST(CliImage, ReplacingAnExistingImageAsksFirst) {
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_GT(std::filesystem::file_size(out), 512u);
     EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial"));
+}
+
+// A restart asked for by a restore: a script's host restarts only with --reboot.
+TEST(CliImage, ARequestedRestartHappensOnlyWithReboot) {
+    TempDir dir;
+    test::MachineBuilder(dir.path()).write();
+    auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
+    ASSERT_TRUE(platform);
+    std::ostringstream err;
+    cli::requestRestart(*platform, err, false);
+    EXPECT_EQ(err.str(), "note: a restart was requested; the host is not restarted without --reboot\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "events.log"));
+    err.str("");
+    cli::requestRestart(*platform, err, true);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(test::readText(dir / "events.log"), "exit-windows 2\n");
 }
 
 }  // namespace

@@ -75,10 +75,13 @@ inline void makeFat32(const std::filesystem::path& image, uint64_t bytes, const 
     }
 }
 
-// A file read back from a volume image; its tool's complaint in brackets when it cannot be.
+// A file read back from a volume image; its tool's complaint in brackets when it cannot be. A
+// volume ntfsresize changed is marked for checking, which ntfscat -f notes on stderr.
 inline std::string readBack(bool ntfs, const std::filesystem::path& image, const TestFile& f) {
-    const auto r = ntfs ? runTool({"ntfscat", "-f", image.string(), f.path})
-                        : runTool({"mtype", "-i", image.string(), std::string("::/") + f.path});
+    auto r = ntfs ? runTool({"ntfscat", "-f", image.string(), f.path})
+                  : runTool({"mtype", "-i", image.string(), std::string("::/") + f.path});
+    const std::string dirty = "WARNING: Dirty volume mount was forced by the 'force' mount option.\n";
+    if (const auto at = r.output.find(dirty); ntfs && at != std::string::npos) r.output.erase(at, dirty.size());
     return r.exitCode == 0 ? r.output : "(" + r.output + ")";
 }
 

@@ -1,4 +1,5 @@
-// The NTFS size adjustment on its own: what each failure changes and whether the restart follows.
+// The NTFS size adjustment on its own: what each failure changes, and that the adjustment itself
+// never restarts the computer (a restart is only asked for, when nothing else can be done).
 #include <gtest/gtest.h>
 
 #include "imaging/resize_ntfs.h"
@@ -18,22 +19,23 @@ using test::RecordingView;
 using test::ScriptedMessages;
 using test::TempDir;
 
-TEST(ResizeNtfs, WhatEachOutcomeChanges) {
+TEST(ResizeNtfs, WhatEachFailureChanges) {
     struct Case {
         const char* name;
         std::map<std::string, std::string> volumeKeys;
-        bool fieldWritten;
+        ResizeOutcome outcome;
         std::vector<std::string> messages;
-        bool restart;
+        const char* log;
     };
-    const std::string reboot = "Sectorama will now reboot your PC";
+    const std::string opened = "File system resize fore: requested ...\r\nOpened_Disk_Handle for Drive e: = Success ...\r\n";
     const Case cases[] = {
-        {"healthy", {}, true, {reboot}, true},
-        {"cannot be opened", {{"open", "denied"}}, false,
-         {"Error opening the drive.\r\nClose some applications and try again."}, false},
-        {"boot sector unreadable", {{"unreadable", "0"}}, false, {"Error reading the drive. **", reboot}, true},
-        {"boot sector unwritable", {{"unwritable", "0"}}, false,
-         {"One or more errors occurred while writing! ", reboot}, true},
+        {"cannot be opened", {{"open", "denied"}}, ResizeOutcome::NotOpened,
+         {"Error opening the drive.\r\nClose some applications and try again."}, ""},
+        // Nothing can be done on the volume: the user is told of the restart that is to follow.
+        {"boot sector unreadable", {{"unreadable", "0"}}, ResizeOutcome::RestartRequested,
+         {"Error reading the drive. **", "Sectorama will now reboot your PC"}, ""},
+        // No NTFS for ntfsresize to grow: it says why, and the volume keeps the image's size.
+        {"no file system to grow", {}, ResizeOutcome::Failed, {}, "FS needs to be resized to:4294967396 sectors\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,19 +49,22 @@ TEST(ResizeNtfs, WhatEachOutcomeChanges) {
         ScriptedMessages messages;
         RecordingView log;
         HandlePtr mainVolumeHandle;
-        EXPECT_EQ(resizeNTFS(*platform, messages, log, mainVolumeHandle, "4294967396", "e: [BIG]"), c.restart);
-        EXPECT_EQ(messages.texts(), c.messages);
-        auto boot = patternSectors(0, 1);
-        if (c.fieldWritten) {
-            const std::vector<uint8_t> field{0x64, 0, 0, 0, 1, 0, 0, 0};  // 2^32 + 100, little-endian
-            std::copy(field.begin(), field.end(), boot.begin() + 40);
-            EXPECT_EQ(log.text(),
-                      "File system resize fore: requested ...\r\n"
-                      "Opened_Disk_Handle for Drive e: = Success ...\r\n"
-                      "FS needs to be resized to:4294967396 sectors\r\n");
+        EXPECT_EQ(resizeNTFS(*platform, messages, log, mainVolumeHandle, "4294967396", "e: [BIG]"), c.outcome);
+        if (c.outcome == ResizeOutcome::Failed) {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_TRUE(messages.shown[0].text.starts_with("The file system on e: could not be enlarged to 4294967396 "
+                                                           "sectors:\r\nntfsresize: "))
+                << messages.shown[0].text;
+            EXPECT_TRUE(messages.shown[0].text.ends_with("\r\nIt keeps the size of the image."));
+            EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
+        } else {
+            EXPECT_EQ(messages.texts(), c.messages);
         }
-        EXPECT_EQ(readAt(dir / "volumes/e.img", 0, 512), boot);
-        EXPECT_EQ(test::readText(dir / "events.log"), c.restart ? "exit-windows 2\n" : "");
+        if (c.outcome != ResizeOutcome::NotOpened) {
+            EXPECT_EQ(log.text(), opened + c.log);
+        }
+        EXPECT_EQ(readAt(dir / "volumes/e.img", 0, 64 * 512), patternSectors(0, 64));
+        EXPECT_FALSE(std::filesystem::exists(dir / "events.log"));
         EXPECT_FALSE(mainVolumeHandle);
     }
 }

@@ -189,9 +189,10 @@ TEST(RestoreImage, LostWritesAreLoggedAfterTheClosingLineAndReported) {
     EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while writing! "}));
 }
 
-// An NTFS image onto a larger NTFS file system gets the destination's size in bytes 40-47 of its
-// boot sector and a restart; onto an equal one nothing more happens.
-TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
+// An NTFS image onto a larger NTFS file system is followed by its enlargement; onto an equal one
+// nothing more happens. Here there is no NTFS for ntfsresize to grow: the run says why and ends
+// as failed, the volume keeps what was restored, and nothing restarts.
+TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
     struct Case {
         const char* destinationSize;
         bool resized;
@@ -203,11 +204,9 @@ TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
         s.panel.FSSizeImg = "20000000";
         s.panel.txtbewaar = c.destinationSize;
         const OperationRun result = s.run();
-        EXPECT_EQ(result.restartRequested, c.resized);
-        std::vector<uint8_t> boot = s.image(0, 1);
+        EXPECT_FALSE(result.restartRequested);
+        EXPECT_EQ(result.failed, c.resized);
         if (c.resized) {
-            const uint64_t n = 30000000;
-            for (int i = 0; i < 8; ++i) boot[40 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
             EXPECT_TRUE(s.logHas("ready ... \r\n"
                                  "Destination volume file system is larger than restored file system!\r\n"
                                  "Resize is required ... \r\n"
@@ -216,16 +215,13 @@ TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
                                  "FS needs to be resized to:30000000 sectors\r\n"))
                 << s.view.text();
             ASSERT_EQ(s.messages.shown.size(), 1u);
-            EXPECT_EQ(s.messages.shown[0].text, "Sectorama will now reboot your PC");
-            EXPECT_EQ(s.messages.shown[0].title, "Reboot required!");
-            EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Information);
-            EXPECT_EQ(test::readText(s.dir / "events.log"), "exit-windows 2\n");
+            EXPECT_TRUE(s.messages.shown[0].text.starts_with("The file system on d: could not be enlarged"));
         } else {
             EXPECT_FALSE(s.logHas("Resize"));
-            EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
+            EXPECT_TRUE(s.messages.shown.empty());
         }
-        EXPECT_EQ(s.volume(0, 1), boot);
-        EXPECT_EQ(s.volume(1, 199), s.image(1, 199));
+        EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
+        EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
         EXPECT_FALSE(s.mainVolumeHandle);
     }
 }

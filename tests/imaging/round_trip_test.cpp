@@ -87,23 +87,12 @@ TEST_P(ImageRoundTrip, FilesReadBackIdenticalAndTheCheckerAccepts) {
     const auto check = runTool({"ntfsfix", "-n", t.fresh.string()});
     EXPECT_NE(check.output.find("Processing of $MFT and $MFTMirr completed successfully."), std::string::npos)
         << check.output;
+    // The sector after the file system (the partition's last, here the file's) is where NTFS
+    // keeps its backup boot sector: a complete image brings it, after a truncated one the restore
+    // writes it, so that no backup of the fresh volume's describes another file system.
     const auto size = fs::file_size(t.fresh);
-    const auto boot = test::readAt(t.fresh, 0, 512);
-    const auto backup = test::readAt(t.fresh, size - 512, 512);
-    if (complete) {
-        // The image's extra sector lands where NTFS keeps its backup boot sector.
-        EXPECT_EQ(check.exitCode, 0) << check.output;
-        EXPECT_EQ(backup, boot);
-    } else {
-        // A truncated image leaves the destination's own backup boot sector at the end: it is the
-        // fresh volume's, whose serial number (bytes 72-79) differs, so ntfsfix calls it bad.
-        EXPECT_NE(check.output.find("Checking the alternate boot sector... BAD"), std::string::npos) << check.output;
-        for (std::size_t i = 0; i < 512; ++i) {
-            if (i < 72 || i >= 80) {
-                EXPECT_EQ(boot[i], backup[i]) << "byte " << i;
-            }
-        }
-    }
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_EQ(test::readAt(t.fresh, size - 512, 512), test::readAt(t.fresh, 0, 512));
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
@@ -112,19 +101,41 @@ INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
                                     (std::get<1>(info.param) ? "Complete" : "Truncated");
                          });
 
-TEST(ImageRoundTripNtfs, ALargerDestinationGetsItsSizeBackAndARestart) {
-    const std::string missing = test::missingTools({"mkntfs", "ntfscp"});
+// Onto a larger NTFS volume the restored file system is grown to the volume's former size, with
+// its $Bitmap, so that the NTFS tools accept it at once, every file intact; the size field holds
+// the former size, the sector after it the boot sector; and the host is not restarted.
+TEST(ImageRoundTripNtfs, ALargerDestinationIsEnlargedWithoutARestart) {
+    const std::string missing = test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix", "ntfsresize"});
     if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
-    RoundTrip t(true);
-    const auto formerSize = test::readAt(t.larger, 40, 8);
-    const fs::path file = t.dir / "c.RAWC";
-    ASSERT_EQ(t.image({"create", "c:", file.string(), "--complete"}).status, 0);
-    const auto restored = t.image({"restore", file.string(), "e:", "--yes"});
-    EXPECT_EQ(restored.status, 0) << restored.err;
-    EXPECT_NE(restored.err.find("FS needs to be resized to:196607 sectors\n"), std::string::npos) << restored.err;
-    EXPECT_EQ(test::readAt(t.larger, 40, 8), formerSize);
-    EXPECT_EQ(test::readAt(t.larger, 0, 40), test::readAt(t.source, 0, 40));
-    EXPECT_EQ(test::readText(t.dir / "events.log"), "exit-windows 2\n");
+    for (const char* kind : {"--complete", "--truncated"}) {
+        SCOPED_TRACE(kind);
+        RoundTrip t(true);
+        const auto former = test::readAt(t.larger, 40, 8);
+        const fs::path file = t.dir / (std::string(kind) == "--complete" ? "c.RAWC" : "c.RAWT");
+        ASSERT_EQ(t.image({"create", "c:", file.string(), kind}).status, 0);
+        const auto restored = t.image({"restore", file.string(), "e:", "--yes"});
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        EXPECT_NE(restored.err.find("ready ... \n"
+                                    "Destination volume file system is larger than restored file system!\n"
+                                    "Resize is required ... \n"
+                                    "File system resize fore: requested ...\n"
+                                    "Opened_Disk_Handle for Drive e: = Success ...\n"
+                                    "FS needs to be resized to:196607 sectors\n"
+                                    "File system enlarged to 196607 sectors; no restart is needed.\n"),
+                  std::string::npos)
+            << restored.err;
+        EXPECT_EQ(restored.err.find("reboot"), std::string::npos) << restored.err;
+        EXPECT_FALSE(fs::exists(t.dir / "events.log"));
+
+        EXPECT_EQ(test::readAt(t.larger, 40, 8), former);
+        EXPECT_EQ(test::readAt(t.larger, 196607 * 512, 512), test::readAt(t.larger, 0, 512));
+        const auto info = runTool({"ntfsresize", "--info", "--force", "--no-progress-bar", t.larger.string()});
+        EXPECT_EQ(info.exitCode, 0) << info.output;
+        EXPECT_EQ(info.output.find("smaller than expected"), std::string::npos) << info.output;
+        const auto check = runTool({"ntfsfix", "-n", t.larger.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(true, t.larger, f) == contentOf(f)) << f.path;
+    }
 }
 
 TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {

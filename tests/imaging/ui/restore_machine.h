@@ -59,8 +59,12 @@ inline void restoreMachine(MachineBuilder& machine, bool safeMode) {
 
 class RestoreFixture : public MainWindowFixture {
 public:
-    explicit RestoreFixture(bool safeMode = false)
-        : MainWindowFixture([safeMode](MachineBuilder& m) { restoreMachine(m, safeMode); }) {
+    // `more` adds volumes of the test's own after the destinations above.
+    explicit RestoreFixture(bool safeMode = false, const std::function<void(MachineBuilder&)>& more = {})
+        : MainWindowFixture([safeMode, more](MachineBuilder& m) {
+              restoreMachine(m, safeMode);
+              if (more) more(m);
+          }) {
         click("Command17");
     }
 
@@ -74,12 +78,15 @@ public:
 
     // An image file of `sectors` patterned sectors whose sector 0 states the kind and size. An
     // NTFS image gets an allocation that uses what it holds of its file system, so that it is
-    // taken for whole.
+    // taken for whole, and, when it is complete, the copy of its boot sector after it.
     std::string makeImage(const std::string& name, BootKind kind, uint64_t statedSectors, uint64_t sectors) const {
         const auto file = dir / name;
         writePatternImage(file, sectors, sectors);
         writeAt(file, 0, bootSector(kind, statedSectors));
-        if (kind == BootKind::Ntfs) writeNtfsAllocation(file, statedSectors, std::min(sectors, statedSectors) / 8);
+        if (kind == BootKind::Ntfs) {
+            writeNtfsAllocation(file, statedSectors, std::min(sectors, statedSectors) / 8);
+            if (sectors > statedSectors) writeAt(file, statedSectors * 512, readAt(file, 0, 512));
+        }
         return file.string();
     }
 
