@@ -80,6 +80,15 @@ ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& 
     }
     log.log("FS needs to be resized to:" + std::to_string(newSize) + " sectors");
     const uint64_t newSizeBytes = static_cast<uint64_t>(std::max<int64_t>(newSize, 0)) * kSectorBytes;
+    // The panel's sizes may no longer describe what was restored: a file system that is not
+    // smaller is never "enlarged", which would shrink it.
+    if (const auto restored = ntfsLayout(sector);
+        restored && restored->totalSectors * restored->bytesPerSector >= newSizeBytes) {
+        messages.show("The file system on " + drive + " is not smaller than " + std::to_string(newSize) +
+                          " sectors; it is left as it is.",
+                      MsgIcon::Error);
+        return ResizeOutcome::Failed;
+    }
     const NtfsEnlargement grown = platform.enlargeNtfs(drive, newSizeBytes);
     if (!grown.done) {
         messages.show("The file system on " + drive + " could not be enlarged to " + std::to_string(newSize) +
