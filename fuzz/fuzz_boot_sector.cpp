@@ -1,12 +1,24 @@
 // Any 512 bytes through the three decoders, for every panel, and through the readers' BPB checks.
+// The sector counts the imaging copies must be whole numbers whatever the fields hold.
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "fsanalysis/boot_sector_decoders.h"
 #include "platform/volume/fat_volume.h"
 #include "platform/volume/ntfs_volume.h"
 
 using namespace sectorama;
+
+namespace {
+
+bool wholeCount(std::string_view text) {
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<uint8_t, kBootSectorBytes> sector{};
@@ -21,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DetailRows rows;
             DecoderOutputs out{shown, state, rows, ","};
             decode(sector, out);
+            if (shown == Panel::Create && (!wholeCount(state.txtImCompl) || !wholeCount(state.txtImCutt))) std::abort();
+            if (shown == Panel::Restore && !wholeCount(state.DestSize)) std::abort();
         }
     }
     fatLayout(sector);

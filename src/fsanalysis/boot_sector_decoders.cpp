@@ -7,6 +7,7 @@
 
 #include "fsanalysis/value_formats.h"
 #include "platform/volume/le_fields.h"
+#include "platform/volume/sector_units.h"
 
 namespace sectorama {
 
@@ -91,9 +92,17 @@ int64_t fatTotalSectors(BootSector s) { return le16(s, 19) != 0 ? int64_t{le16(s
 
 // The sector counts of the image options and of the restore check take the 32-bit totals as
 // unsigned, so that a volume of 2^31 sectors (1 TiB) and more is counted whole instead of as a
-// negative count (an empty image); the details rows keep their signed view.
+// negative count (an empty image); the details rows keep their signed view. A FAT32 volume's
+// 16-bit total counts too when it is set, as the drivers read it (mkfs.vfat writes a small
+// FAT32's total there and leaves the 32-bit field 0).
 int64_t fatSectorCount(BootSector s) { return le16(s, 19) != 0 ? int64_t{le16(s, 19)} : int64_t{le32(s, 32)}; }
-int64_t fat32SectorCount(BootSector s) { return le32(s, 32); }
+
+// A boot sector counts in its own logical sectors; the program moves 512-byte sectors. A count
+// that ends inside a 512-byte sector takes all of it (only a 256-byte sector size does that).
+__int128 transferSectors(__int128 volumeSectors, BootSector s) {
+    const __int128 bytes = volumeSectors * logicalSectorBytes(le16(s, 11));
+    return bytes >= 0 ? (bytes + kTransferSectorBytes - 1) / kTransferSectorBytes : bytes / kTransferSectorBytes;
+}
 
 std::string rowValue(BootSector s, const RowSpec& row) {
     const uint16_t flags = le16(s, row.offset);
@@ -115,12 +124,13 @@ std::string rowValue(BootSector s, const RowSpec& row) {
     return {};
 }
 
-// What tells the three kinds apart, beyond their rows.
+// What tells the three kinds apart, beyond their rows. Counts are in the volume's own sectors.
 struct DecoderKind {
     std::span<const RowSpec> rows;
-    int64_t (*completeSectors)(BootSector);
-    // Sectors in front of the data clusters, in sixteenths (the FAT12/16 root term is not whole).
-    __int128 (*sixteenthsBeforeData)(BootSector);
+    int64_t (*volumeSectors)(BootSector);
+    __int128 (*sectorsBeforeData)(BootSector);
+    // nullopt when the byte stands for no cluster size at all.
+    std::optional<uint64_t> (*sectorsPerCluster)(BootSector);
     std::optional<uint16_t> typeFieldOffset;  // txtWhatIsIt, FAT kinds only
 };
 
@@ -130,32 +140,44 @@ struct DecoderKind {
 // in front of the sectors that hold it.
 __int128 fatCopies(BootSector s) { return std::max<int>(2, le8(s, 16)); }
 
+// The root directory fills whole sectors: a count of entries that is no multiple of a sector's
+// worth still takes the sector its last entries lie in.
+__int128 rootDirectorySectors(BootSector s) {
+    const uint32_t sectorBytes = logicalSectorBytes(le16(s, 11));
+    return (__int128{le16(s, 17)} * 32 + sectorBytes - 1) / sectorBytes;
+}
+
+std::optional<uint64_t> fatSectorsPerCluster(BootSector s) { return le8(s, 13); }
+
 const DecoderKind kFatKind{
     kFatRows, fatSectorCount,
     [](BootSector s) -> __int128 {
-        return 16 * (__int128{le16(s, 14)} + fatCopies(s) * le16(s, 22)) + le16(s, 17);
+        return __int128{le16(s, 14)} + fatCopies(s) * le16(s, 22) + rootDirectorySectors(s);
     },
-    54};
+    fatSectorsPerCluster, 54};
 const DecoderKind kFat32Kind{
-    kFat32Rows, fat32SectorCount,
-    [](BootSector s) -> __int128 { return 16 * (__int128{le16(s, 14)} + fatCopies(s) * le32(s, 36)); }, 82};
+    kFat32Rows, fatSectorCount,
+    [](BootSector s) -> __int128 { return __int128{le16(s, 14)} + fatCopies(s) * le32(s, 36); },
+    fatSectorsPerCluster, 82};
 const DecoderKind kNtfsKind{
-    kNtfsRows, [](BootSector s) { return sint64(s, 40); }, [](BootSector) -> __int128 { return 0; }, std::nullopt};
+    kNtfsRows, [](BootSector s) { return sint64(s, 40); }, [](BootSector) -> __int128 { return 0; },
+    [](BootSector s) { return ntfsSectorsPerCluster(le8(s, 13)); }, std::nullopt};
 
 ImageOptionCaptions writeCreateFields(const DecoderKind& kind, BootSector s, DecoderOutputs& out) {
     MainState& st = out.state;
     st.txtImCompl.clear();
     st.txtImCutt.clear();
-    const int64_t complete = kind.completeSectors(s);
-    __int128 truncated = __int128{complete} * 16;
-    if (!st.usedClustersEnd.empty()) {
+    const __int128 complete = transferSectors(kind.volumeSectors(s), s);
+    __int128 truncated = complete;
+    const std::optional<uint64_t> sectorsPerCluster = kind.sectorsPerCluster(s);
+    if (!st.usedClustersEnd.empty() && sectorsPerCluster) {
         const __int128 clusters = fieldCount(st.usedClustersEnd);
-        truncated = kind.sixteenthsBeforeData(s) + 16 * clusters * le8(s, 13);
+        truncated = transferSectors(kind.sectorsBeforeData(s) + clusters * *sectorsPerCluster, s);
     }
-    st.txtImCompl = std::to_string(complete);
-    st.txtImCutt = sixteenthsText(truncated, out.decimalPoint);
-    return {"Image Complete partition - " + gigaText(int64Value(complete), out.decimalPoint),
-            "Create truncated image - " + gigaText(static_cast<double>(truncated) / 16.0, out.decimalPoint) +
+    st.txtImCompl = decimalText(complete);
+    st.txtImCutt = decimalText(truncated);
+    return {"Image Complete partition - " + gigaText(static_cast<double>(complete), out.decimalPoint),
+            "Create truncated image - " + gigaText(static_cast<double>(truncated), out.decimalPoint) +
                 " (estimated)"};
 }
 
@@ -168,7 +190,7 @@ std::optional<ImageOptionCaptions> decodeWith(const DecoderKind& kind, BootSecto
     }
     if (out.shown == Panel::Restore) {
         st.DestSize.clear();
-        st.DestSize = std::to_string(kind.completeSectors(s));
+        st.DestSize = decimalText(transferSectors(kind.volumeSectors(s), s));
     }
     if (out.shown != Panel::Create) return std::nullopt;
     return writeCreateFields(kind, s, out);

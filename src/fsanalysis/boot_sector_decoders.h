@@ -36,8 +36,10 @@ struct DecoderOutputs {
 };
 
 // Each returns the two option captions when the create panel is shown, else nullopt.
-// The truncated count reaches through MainState::usedClustersEnd; when that is empty (nothing
-// is known about the volume's use) it equals the complete count.
+// The counts they write (txtImCompl, txtImCutt, DestSize) are whole 512-byte sectors, whatever
+// the volume's own sector size; the details rows show the fields as they stand. The truncated
+// count reaches through MainState::usedClustersEnd; when that is empty (nothing is known about
+// the volume's use) or the cluster size byte means nothing, it equals the complete count.
 std::optional<ImageOptionCaptions> decodeFat(BootSector sector, DecoderOutputs& out);
 std::optional<ImageOptionCaptions> decodeFat32(BootSector sector, DecoderOutputs& out);
 std::optional<ImageOptionCaptions> decodeNtfs(BootSector sector, DecoderOutputs& out);

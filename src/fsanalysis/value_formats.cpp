@@ -59,7 +59,6 @@ std::string bytesText(std::span<const uint8_t> bytes) {
 int32_t unsignedWord(int16_t field) { return static_cast<uint16_t>(field); }
 uint8_t loByte(uint16_t field) { return static_cast<uint8_t>(field & 0xFF); }
 uint8_t hiByte(uint16_t field) { return static_cast<uint8_t>(field >> 8); }
-double int64Value(int64_t field) { return static_cast<double>(field); }
 
 std::string gigaText(double sectors, std::string_view decimalPoint) {
     const double hundredths = std::round(std::fabs(sectors / kSectorsPerGiB) * 100.0);
@@ -85,18 +84,11 @@ uint64_t fieldCount(std::string_view text) {
     return value;
 }
 
-std::string sixteenthsText(__int128 sixteenths, std::string_view decimalPoint) {
-    const bool negative = sixteenths < 0;
-    const auto magnitude = negative ? static_cast<unsigned __int128>(-(sixteenths + 1)) + 1
-                                    : static_cast<unsigned __int128>(sixteenths);
-    std::string text = (negative ? "-" : "") + unsignedDecimal(magnitude / 16);
-    // n/16 = n * 625 / 10000: at most four fraction digits.
-    if (unsigned fraction = static_cast<unsigned>(magnitude % 16) * 625; fraction != 0) {
-        std::string digits = std::to_string(fraction + 10000).substr(1);
-        while (digits.back() == '0') digits.pop_back();
-        text += std::string(decimalPoint) + digits;
-    }
-    return text;
+std::string decimalText(__int128 value) {
+    const bool negative = value < 0;
+    const auto magnitude =
+        negative ? static_cast<unsigned __int128>(-(value + 1)) + 1 : static_cast<unsigned __int128>(value);
+    return (negative ? "-" : "") + unsignedDecimal(magnitude);
 }
 
 }  // namespace sectorama

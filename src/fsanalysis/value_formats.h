@@ -23,16 +23,14 @@ std::string bytesText(std::span<const uint8_t> bytes);
 int32_t unsignedWord(int16_t field);
 uint8_t loByte(uint16_t field);
 uint8_t hiByte(uint16_t field);
-// A signed 64-bit field as a floating-point number (exact up to 2^53).
-double int64Value(int64_t field);
 
 // A sector count in GiB with the pattern "##.## Gb": no leading zero, at most two decimals
 // (halves rounded away from zero), trailing zeros dropped, the decimal separator always written.
 std::string gigaText(double sectors, std::string_view decimalPoint);
 
-// A signed count of sixteenths of a sector as decimal text: a whole number has no decimal point,
-// others as many fraction digits as they need. Exact for any 64-bit count.
-std::string sixteenthsText(__int128 sixteenths, std::string_view decimalPoint);
+// A signed count as plain decimal text, exact for any 128-bit value: the sector counts of a
+// boot sector's 64-bit fields stay exact after their conversion to 512-byte sectors.
+std::string decimalText(__int128 value);
 
 // A count read back from a hidden field: plain decimal digits; empty or other text counts as 0.
 uint64_t fieldCount(std::string_view text);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/virtual/virtual_platform.h"
+#include "platform/volume/sector_units.h"
 #include "sector_fixture.h"
 #include "support/machine_builder.h"
 #include "support/temp_dir.h"
@@ -189,7 +190,18 @@ TEST(PanelOutputs, ThirtyTwoBitTotalsOfOneTebibyteAndMoreAreCountedWhole) {
     }
 }
 
-TEST(CreatePanelOutputs, TruncatedCountCoversTheDataAreaOfMoreThanTwoFatsAndFractionalRoots) {
+// mkfs.vfat writes a small FAT32's total into the 16-bit field and leaves the 32-bit one 0; the
+// drivers take the 16-bit total whenever it is set, and so do the counts. The row shows offset 32.
+TEST(PanelOutputs, Fat32CountsTheSixteenBitTotalWhenItIsSet) {
+    SectorFixture small = fat32Sector();
+    small.put16(19, 40960).put32(32, 0);
+    const Decoded created = decode(decodeFat32, small, Panel::Create, "");
+    EXPECT_EQ(created.state.txtImCompl, "40960");
+    EXPECT_EQ(row(created, "Number of sectors"), "0");
+    EXPECT_EQ(decode(decodeFat32, small, Panel::Restore).state.DestSize, "40960");
+}
+
+TEST(CreatePanelOutputs, TruncatedCountCoversTheDataAreaOfMoreThanTwoFatsAndPartlyFilledRoots) {
     SectorFixture three = fat16Sector();
     three.put8(16, 3);
     EXPECT_EQ(decode(decodeFat, three, Panel::Create, "1000").state.txtImCutt, "64801");
@@ -197,12 +209,88 @@ TEST(CreatePanelOutputs, TruncatedCountCoversTheDataAreaOfMoreThanTwoFatsAndFrac
     one.put8(16, 1);  // the factor stays 2: one FAT more than needed is harmless
     EXPECT_EQ(decode(decodeFat, one, Panel::Create, "1000").state.txtImCutt, "64545");
     SectorFixture oddRoot = fat16Sector();
-    oddRoot.put16(17, 520);  // 520 / 32 x 2 = 32.5, not rounded
-    EXPECT_EQ(decode(decodeFat, oddRoot, Panel::Create, "1000").state.txtImCutt, "64545.5");
-    EXPECT_EQ(decode(decodeFat, oddRoot, Panel::Create, "1000", ",").state.txtImCutt, "64545,5");
+    oddRoot.put16(17, 520);  // 32.5 sectors of entries: the root fills 33, and the data follow it
+    EXPECT_EQ(decode(decodeFat, oddRoot, Panel::Create, "1000").state.txtImCutt, "64546");
+    oddRoot.put16(17, 100);  // 6.25
+    EXPECT_EQ(decode(decodeFat, oddRoot, Panel::Create, "1000").state.txtImCutt, "64520");
     SectorFixture wideRoot = fat16Sector();
     wideRoot.put16(17, 40000);  // 2,500 root sectors, not -1,596
     EXPECT_EQ(decode(decodeFat, wideRoot, Panel::Create, "1000").state.txtImCutt, "67013");
+}
+
+// Every count is in 512-byte sectors, whatever the volume's own sector size; the details rows
+// keep the fields as they stand.
+TEST(PanelOutputs, CountsAreIn512ByteSectorsWhateverTheVolumesSectorSize) {
+    struct Case {
+        DecoderFn fn;
+        SectorFixture sector;
+        uint16_t bytesPerSector;
+        const char* complete;   // txtImCompl and DestSize
+        const char* truncated;  // L = 1000
+    };
+    // FAT16: 1 reserved + 2 x 256 FAT + 512 x 32 bytes of root + 1000 x 64; FAT32: 32 + 2 x 8,000 +
+    // 1000 x 8; NTFS: 1000 x 8; each times the 512-byte sectors in one of the volume's.
+    const Case cases[] = {
+        {decodeFat, fat16Sector(), 512, "4194304", "64545"},
+        {decodeFat, fat16Sector(), 1024, "8388608", "129058"},
+        {decodeFat, fat16Sector(), 4096, "33554432", "516136"},
+        {decodeFat32, fat32Sector(), 512, "1024000", "24032"},
+        {decodeFat32, fat32Sector(), 2048, "4096000", "96128"},
+        {decodeFat32, fat32Sector(), 4096, "8192000", "192256"},
+        {decodeNtfs, ntfsSector(), 512, "156296322", "8000"},
+        {decodeNtfs, ntfsSector(), 4096, "1250370576", "64000"},
+    };
+    for (const Case& c : cases) {
+        SectorFixture sector = c.sector;
+        sector.put16(11, c.bytesPerSector);
+        SCOPED_TRACE(std::string(c.complete) + " at " + std::to_string(c.bytesPerSector));
+        const Decoded created = decode(c.fn, sector, Panel::Create, "1000");
+        EXPECT_EQ(created.state.txtImCompl, c.complete);
+        EXPECT_EQ(created.state.txtImCutt, c.truncated);
+        EXPECT_EQ(decode(c.fn, sector, Panel::Restore).state.DestSize, c.complete);
+        EXPECT_EQ(row(created, "Bytes per Sector"), std::to_string(c.bytesPerSector));
+        EXPECT_EQ(row(created, c.fn == decodeNtfs ? "Sectors in storage unit" : "Number of sectors"),
+                  c.fn == decodeNtfs ? "156296322" : (c.fn == decodeFat ? "4194304" : "1024000"));
+    }
+    // A field that is no sector size counts as 512 bytes, as before it was read.
+    SectorFixture damaged = fat32Sector();
+    damaged.put16(11, 1000);
+    EXPECT_EQ(decode(decodeFat32, damaged, Panel::Create, "0").state.txtImCompl, "1024000");
+}
+
+// A size adjustment writes a destination's size (DestSize, 512-byte sectors) into NTFS's total,
+// which counts the volume's own sectors.
+TEST(PanelOutputs, DestSizeGoesBackIntoTheVolumesOwnSectors) {
+    for (const uint16_t bytes : {512, 1024, 4096}) {
+        SectorFixture sector = ntfsSector();
+        sector.put16(11, bytes);
+        const uint64_t destSize = std::stoull(decode(decodeNtfs, sector, Panel::Restore).state.DestSize);
+        EXPECT_EQ(toVolumeSectors(destSize, bytes), 156296322u) << bytes;
+    }
+    EXPECT_EQ(toVolumeSectors(15, 4096), 1u) << "only whole sectors of the volume fit";
+    EXPECT_EQ(toVolumeSectors(3, 256), 6u);
+    EXPECT_EQ(toVolumeSectors(5, 0), 5u) << "a damaged field counts as 512 bytes";
+}
+
+// NTFS writes clusters of 128 KiB and more as an exponent: a byte above 0x80 means 2^(256 - n)
+// sectors. The details row keeps the byte.
+TEST(CreatePanelOutputs, NtfsClustersAboveSixtyFourKibibytesAreReadAsTheirExponent) {
+    struct Case {
+        uint8_t field;
+        uint16_t bytesPerSector;
+        const char* truncated;  // L = 1000
+    };
+    // 0x80 is still a count; 0xF7 with 4096-byte sectors is a 2 MiB cluster; 0 and 0x81 name no
+    // cluster size, so nothing is cut.
+    for (const Case& c : {Case{0x80, 512, "128000"}, Case{0xF8, 512, "256000"}, Case{0xF4, 512, "4096000"},
+                          Case{0xF7, 4096, "4096000"}, Case{0, 512, "156296322"}, Case{0x81, 512, "156296322"}}) {
+        SectorFixture sector = ntfsSector();
+        sector.put8(13, c.field).put16(11, c.bytesPerSector);
+        const Decoded d = decode(decodeNtfs, sector, Panel::Create, "1000");
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(d.state.txtImCutt, c.truncated);
+        EXPECT_EQ(row(d, "Sectors per cluster"), std::to_string(c.field));
+    }
 }
 
 TEST(CreatePanelOutputs, AnUnknownUseKeepsTheWholeVolumeInTheTruncatedImage) {

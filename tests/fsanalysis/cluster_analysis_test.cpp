@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
@@ -62,6 +64,11 @@ TEST_P(RealVolumeAnalysis, CountsAsTheToolsDoAndTruncatesBehindTheLastUsedCluste
     EXPECT_EQ(all.state.Text6, std::to_string(counts->total));
     EXPECT_EQ(all.panel.FSlbl, v.fsName);
     EXPECT_EQ(all.details.size(), v.detailRows);
+    // In 512-byte sectors, whatever the volume's own: all of it, but NTFS's backup boot sector.
+    const std::vector<uint8_t> boot = test::readAt(image, 0, 512);
+    const uint64_t bytesPerSector = boot.at(11) | boot.at(12) << 8;
+    EXPECT_EQ(test::fieldCountOf(all.state.txtImCompl) * 512,
+              std::filesystem::file_size(image) - (v.ntfs ? bytesPerSector : 0));
 
     Analysis window;
     window.run(*platform, "c:");
@@ -70,7 +77,8 @@ TEST_P(RealVolumeAnalysis, CountsAsTheToolsDoAndTruncatesBehindTheLastUsedCluste
 
     const auto cut = test::truncatedCopy(image, test::fieldCountOf(window.state.txtImCutt));
     for (const FillStep& file : test::remainingFiles(*v.fill)) {
-        EXPECT_EQ(test::readBack(cut, file.name, v.ntfs), test::fileContent(file.name, file.bytes))
+        // Compared as a whole: the files are too long to print.
+        EXPECT_TRUE(test::readBack(cut, file.name, v.ntfs, v.access) == test::fileContent(file.name, file.bytes))
             << file.name << " is not whole in an image of " << window.state.txtImCutt << " sectors";
     }
 }
@@ -81,10 +89,52 @@ const RealVolume kAnalysed[] = {
     {"Fat16", false, 16, 16384, {}, &test::kFragmentedFill, "FAT", 16},
     {"Fat32", false, 32, 40000, {"-s", "1"}, &test::kFragmentedFill, "FAT32", 21},
     {"Ntfs", true, 0, 64, {}, &test::kFragmentedFill, "NTFS", 12},
+    // FAT32 by its layout though it has fewer clusters than FAT32 usually has.
+    {"Fat32Small", false, 32, 102400, {"-s", "8"}, &test::kFragmentedFill, "FAT32", 21, test::FatAccess::fusefat},
+    {"Fat12Sectors4096", false, 12, 8192, {"-S", "4096"}, &test::kFragmentedFill, "FAT", 16},
+    {"Fat16Sectors4096", false, 16, 65536, {"-S", "4096"}, &test::kFragmentedFill, "FAT", 16},
+    {"Fat32SmallSectors4096", false, 32, 40960, {"-S", "4096", "-s", "1"}, &test::kFragmentedFill, "FAT32", 21,
+     test::FatAccess::fusefat},
+    {"NtfsSectors4096", true, 0, 64, {"-s", "4096"}, &test::kFragmentedFill, "NTFS", 12},
+    {"NtfsClusters128K", true, 0, 32, {"-c", "131072"}, &test::kFragmentedFill, "NTFS", 12},
+    {"NtfsClusters2M", true, 0, 64, {"-c", "2097152"}, &test::kFragmentedFill, "NTFS", 12},
 };
 
 INSTANTIATE_TEST_SUITE_P(MadeByMkfs, RealVolumeAnalysis, ::testing::ValuesIn(kAnalysed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+void putRootEntries(const std::filesystem::path& image, uint16_t entries) {
+    std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(17);
+    file.put(static_cast<char>(entries & 0xFF)).put(static_cast<char>(entries >> 8));
+}
+
+// 100 root entries fill 6.25 sectors; Windows gives the root 7 and starts the data after them.
+// Files of whole clusters use the last sector of their last cluster, which a count rounded down
+// drops. The Linux tools refuse such a root (the kernel, fsck.fat) or start the data after 6
+// sectors (mtools, fusefat), so the volume is made with a root of 112 entries (7 sectors), the
+// count 100 is written in for the analysis, and 112 put back for mtools to read the copy.
+TEST(RootDirectoryOfPartSectors, TruncatedImageKeepsTheLastSectorOfTheLastUsedCluster) {
+    if (auto missing = test::missingTool({"mkfs.vfat", "mcopy"}); !missing.empty()) GTEST_SKIP() << missing;
+    TempDir dir;
+    const auto image = dir / "a.img";
+    const std::vector<FillStep> files{{"a.bin", 40 * 2048}, {"b.bin", 30 * 2048}};
+    ASSERT_EQ(test::makeFatVolume(image, 12, 4096, files, {"-r", "112"}), "");
+    ASSERT_EQ(test::readAt(image, 13, 1).at(0), 4) << "the files no longer fill whole clusters";
+    putRootEntries(image, 100);
+    MachineBuilder(dir.path()).addImageVolume('c', image).write();
+    auto platform = load(dir);
+    ASSERT_TRUE(platform);
+    Analysis a;
+    a.run(*platform, "c:");
+    ASSERT_TRUE(a.ok);
+    const auto cut = test::truncatedCopy(image, test::fieldCountOf(a.state.txtImCutt));
+    putRootEntries(cut, 112);
+    for (const FillStep& file : files) {
+        EXPECT_TRUE(test::readBack(cut, file.name, false) == test::fileContent(file.name, file.bytes))
+            << file.name << " is not whole in an image of " << a.state.txtImCutt << " sectors";
+    }
+}
 
 TEST(FewerBitmapBytesThanColumns, IsAnalysedWithAllColumnsFree) {
     if (auto missing = test::missingTool({"mkfs.vfat", "mcopy"}); !missing.empty()) GTEST_SKIP() << missing;

@@ -56,20 +56,15 @@ TEST(WordHelpers, SplitAndWidenSixteenBitFields) {
     EXPECT_EQ(unsignedWord(-32768), 32768);
     EXPECT_EQ(loByte(0x0180), 0x80);
     EXPECT_EQ(hiByte(0x0180), 0x01);
-    EXPECT_EQ(int64Value(int64_t{1} << 53), 9007199254740992.0);
 }
 
-TEST(SixteenthsText, WritesWholeCountsPlainAndFractionsExactly) {
-    struct Case {
-        __int128 sixteenths;
-        const char* point;
-        const char* text;
-    };
-    const __int128 big = static_cast<__int128>(INT64_MAX) * 16;
-    for (const Case& c : {Case{64545 * 16, ".", "64545"}, Case{0, ".", "0"}, Case{8, ".", "0.5"},
-                          Case{16 * 10 + 1, ",", "10,0625"}, Case{16 * 3 + 12, ".", "3.75"}, Case{-8, ".", "-0.5"},
-                          Case{-32, ".", "-2"}, Case{big, ".", "9223372036854775807"}}) {
-        EXPECT_EQ(sixteenthsText(c.sixteenths, c.point), c.text);
+TEST(DecimalText, WritesCountsBeyondSixtyFourBitsExactly) {
+    const __int128 wide = static_cast<__int128>(INT64_MAX) * 8;
+    const __int128 lowest = -static_cast<__int128>((static_cast<unsigned __int128>(1) << 127) - 1) - 1;
+    for (const auto& [value, text] : {std::pair<__int128, const char*>{0, "0"}, {64545, "64545"}, {-2, "-2"},
+                                      {wide, "73786976294838206456"},
+                                      {lowest, "-170141183460469231731687303715884105728"}}) {
+        EXPECT_EQ(decimalText(value), text);
     }
 }
 

@@ -2,6 +2,8 @@
 // those tools report about them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/volume/volume_usage.h"
+#include "support/fusefat_mount.h"
 #include "support/run_tool.h"
 
 namespace sectorama::test {
@@ -59,14 +62,12 @@ inline std::vector<FillStep> remainingFiles(const std::vector<FillStep>& steps) 
     return files;
 }
 
-// mkfs.vfat -F bits on a new image of `kib` KiB, then the steps through mcopy / mdel.
-// Returns an empty text, or what went wrong.
-inline std::string makeFatVolume(const fs::path& image, int bits, uint64_t kib, const std::vector<FillStep>& steps,
-                                 const std::vector<std::string>& mkfsOptions = {}) {
-    std::vector<std::string> mkfs{"mkfs.vfat", "-F", std::to_string(bits)};
-    mkfs.insert(mkfs.end(), mkfsOptions.begin(), mkfsOptions.end());
-    mkfs.insert(mkfs.end(), {"-C", image.string(), std::to_string(kib)});
-    if (auto problem = run(mkfs); !problem.empty()) return problem;
+// How the tests put files on a FAT volume and read them back: mtools, or a fusefat mount for a
+// FAT32 of fewer than 65,525 clusters (mtools takes the FAT type from the cluster count and
+// cannot read one).
+enum class FatAccess { mtools, fusefat };
+
+inline std::string fillWithMtools(const fs::path& image, const std::vector<FillStep>& steps) {
     const fs::path source = image.string() + ".src";
     for (const FillStep& s : steps) {
         std::string problem;
@@ -79,6 +80,32 @@ inline std::string makeFatVolume(const fs::path& image, int bits, uint64_t kib, 
         if (!problem.empty()) return problem;
     }
     return {};
+}
+
+inline std::string fillWithFuseFat(const fs::path& image, const std::vector<FillStep>& steps) {
+    FuseFatMount mount(image, image.string() + ".mnt", true);
+    if (!mount.mounted()) return mount.problem();
+    for (const FillStep& s : steps) {
+        const fs::path file = mount.dir() / s.name;
+        if (s.bytes == 0) {
+            if (!fs::remove(file)) return "could not delete " + s.name;
+        } else if (!(std::ofstream(file, std::ios::binary) << fileContent(s.name, s.bytes))) {
+            return "could not write " + s.name;
+        }
+    }
+    return mount.unmount() ? std::string() : "fusefat did not end cleanly";
+}
+
+// mkfs.vfat -F bits on a new image of `kib` KiB, then the steps. Returns an empty text, or what
+// went wrong.
+inline std::string makeFatVolume(const fs::path& image, int bits, uint64_t kib, const std::vector<FillStep>& steps,
+                                 const std::vector<std::string>& mkfsOptions = {},
+                                 FatAccess access = FatAccess::mtools) {
+    std::vector<std::string> mkfs{"mkfs.vfat", "-F", std::to_string(bits)};
+    mkfs.insert(mkfs.end(), mkfsOptions.begin(), mkfsOptions.end());
+    mkfs.insert(mkfs.end(), {"-C", image.string(), std::to_string(kib)});
+    if (auto problem = run(mkfs); !problem.empty()) return problem;
+    return access == FatAccess::mtools ? fillWithMtools(image, steps) : fillWithFuseFat(image, steps);
 }
 
 // mkntfs on a new image of `mib` MiB, then the steps through ntfscp; a deletion truncates the
@@ -135,7 +162,15 @@ inline std::optional<ToolCounts> ntfsToolCounts(const fs::path& image) {
     return ToolCounts{t - std::stoull(free[1]), t};
 }
 
-inline uint64_t fieldCountOf(const std::string& text) { return text.empty() ? 0 : std::stoull(text); }
+// A sector count from a hidden field. The image is copied in whole sectors, so a count that is
+// not a whole number fails the test.
+inline uint64_t fieldCountOf(const std::string& text) {
+    if (text.empty()) return 0;
+    std::size_t digits = 0;
+    const uint64_t count = std::stoull(text, &digits);
+    EXPECT_EQ(digits, text.size()) << "\"" << text << "\" is not a whole number of sectors";
+    return count;
+}
 
 inline std::vector<uint8_t> loadFile(const fs::path& path) {
     std::error_code ec;
@@ -165,11 +200,24 @@ inline fs::path truncatedCopy(const fs::path& image, uint64_t sectors) {
     return copy;
 }
 
-// Reads a file back from a FAT (mcopy) or NTFS (ntfscat) image; nullopt when the tool fails.
-inline std::optional<std::string> readBack(const fs::path& image, const std::string& name, bool ntfs) {
+inline std::optional<std::string> readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Reads a file back from a FAT (mcopy or fusefat) or NTFS (ntfscat) image; nullopt when the
+// tool fails.
+inline std::optional<std::string> readBack(const fs::path& image, const std::string& name, bool ntfs,
+                                           FatAccess access = FatAccess::mtools) {
     if (ntfs) {
         const ToolResult r = runTool({"ntfscat", image.string(), name});
         return r.exitCode == 0 ? std::optional(r.output) : std::nullopt;
+    }
+    if (access == FatAccess::fusefat) {
+        FuseFatMount mount(image, image.string() + ".ro", false);
+        if (!mount.mounted()) return std::nullopt;
+        return readFile(mount.dir() / name);
     }
     const fs::path out = image.string() + ".out";
     fs::remove(out);
@@ -188,19 +236,23 @@ struct RealVolume {
     const std::vector<FillStep>* fill;
     const char* fsName;      // volumeFsName, and FSlbl after an analysis
     std::size_t detailRows;  // rows of its decoder
+    FatAccess access = FatAccess::mtools;
 };
 
 inline void PrintTo(const RealVolume& v, std::ostream* os) { *os << v.name; }
 
 // The tools a volume needs, to make it and to count its clusters; empty when all are there.
 inline std::string missingToolFor(const RealVolume& v) {
-    return v.ntfs ? missingTool({"mkntfs", "ntfscp", "ntfsls", "ntfstruncate", "ntfsinfo", "ntfscluster", "ntfscat"})
-                  : missingTool({"mkfs.vfat", "mcopy", "mdel", "fsck.fat"});
+    if (v.ntfs) return missingTool({"mkntfs", "ntfscp", "ntfsls", "ntfstruncate", "ntfsinfo", "ntfscluster", "ntfscat"});
+    if (v.access == FatAccess::fusefat) {
+        if (std::string missing = missingFuseFat(); !missing.empty()) return missing;
+    }
+    return missingTool({"mkfs.vfat", "mcopy", "mdel", "fsck.fat"});
 }
 
 inline std::string makeVolume(const fs::path& image, const RealVolume& v) {
     return v.ntfs ? makeNtfsVolume(image, v.size, *v.fill, v.mkfsOptions)
-                  : makeFatVolume(image, v.fatBits, v.size, *v.fill, v.mkfsOptions);
+                  : makeFatVolume(image, v.fatBits, v.size, *v.fill, v.mkfsOptions, v.access);
 }
 
 inline std::optional<ToolCounts> toolCounts(const fs::path& image, const RealVolume& v) {

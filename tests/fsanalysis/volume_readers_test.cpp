@@ -34,6 +34,17 @@ const RealVolume kRealVolumes[] = {
     {"Fat32Empty", false, 32, 40000, {"-s", "1"}, &kNoFiles, "FAT32", 21},
     {"NtfsFragmented", true, 0, 64, {}, &kFragmentedFill, "NTFS", 12},
     {"NtfsRecordsSpanTwoClusters", true, 0, 16, {"-c", "512"}, &kFragmentedFill, "NTFS", 12},
+    // A FAT32 is known by its layout: 32-bit FAT entries even below 65,525 clusters.
+    {"Fat32Small", false, 32, 102400, {"-s", "8"}, &kFragmentedFill, "FAT32", 21, test::FatAccess::fusefat},
+    {"Fat32SmallEmpty", false, 32, 102400, {"-s", "8"}, &kNoFiles, "FAT32", 21, test::FatAccess::fusefat},
+    {"Fat12Sectors4096", false, 12, 8192, {"-S", "4096"}, &kFragmentedFill, "FAT", 16},
+    {"Fat16Sectors4096", false, 16, 65536, {"-S", "4096"}, &kFragmentedFill, "FAT", 16},
+    {"Fat32SmallSectors4096", false, 32, 40960, {"-S", "4096", "-s", "1"}, &kFragmentedFill, "FAT32", 21,
+     test::FatAccess::fusefat},
+    {"NtfsSectors4096", true, 0, 64, {"-s", "4096"}, &kFragmentedFill, "NTFS", 12},
+    // Sectors-per-cluster bytes above 0x80 stand for 2^(256 - n) sectors.
+    {"NtfsClusters128K", true, 0, 32, {"-c", "131072"}, &kFragmentedFill, "NTFS", 12},
+    {"NtfsClusters2M", true, 0, 64, {"-c", "2097152"}, &kFragmentedFill, "NTFS", 12},
 };
 
 class RealVolumeReaders : public ::testing::TestWithParam<RealVolume> {};
@@ -158,25 +169,38 @@ TEST_F(DamagedVolumes, BitmapBytesPastTheInitializedSizeReadAsZero) {
     EXPECT_EQ(setBits({cut->bytes.begin() + 8, cut->bytes.end()}), 0u);
 }
 
-TEST(FatLayout, TypeFollowsTheClusterCountNotTheLabel) {
+// FAT32 by the layout (no 16-bit FAT size, a 32-bit one), as the drivers decide; FAT12 or FAT16
+// by the cluster count; never by the label.
+TEST(FatLayout, Fat32IsALayoutAndFat12Or16ACount) {
     struct Case {
-        uint32_t totalSectors;
-        int bits;
+        bool fat32Layout;
+        uint32_t dataSectors;  // = clusters: one sector per cluster
+        int bits;              // 0: refused
     };
-    // 1 reserved, 2 FATs of 256 sectors, no root entries, 1 sector per cluster: data = total - 513.
-    for (const Case& c : {Case{513 + 4084, 12}, Case{513 + 4085, 16}, Case{513 + 65524, 16}, Case{513 + 65525, 32}}) {
+    const Case cases[] = {
+        {false, 4084, 12}, {false, 4085, 16}, {false, 65524, 16},
+        {false, 65525, 0},  // more clusters than FAT16 entries can number
+        {true, 1000, 32},  {true, 4084, 32},  {true, 32766, 32},
+        {true, 70000, 0},   // the table has no entry for most of them
+    };
+    for (const Case& c : cases) {
+        // 1 reserved sector, 2 FATs of 256 sectors, no root entries: the data start at sector 513.
         std::array<uint8_t, 512> boot{};
         boot[11] = 0x00, boot[12] = 0x02, boot[13] = 1, boot[14] = 1, boot[16] = 2, boot[21] = 0xF8;
-        boot[22] = 0x00, boot[23] = 0x01;  // 256 sectors per FAT: room for 65536 FAT16 or 32768 FAT32 entries
-        for (int i = 0; i < 4; ++i) boot[32 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(c.totalSectors >> (8 * i));
+        boot[c.fat32Layout ? 37 : 23] = 0x01;  // 256 sectors per FAT, in the 32-bit or the 16-bit field
+        const uint32_t total = 513 + c.dataSectors;
+        for (int i = 0; i < 4; ++i) boot[32 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(total >> (8 * i));
         const auto layout = fatLayout(boot);
-        if (c.bits == 32) {
-            EXPECT_FALSE(layout) << "a FAT32 count with a FAT16-sized table cannot hold its entries";
+        SCOPED_TRACE(std::to_string(c.dataSectors) + (c.fat32Layout ? " clusters, FAT32 layout" : " clusters"));
+        if (c.bits == 0) {
+            EXPECT_FALSE(layout);
             continue;
         }
-        ASSERT_TRUE(layout) << c.totalSectors;
-        EXPECT_EQ(layout->entryBits, c.bits) << c.totalSectors;
-        EXPECT_EQ(layout->clusterCount, c.totalSectors - 513);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->entryBits, c.bits);
+        EXPECT_EQ(layout->clusterCount, c.dataSectors);
+        const std::vector<uint8_t> volume(boot.begin(), boot.end());
+        EXPECT_EQ(detectFsName(test::memoryReader(volume)), c.bits == 32 ? "FAT32" : "FAT");
     }
 }
 

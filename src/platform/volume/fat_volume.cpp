@@ -10,7 +10,8 @@ namespace sectorama {
 
 namespace {
 
-// The cluster counts below which a FAT is FAT12 or FAT16, whatever its label says.
+// The cluster counts below which a FAT12/16 layout is FAT12, and up to which it can be FAT16,
+// whatever its label says.
 constexpr uint64_t kFat12Limit = 4085;
 constexpr uint64_t kFat16Limit = 65525;
 // A multiple of 3 and 4, so every chunk starts on a whole FAT12, FAT16 and FAT32 entry.
@@ -48,7 +49,10 @@ std::optional<FatLayout> fatLayout(std::span<const uint8_t> boot) {
     f.reservedSectors = le16(boot, 14);
     f.fatCount = le8(boot, 16);
     f.rootEntries = le16(boot, 17);
-    f.sectorsPerFat = le16(boot, 22) != 0 ? le16(boot, 22) : le32(boot, 36);
+    // FAT32 is a layout, as the drivers decide it: no 16-bit FAT size and a 32-bit one instead.
+    // Its cluster count may be as small as any FAT16's; only FAT12 and FAT16 go by the count.
+    const bool fat32 = le16(boot, 22) == 0 && le32(boot, 36) != 0;
+    f.sectorsPerFat = fat32 ? le32(boot, 36) : le16(boot, 22);
     f.totalSectors = le16(boot, 19) != 0 ? le16(boot, 19) : le32(boot, 32);
     if (f.sectorsPerFat == 0) return std::nullopt;
     const uint64_t rootSectors = (uint64_t{f.rootEntries} * 32 + f.bytesPerSector - 1) / f.bytesPerSector;
@@ -56,7 +60,10 @@ std::optional<FatLayout> fatLayout(std::span<const uint8_t> boot) {
     if (metaSectors >= f.totalSectors) return std::nullopt;
     f.clusterCount = (f.totalSectors - metaSectors) / f.sectorsPerCluster;
     if (f.clusterCount == 0) return std::nullopt;
-    f.entryBits = f.clusterCount < kFat12Limit ? 12 : (f.clusterCount < kFat16Limit ? 16 : 32);
+    // A FAT16 layout with a FAT32 count has cluster numbers its entries cannot hold; the drivers
+    // refuse to mount it.
+    if (!fat32 && f.clusterCount >= kFat16Limit) return std::nullopt;
+    f.entryBits = fat32 ? 32 : (f.clusterCount < kFat12Limit ? 12 : 16);
     if (entryBytes(f.clusterCount + 2, f.entryBits) > f.sectorsPerFat * f.bytesPerSector) return std::nullopt;
     return f;
 }

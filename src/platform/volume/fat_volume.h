@@ -21,7 +21,7 @@ struct FatLayout {
     uint64_t sectorsPerFat = 0;
     uint64_t totalSectors = 0;
     uint64_t clusterCount = 0;  // data clusters; FAT cluster n is bitmap bit n - 2
-    int entryBits = 0;          // 12, 16 or 32, from the cluster count alone
+    int entryBits = 0;          // 32 for the FAT32 layout, else 12 or 16 by the cluster count
 };
 
 // The layout of a FAT boot sector, or nullopt when the BPB fails the sanity checks the system

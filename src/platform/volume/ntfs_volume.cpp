@@ -8,6 +8,7 @@
 
 #include "platform/volume/le_fields.h"
 #include "platform/volume/ntfs_records.h"
+#include "platform/volume/sector_units.h"
 
 namespace sectorama {
 
@@ -17,6 +18,8 @@ constexpr int kMftRecordOfBitmap = 6;
 constexpr uint32_t kMinRecordBytes = 512;
 constexpr uint32_t kMaxRecordBytes = 64 * 1024;
 constexpr uint64_t kReadChunkBytes = 1024 * 1024;
+// The largest cluster Windows formats NTFS with.
+constexpr uint64_t kMaxClusterBytes = 2 * 1024 * 1024;
 
 std::optional<uint32_t> recordBytes(int8_t clustersPerRecord, uint64_t clusterBytes) {
     uint64_t bytes = 0;
@@ -88,11 +91,13 @@ std::optional<NtfsLayout> ntfsLayout(std::span<const uint8_t> boot) {
     if (boot.size() < 512 || std::memcmp(boot.data() + 3, "NTFS    ", 8) != 0) return std::nullopt;
     NtfsLayout n;
     n.bytesPerSector = le16(boot, 11);
-    n.sectorsPerCluster = le8(boot, 13);
-    if (!std::has_single_bit(n.bytesPerSector) || n.bytesPerSector < 256 || n.bytesPerSector > 4096) {
+    if (!isSectorSize(le16(boot, 11))) return std::nullopt;
+    const std::optional<uint64_t> sectorsPerCluster = ntfsSectorsPerCluster(le8(boot, 13));
+    if (!sectorsPerCluster || !std::has_single_bit(*sectorsPerCluster) ||
+        *sectorsPerCluster * n.bytesPerSector > kMaxClusterBytes) {
         return std::nullopt;
     }
-    if (!std::has_single_bit(n.sectorsPerCluster) || n.sectorsPerCluster > 128) return std::nullopt;
+    n.sectorsPerCluster = static_cast<uint32_t>(*sectorsPerCluster);
     n.totalSectors = le64(boot, 40);
     if (n.totalSectors > std::numeric_limits<uint64_t>::max() / 2 / n.bytesPerSector) return std::nullopt;
     n.clusterCount = n.totalSectors / n.sectorsPerCluster;
