@@ -1,5 +1,6 @@
 #include "imaging/resize_ntfs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "imaging/text_count.h"
 #include "imaging/transfer_engine.h"
 #include "platform/volume/ntfs_volume.h"
+#include "platform/volume/sector_units.h"
 
 namespace sectorama {
 
@@ -31,10 +33,11 @@ bool openInto(Platform& platform, Messages& messages, HandlePtr& field, const st
 }
 
 // ntfsresize sizes a file system in whole clusters; NTFS itself does not, and the volume's former
-// size is what it had. The field gets that size, and the sector after it a copy of the boot
-// sector, as NTFS keeps it. False (with the message) when this could not be written.
+// size is what it had. The field gets that size (in the volume's own sectors), and the sector
+// after it a copy of the boot sector, as NTFS keeps it. False (with the message) when this could
+// not be written.
 bool writeSizeAndBackup(Platform& platform, Messages& messages, HandlePtr& handle, const std::string& drive,
-                        uint64_t newSizeBytes) {
+                        uint64_t volumeSectors) {
     if (!openInto(platform, messages, handle, drive, OpenMode::modeRead)) return false;
     std::array<uint8_t, kLargestSector> boot{};
     const std::size_t arrived = handle->read(boot);
@@ -46,18 +49,44 @@ bool writeSizeAndBackup(Platform& platform, Messages& messages, HandlePtr& handl
         return false;
     }
     const std::size_t sectorBytes = ntfs->bytesPerSector;
-    const uint64_t sectors = newSizeBytes / sectorBytes;
-    for (std::size_t i = 0; i < 8; ++i) boot[kTotalSectorsField + i] = static_cast<uint8_t>(sectors >> (8 * i));
+    for (std::size_t i = 0; i < 8; ++i) boot[kTotalSectorsField + i] = static_cast<uint8_t>(volumeSectors >> (8 * i));
     const std::span<const uint8_t> sector(boot.data(), sectorBytes);
     if (!openInto(platform, messages, handle, drive, OpenMode::modeWrite)) return false;
     bool written = handle->seek(0) && handle->write(sector) == sectorBytes;
-    if (volumeBytes && *volumeBytes >= (sectors + 1) * sectorBytes) {
-        written = written && handle->seek(sectors * sectorBytes) && handle->write(sector) == sectorBytes;
+    if (volumeBytes && *volumeBytes >= (volumeSectors + 1) * sectorBytes) {
+        written = written && handle->seek(volumeSectors * sectorBytes) && handle->write(sector) == sectorBytes;
     }
     written = handle->flush() && written;
     closeField(handle);
     if (!written) messages.show(kWriteErrorsBox, MsgIcon::Error);
     return written;
+}
+
+// Grows the restored file system (its boot sector: `restored`) to newSize 512-byte sectors.
+ResizeOutcome enlarge(Platform& platform, Messages& messages, HandlePtr& handle, const std::string& drive,
+                      std::span<const uint8_t> restored, uint64_t newSize) {
+    const std::string size = std::to_string(newSize);
+    const auto ntfs = ntfsLayout(restored);
+    const uint32_t sectorBytes = ntfs ? ntfs->bytesPerSector : kTransferSectorBytes;
+    const uint64_t volumeSectors = toVolumeSectors(newSize, static_cast<uint16_t>(sectorBytes));
+    // The panel's sizes may no longer describe what was restored: a file system that is not
+    // smaller is never "enlarged", which would shrink it.
+    if (ntfs && ntfs->totalSectors >= volumeSectors) {
+        messages.show("The file system on " + drive + " is not smaller than " + size + " sectors; it is left as it is.",
+                      MsgIcon::Error);
+        return ResizeOutcome::Failed;
+    }
+    // ntfsresize is told the size with the sector after the file system, where the backup boot
+    // sector goes, as a partition holds it.
+    const NtfsEnlargement grown = platform.enlargeNtfs(drive, (volumeSectors + 1) * sectorBytes);
+    if (!grown.done) {
+        messages.show("The file system on " + drive + " could not be enlarged to " + size + " sectors:\r\n" +
+                          grown.problem + "\r\nIt keeps the size of the image.",
+                      MsgIcon::Error);
+        return ResizeOutcome::Failed;
+    }
+    return writeSizeAndBackup(platform, messages, handle, drive, volumeSectors) ? ResizeOutcome::Enlarged
+                                                                                  : ResizeOutcome::Failed;
 }
 
 }  // namespace
@@ -79,26 +108,12 @@ ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& 
         return ResizeOutcome::RestartRequested;
     }
     log.log("FS needs to be resized to:" + std::to_string(newSize) + " sectors");
-    const uint64_t newSizeBytes = static_cast<uint64_t>(std::max<int64_t>(newSize, 0)) * kSectorBytes;
-    // The panel's sizes may no longer describe what was restored: a file system that is not
-    // smaller is never "enlarged", which would shrink it.
-    if (const auto restored = ntfsLayout(sector);
-        restored && restored->totalSectors * restored->bytesPerSector >= newSizeBytes) {
-        messages.show("The file system on " + drive + " is not smaller than " + std::to_string(newSize) +
-                          " sectors; it is left as it is.",
-                      MsgIcon::Error);
-        return ResizeOutcome::Failed;
+    const ResizeOutcome outcome = enlarge(platform, messages, mainVolumeHandle, drive, sector,
+                                          static_cast<uint64_t>(std::max<int64_t>(newSize, 0)));
+    if (outcome == ResizeOutcome::Enlarged) {
+        log.log("File system enlarged to " + std::to_string(newSize) + " sectors; no restart is needed.");
     }
-    const NtfsEnlargement grown = platform.enlargeNtfs(drive, newSizeBytes);
-    if (!grown.done) {
-        messages.show("The file system on " + drive + " could not be enlarged to " + std::to_string(newSize) +
-                          " sectors:\r\n" + grown.problem + "\r\nIt keeps the size of the image.",
-                      MsgIcon::Error);
-        return ResizeOutcome::Failed;
-    }
-    if (!writeSizeAndBackup(platform, messages, mainVolumeHandle, drive, newSizeBytes)) return ResizeOutcome::Failed;
-    log.log("File system enlarged to " + std::to_string(newSize) + " sectors; no restart is needed.");
-    return ResizeOutcome::Enlarged;
+    return outcome;
 }
 
 }  // namespace sectorama

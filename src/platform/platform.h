@@ -50,9 +50,10 @@ public:
     virtual OsError replaceFile(std::string_view from, std::string_view to) = 0;
 
     // Grows the NTFS file system on the volume `drive` ("d:"), which a restore left smaller than
-    // the volume, to newSizeBytes (in whole clusters), with its $Bitmap and other structures; the
+    // the volume, with its $Bitmap and other structures, so that it and the backup boot sector
+    // after it take sizeBytes from the volume's start (the file system in whole clusters); the
     // boot sector's size field and backup are the caller's. The volume must not be in use.
-    virtual NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t newSizeBytes) = 0;
+    virtual NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t sizeBytes) = 0;
 
     // The store of the program's registry values.
     virtual SettingsStore& settings() = 0;

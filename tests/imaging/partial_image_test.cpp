@@ -22,8 +22,13 @@ struct PartialImages {
         std::vector<test::TestFile> files = test::kFiles;
         files.push_back({"LARGE.BIN", 30 * kMiB});
         const uint64_t size = ntfs ? 64 * kMiB : 48 * kMiB;
-        (ntfs ? test::makeNtfs : test::makeFat32)(source, size, dir.path(), files);
-        (ntfs ? test::makeNtfs : test::makeFat32)(fresh, size, dir.path(), {});
+        if (ntfs) {
+            test::makeNtfs(source, size, dir.path(), files);
+            test::makeNtfs(fresh, size, dir.path());
+        } else {
+            test::makeFat32(source, size, dir.path(), files);
+            test::makeFat32(fresh, size, dir.path());
+        }
         test::MachineBuilder machine(dir.path());
         machine.setMachine("safe_mode", "yes");
         machine.addImageVolume('c', source);

@@ -52,11 +52,11 @@ inline void blankFile(const std::filesystem::path& image, uint64_t bytes) {
     std::filesystem::resize_file(image, bytes);
 }
 
-// The files are copied in through a scratch file in `work`.
+// The files are copied in through a scratch file in `work`. sectorBytes: the logical sector size.
 inline void makeNtfs(const std::filesystem::path& image, uint64_t bytes, const std::filesystem::path& work,
-                     const std::vector<TestFile>& files = {}) {
+                     const std::vector<TestFile>& files = {}, uint32_t sectorBytes = 512) {
     blankFile(image, bytes);
-    runOk({"mkntfs", "-F", "-Q", "-q", "-L", "SYS", image.string()});
+    runOk({"mkntfs", "-F", "-Q", "-q", "-s", std::to_string(sectorBytes), "-L", "SYS", image.string()});
     for (const TestFile& f : files) {
         const auto source = work / "source.bin";
         std::ofstream(source, std::ios::binary) << contentOf(f);

@@ -36,14 +36,19 @@ void giveOwnSerial(const fs::path& image) {
 
 // c: the source with files, d: a fresh volume of the same kind and size, e: a larger NTFS one.
 struct RoundTrip {
-    RoundTrip(bool ntfsKind) : ntfs(ntfsKind) {
+    // ntfsSectorBytes: the logical sector size of the NTFS volumes.
+    explicit RoundTrip(bool ntfsKind, uint32_t ntfsSectorBytes = 512) : ntfs(ntfsKind) {
         fs::create_directories(dir / "volumes");
         const uint64_t size = ntfs ? 64 * kMiB : 48 * kMiB;
-        auto make = ntfs ? makeNtfs : makeFat32;
-        make(source, size, dir.path(), kFiles);
-        make(fresh, size, dir.path(), {});
-        if (ntfs) giveOwnSerial(fresh);
-        makeNtfs(larger, 96 * kMiB, dir.path(), {});
+        if (ntfs) {
+            makeNtfs(source, size, dir.path(), kFiles, ntfsSectorBytes);
+            makeNtfs(fresh, size, dir.path(), {}, ntfsSectorBytes);
+            giveOwnSerial(fresh);
+        } else {
+            makeFat32(source, size, dir.path(), kFiles);
+            makeFat32(fresh, size, dir.path(), {});
+        }
+        makeNtfs(larger, 96 * kMiB, dir.path(), {}, ntfsSectorBytes);
         test::MachineBuilder machine(dir.path());
         machine.setMachine("safe_mode", "yes");
         machine.addImageVolume('c', source);
@@ -103,32 +108,41 @@ INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
 
 // Onto a larger NTFS volume the restored file system is grown to the volume's former size, with
 // its $Bitmap, so that the NTFS tools accept it at once, every file intact; the size field holds
-// the former size, the sector after it the boot sector; and the host is not restarted.
+// the former size in the volume's own sectors, the sector after it the boot sector; and the host
+// is not restarted.
 TEST(ImageRoundTripNtfs, ALargerDestinationIsEnlargedWithoutARestart) {
     const std::string missing = test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix", "ntfsresize"});
     if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
-    for (const char* kind : {"--complete", "--truncated"}) {
-        SCOPED_TRACE(kind);
-        RoundTrip t(true);
+    struct Case {
+        uint32_t sectorBytes;
+        const char* kind;
+        uint64_t formerSize;  // in 512-byte sectors, as the log counts
+    };
+    const Case cases[] = {{512, "--complete", 196607}, {512, "--truncated", 196607}, {4096, "--complete", 196600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sectorBytes) + " " + c.kind);
+        RoundTrip t(true, c.sectorBytes);
         const auto former = test::readAt(t.larger, 40, 8);
-        const fs::path file = t.dir / (std::string(kind) == "--complete" ? "c.RAWC" : "c.RAWT");
-        ASSERT_EQ(t.image({"create", "c:", file.string(), kind}).status, 0);
+        const fs::path file = t.dir / (std::string(c.kind) == "--complete" ? "c.RAWC" : "c.RAWT");
+        ASSERT_EQ(t.image({"create", "c:", file.string(), c.kind}).status, 0);
         const auto restored = t.image({"restore", file.string(), "e:", "--yes"});
         EXPECT_EQ(restored.status, 0) << restored.err;
+        const std::string size = std::to_string(c.formerSize);
         EXPECT_NE(restored.err.find("ready ... \n"
                                     "Destination volume file system is larger than restored file system!\n"
                                     "Resize is required ... \n"
                                     "File system resize fore: requested ...\n"
                                     "Opened_Disk_Handle for Drive e: = Success ...\n"
-                                    "FS needs to be resized to:196607 sectors\n"
-                                    "File system enlarged to 196607 sectors; no restart is needed.\n"),
+                                    "FS needs to be resized to:" + size + " sectors\n"
+                                    "File system enlarged to " + size + " sectors; no restart is needed.\n"),
                   std::string::npos)
             << restored.err;
         EXPECT_EQ(restored.err.find("reboot"), std::string::npos) << restored.err;
         EXPECT_FALSE(fs::exists(t.dir / "events.log"));
 
         EXPECT_EQ(test::readAt(t.larger, 40, 8), former);
-        EXPECT_EQ(test::readAt(t.larger, 196607 * 512, 512), test::readAt(t.larger, 0, 512));
+        const uint64_t backup = c.formerSize * 512;
+        EXPECT_EQ(test::readAt(t.larger, backup, c.sectorBytes), test::readAt(t.larger, 0, c.sectorBytes));
         const auto info = runTool({"ntfsresize", "--info", "--force", "--no-progress-bar", t.larger.string()});
         EXPECT_EQ(info.exitCode, 0) << info.output;
         EXPECT_EQ(info.output.find("smaller than expected"), std::string::npos) << info.output;
@@ -136,6 +150,22 @@ TEST(ImageRoundTripNtfs, ALargerDestinationIsEnlargedWithoutARestart) {
         EXPECT_EQ(check.exitCode, 0) << check.output;
         for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(true, t.larger, f) == contentOf(f)) << f.path;
     }
+}
+
+// With 4096-byte logical sectors the backup boot sector is a whole such sector, after the file
+// system's last: a truncated image, which does not carry it, gets it from the restore.
+TEST(ImageRoundTripNtfs, A4096ByteSectorVolumeGetsItsWholeBackupBootSector) {
+    const std::string missing = test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+    RoundTrip t(true, 4096);
+    const fs::path file = t.dir / "c.RAWT";
+    ASSERT_EQ(t.image({"create", "c:", file.string(), "--truncated"}).status, 0);
+    const auto restored = t.image({"restore", file.string(), "d:", "--yes"});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    const auto check = runTool({"ntfsfix", "-n", t.fresh.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_EQ(test::readAt(t.fresh, fs::file_size(t.fresh) - 4096, 4096), test::readAt(t.fresh, 0, 4096));
+    for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(true, t.fresh, f) == contentOf(f)) << f.path;
 }
 
 TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {

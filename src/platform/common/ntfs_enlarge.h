@@ -9,10 +9,11 @@
 
 namespace sectorama {
 
-// Grows the NTFS on `target` (a block device node, or a file that holds exactly the volume) to
-// newSizeBytes, rounded down to whole clusters. Runs `ntfsresize` with an argument vector, never
+// Grows the NTFS on `target` (a block device node, or a file that holds exactly the volume) so
+// that it and its backup boot sector take sizeBytes (ntfsresize --size: the file system gets the
+// whole clusters that fit before the last sector). Runs ntfsresize with an argument vector, never
 // a shell; its answer to the question whether to go on is given. On failure, `problem` holds
 // what ntfsresize said.
-NtfsEnlargement growNtfsWithNtfsresize(const std::string& target, uint64_t newSizeBytes);
+NtfsEnlargement growNtfsWithNtfsresize(const std::string& target, uint64_t sizeBytes);
 
 }  // namespace sectorama

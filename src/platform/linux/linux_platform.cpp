@@ -125,10 +125,10 @@ public:
         return replaceHostFile(source->string(), target->string());
     }
 
-    NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t newSizeBytes) override {
+    NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t sizeBytes) override {
         const std::optional<Volume> found = volumeOfDrive(drive);
         if (!found) return {false, "no volume " + std::string(drive)};
-        return growNtfsWithNtfsresize(found->device.node.string(), newSizeBytes);
+        return growNtfsWithNtfsresize(found->device.node.string(), sizeBytes);
     }
 
     SettingsStore& settings() override { return settings_; }

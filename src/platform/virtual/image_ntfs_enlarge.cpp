@@ -64,7 +64,7 @@ bool copyChangedChunks(int from, uint64_t fromOffset, int to, uint64_t toOffset,
 }  // namespace
 
 NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t firstByte, uint64_t byteLength,
-                                   const std::filesystem::path& scratchFolder, uint64_t newSizeBytes) {
+                                   const std::filesystem::path& scratchFolder, uint64_t sizeBytes) {
     const int volume = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
     if (volume < 0) return {false, image.string() + ": " + std::strerror(errno)};
     ScratchFile scratch(scratchFolder);
@@ -73,7 +73,7 @@ NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t 
         !copyChangedChunks(volume, firstByte, scratch.fd(), 0, byteLength)) {
         result.problem = "no scratch copy of the volume could be made in " + scratchFolder.string();
     } else {
-        result = growNtfsWithNtfsresize(scratch.path(), newSizeBytes);
+        result = growNtfsWithNtfsresize(scratch.path(), sizeBytes);
         if (result.done && !(copyChangedChunks(scratch.fd(), 0, volume, firstByte, byteLength) && flushFd(volume))) {
             result = {false, "the grown file system could not be written back to " + image.string()};
         }

@@ -13,6 +13,6 @@ namespace sectorama {
 // `scratchFolder` and removed. Only the clusters ntfsresize changed are written back, so a sparse
 // image stays sparse.
 NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t firstByte, uint64_t byteLength,
-                                   const std::filesystem::path& scratchFolder, uint64_t newSizeBytes);
+                                   const std::filesystem::path& scratchFolder, uint64_t sizeBytes);
 
 }  // namespace sectorama

@@ -107,12 +107,12 @@ public:
         return replaceHostFile(*source, *target);
     }
 
-    NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t newSizeBytes) override {
+    NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t sizeBytes) override {
         const VolumeConfig* volume = volumeOf(drive);
         if (volume == nullptr) return {false, "no volume " + std::string(drive)};
         const DeviceLayout& device = layout_.volumes.at(volume->letter);
         if (device.open != OpenPolicy::Ok) return {false, "the volume " + std::string(drive) + " cannot be opened"};
-        return enlargeNtfsInImage(device.image, device.firstByte, device.byteLength, config_.dir, newSizeBytes);
+        return enlargeNtfsInImage(device.image, device.firstByte, device.byteLength, config_.dir, sizeBytes);
     }
 
     SettingsStore& settings() override { return settings_; }
