@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/command_list.h"
+#include "cli/run_report.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
 #include "cli/terminal_view.h"
@@ -38,7 +39,7 @@ int runDiskCopyCommand(CommandContext& context, Platform* platform) {
     TerminalView view(context.err, isTerminal(context.err));
     DiskCopyHandles handles;
     std::string diskcopied;
-    return exitStatusOf(runDiskCopy(*platform, messages, view, handles, panel, diskcopied));
+    return reportRun(context, "disk copy", runDiskCopy(*platform, messages, view, handles, panel, diskcopied));
 }
 
 }  // namespace sectorama::cli

@@ -1,4 +1,5 @@
-// disks: one line per physical disk; drives: the drive list with file-system names.
+// disks: one line per physical disk with its device and model; drives: the drive list with
+// file-system names and devices.
 #include <cctype>
 #include <ostream>
 
@@ -6,6 +7,7 @@
 #include "cli/command_list.h"
 #include "cli/json.h"
 #include "cli/terminal_messages.h"
+#include "device/device_paths.h"
 #include "device/disk_list.h"
 #include "device/size_text.h"
 
@@ -23,17 +25,22 @@ int runDisks(CommandContext& context, Platform* platform) {
     bool first = true;
     for (int n : numbers) {
         const DiskGeometry g = getGeometry(*platform, n);
-        const int64_t total = totalSectors(g);
-        const std::string size = sizeText(sizeInBytes(g));
+        // The disk copy panel's total and size: the real capacity, not whole cylinders.
+        const int64_t total = diskTotalSectors(*platform, n);
+        const std::string size = sizeText(total * 512);
+        const std::optional<DeviceIdentity> device = platform->identify(diskPathUpper(n));
+        const std::string node = device ? device->device : std::string();
+        const std::string model = device ? device->model : std::string();
         if (context.json) {
             context.out << (first ? "" : ",") << "\n  {\"number\": " << n << ", \"cylinders\": " << g.cylinders
                         << ", \"heads\": " << g.tracksPerCylinder << ", \"sectorsPerTrack\": " << g.sectorsPerTrack
                         << ", \"bytesPerSector\": " << g.bytesPerSector << ", \"totalSectors\": " << total
-                        << ", \"sizeText\": " << jsonString(size) << "}";
+                        << ", \"sizeText\": " << jsonString(size) << ", \"device\": " << jsonString(node)
+                        << ", \"model\": " << jsonString(model) << "}";
         } else {
             context.out << n << "  cylinders " << g.cylinders << "  heads " << g.tracksPerCylinder
                         << "  sectors/track " << g.sectorsPerTrack << "  total sectors " << total << "  " << size
-                        << '\n';
+                        << "  " << node << (model.empty() ? "" : "  " + model) << '\n';
         }
         first = false;
     }
@@ -49,11 +56,14 @@ int runDrives(CommandContext& context, Platform* platform) {
     for (const DriveEntry& d : drives) {
         std::string fs = platform->volumeFsName(d.drive);
         for (char& c : fs) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::optional<DeviceIdentity> device = platform->identify(volumePath(d.drive));
+        const std::string node = device ? device->device : std::string();
         if (context.json) {
             context.out << (first ? "" : ",") << "\n  {\"drive\": " << jsonString(d.drive)
-                        << ", \"entry\": " << jsonString(d.entry) << ", \"fsName\": " << jsonString(fs) << "}";
+                        << ", \"entry\": " << jsonString(d.entry) << ", \"fsName\": " << jsonString(fs)
+                        << ", \"device\": " << jsonString(node) << "}";
         } else {
-            context.out << d.entry << "  " << fs << '\n';
+            context.out << d.entry << "  " << (fs.empty() ? "-" : fs) << "  " << node << '\n';
         }
         first = false;
     }

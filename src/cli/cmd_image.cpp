@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "cli/command_list.h"
+#include "cli/image_path.h"
+#include "cli/run_report.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
 #include "cli/terminal_view.h"
@@ -57,6 +59,13 @@ bool fileExists(Platform& platform, const std::string& path) {
     return probe.ok() || !probe.error.notFound();
 }
 
+// False, with the reason on stderr, when `path` cannot name the image file.
+bool usableImagePath(CommandContext& context, const char* command, const std::string& path, ImageUse use) {
+    const std::optional<std::string> problem = imagePathProblem(path, use);
+    if (problem) context.err << "sectorama-cli " << command << ": " << *problem << '\n';
+    return !problem;
+}
+
 }  // namespace
 
 int runImageCreate(CommandContext& context, Platform* platform) {
@@ -71,6 +80,7 @@ int runImageCreate(CommandContext& context, Platform* platform) {
         context.err << "sectorama-cli image create: no drive " << words.plain[0] << '\n';
         return kExitFailure;
     }
+    if (!usableImagePath(context, "image create", words.plain[1], ImageUse::Create)) return kExitFailure;
     TerminalMessages messages(context.err, words.has("--yes"));
     // Choosing the drive on the panel runs the analysis, which gives the two sector counts.
     MainState state;
@@ -84,19 +94,16 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     panel.Option1 = words.has("--complete");
     panel.Option2 = !panel.Option1;
     panel.FSlbl = analysed.FSlbl;
-    if (sectorsToImage(panel, state) == 0) {
-        context.err << "sectorama-cli image create: the analysis of " << words.plain[0] << " gave no sector count\n";
-        return kExitFailure;
-    }
+    if (!imageHasSectors(messages, panel, state)) return kExitFailure;
     chooseImageDestination(*platform, messages, panel, words.plain[1]);
     if (panel.Label11.empty()) return kExitFailure;  // refused, with the message
     if (fileExists(*platform, panel.Label11) && !confirmReplace(messages, panel.Label11)) return kExitFailure;
     HandlePtr mainVolumeHandle;
-    if (!createImageNext(messages, panel, mainVolumeHandle)) return kExitFailure;
+    if (!createImageNext(messages, panel, state, mainVolumeHandle)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
     ImageHandles handles;
-    return exitStatusOf(runCreateImage(*platform, messages, view, handles, panel, state));
+    return reportRun(context, "image create", runCreateImage(*platform, messages, view, handles, panel, state));
 }
 
 int runImageRestore(CommandContext& context, Platform* platform) {
@@ -111,6 +118,7 @@ int runImageRestore(CommandContext& context, Platform* platform) {
         context.err << "sectorama-cli image restore: no drive " << words.plain[1] << '\n';
         return kExitFailure;
     }
+    if (!usableImagePath(context, "image restore", file, ImageUse::Restore)) return kExitFailure;
     TerminalMessages messages(context.err, words.has("--yes"));
     // As on the panel: the destination first, then the image; each choice runs the check.
     RestorePanel panel;
@@ -134,7 +142,7 @@ int runImageRestore(CommandContext& context, Platform* platform) {
     ImageHandles handles;
     const OperationRun run = runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
     if (run.restartRequested) requestRestart(*platform, context.err, words.has("--reboot"));
-    return exitStatusOf(run);
+    return reportRun(context, "image restore", run);
 }
 
 }  // namespace sectorama::cli

@@ -14,6 +14,8 @@ constexpr double kBlockBytes = 32768.0;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 // Reading the clock costs no system call; looking for Ctrl-C does, so not at every block.
 constexpr auto kInterruptInterval = std::chrono::milliseconds(20);
+// A shorter wait passes unremarked.
+constexpr int64_t kQuietWaitMs = 1000;
 
 std::string clockText(double seconds) {
     const auto s = static_cast<long long>(seconds + 0.5);
@@ -53,6 +55,22 @@ TerminalView::~TerminalView() { clearProgress(); }
 void TerminalView::log(const std::string& line) {
     clearProgress();
     err_ << line << '\n';
+}
+
+void TerminalView::waiting(int64_t waitedMs) {
+    if (waitedMs <= kQuietWaitMs) {
+        waitShown_ = false;  // a new wait
+        return;
+    }
+    if (waitShown_) return;
+    waitShown_ = true;
+    clearProgress();
+    err_ << "sectorama-cli: waiting for exclusive access to the device ...\n";
+}
+
+void TerminalView::warning(const std::string& text) {
+    clearProgress();
+    err_ << "warning: " << text << '\n';
 }
 
 void TerminalView::setProgressMax(int64_t maximum) {

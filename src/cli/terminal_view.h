@@ -44,6 +44,9 @@ public:
     bool abortRequested() const override { return abort_; }
     void clearAbort() override { abort_ = false; }
     void setRunning(bool) override {}
+    // Past a second, says once that the run waits (for the lock), so that it does not look hung.
+    void waiting(int64_t waitedMs) override;
+    void warning(const std::string& text) override;
 
 private:
     void drawProgress(std::chrono::steady_clock::time_point now);
@@ -59,6 +62,7 @@ private:
     std::chrono::steady_clock::time_point lastDraw_{};
     std::chrono::steady_clock::time_point lastInterruptCheck_{};
     bool drawn_ = false;
+    bool waitShown_ = false;
 };
 
 // The progress line's text for `done` of `total` blocks after `seconds`: percent, rate, time left.

@@ -29,6 +29,14 @@ DiskGeometry getGeometry(Platform& platform, int diskNumber) {
     return geometry;
 }
 
+int64_t diskTotalSectors(Platform& platform, int diskNumber) {
+    OpenResult opened = openDevice(platform, diskPathUpper(diskNumber), OpenMode::modeQuery);
+    if (!opened.ok()) return 0;
+    const uint64_t bytes = opened.handle->size().value_or(0);
+    opened.handle->close();
+    return static_cast<int64_t>(bytes / 512);
+}
+
 int64_t totalSectors(const DiskGeometry& geometry) {
     return geometry.cylinders * static_cast<int64_t>(geometry.tracksPerCylinder) *
            static_cast<int64_t>(geometry.sectorsPerTrack);

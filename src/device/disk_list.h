@@ -26,9 +26,14 @@ EnumerationOutcome listDisks(Platform& platform, Messages& messages,
 // IOCTL_DISK_GET_DRIVE_GEOMETRY of disk n; all zeros when it cannot be read.
 DiskGeometry getGeometry(Platform& platform, int diskNumber);
 
-// Cylinders x heads x sectors per track, 64-bit with Cylinders used whole.
+// Cylinders x heads x sectors per track, 64-bit with Cylinders used whole. Whole cylinders are
+// for display only: a disk rarely ends on one, and partitions run to its last sector.
 int64_t totalSectors(const DiskGeometry& geometry);
 int64_t sizeInBytes(const DiskGeometry& geometry);
+
+// Disk n's real capacity in 512-byte sectors: every sector a copy must take or a destination
+// must hold. 0 when it cannot be read.
+int64_t diskTotalSectors(Platform& platform, int diskNumber);
 
 // The system's text for an error code (FormatMessage), or empty text.
 std::string systemErrorText(const Platform& platform, int errorCode);

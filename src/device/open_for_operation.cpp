@@ -1,23 +1,57 @@
 #include "device/open_for_operation.h"
 
+#include "device/device_in_use.h"
 #include "device/volume_lock.h"
 
 namespace sectorama {
 
-bool openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
-                      std::string_view path, std::string_view shownName, OpenMode mode) {
+namespace {
+
+bool writes(OpenMode mode) { return (openModeRow(mode).request.desiredAccess & kGenericWrite) != 0; }
+
+}  // namespace
+
+std::optional<DeviceIdentity> resolveForOperation(Platform& platform, Messages& messages, std::string_view path) {
+    std::optional<DeviceIdentity> device = platform.identify(path);
+    if (!device) messages.show(kErrorOpeningDrive, MsgIcon::Error);
+    return device;
+}
+
+OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
+                             const DeviceIdentity& device, std::string_view shownName, OpenMode mode) {
     closeField(field);
-    OpenResult opened = openDevice(platform, path, mode);
+    OpenResult opened = openDevice(platform, device, mode);
     if (!opened.ok()) {
-        messages.show(kErrorOpeningDrive, MsgIcon::Error);
-        return false;
+        messages.show(openFailureText(opened, kErrorOpeningDrive), MsgIcon::Error);
+        return OpenOutcome::Failed;
     }
     field = std::move(opened.handle);
     view.log("Opened_Disk_Handle for Drive " + std::string(shownName) + " = Success ...");
     view.status("Try locking drive for exclusive access ... ");
     view.pump();
-    lockVolume(platform, *field, view);
-    return true;
+    const bool locked = lockVolume(platform, *field, view);
+    if (!writes(mode)) {
+        if (const std::string caution = readCaution(platform, device, shownName, locked); !caution.empty())
+            view.warning(caution);
+        return OpenOutcome::Opened;
+    }
+    const std::string refusal = writeRefusal(platform, device, shownName, locked);
+    if (refusal.empty()) return OpenOutcome::Opened;
+    closeField(field);
+    messages.show(refusal, MsgIcon::Error);
+    return OpenOutcome::Refused;
+}
+
+OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
+                             std::string_view path, std::string_view shownName, OpenMode mode) {
+    closeField(field);
+    const std::optional<DeviceIdentity> device = resolveForOperation(platform, messages, path);
+    if (!device) return OpenOutcome::Failed;
+    return openForOperation(platform, messages, view, field, *device, shownName, mode);
+}
+
+std::string openFailureText(const OpenResult& failed, const char* standard) {
+    return failed.problem.empty() ? std::string(standard) : failed.problem;
 }
 
 }  // namespace sectorama

@@ -1,6 +1,7 @@
 // The one sequence by which an operation window opens a device and tries to lock it.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "device/open_modes.h"
@@ -14,10 +15,30 @@ inline constexpr const char* kErrorOpeningDrive =
 inline constexpr const char* kErrorOpeningFile =
     "Error opening the FILE.\r\nClose some applications and try again.";
 
-// Closes what the field holds, opens path in mode, logs the success, sets the status to the
-// lock attempt, pumps once and tries the lock. On a failed open it shows the open error and
-// returns false: the caller then closes its other handles and its window.
-bool openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
-                      std::string_view path, std::string_view shownName, OpenMode mode);
+enum class OpenOutcome {
+    Opened,   // the handle is in the field; the lock was tried and logged
+    Failed,   // the open failed and its message was shown: the caller closes its other handles
+              // and its window
+    Refused,  // a device to be written is in use (not locked, mounted, held): the message was
+              // shown, the field is empty, and the run ends without writing anything
+};
+
+// What a run's choice of drive or disk names, resolved once so that every open of the run reaches
+// that device. Shows the open error and returns nullopt when the path names none.
+std::optional<DeviceIdentity> resolveForOperation(Platform& platform, Messages& messages, std::string_view path);
+
+// Closes what the field holds, opens the device in mode, logs the success, sets the status to the
+// lock attempt, pumps once and tries the lock. A mode that writes then refuses a device that is
+// in use; a mode that only reads goes on and leaves a caution for a terminal (view.warning).
+OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
+                             const DeviceIdentity& device, std::string_view shownName, OpenMode mode);
+
+// The same for a path, resolved here.
+OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
+                             std::string_view path, std::string_view shownName, OpenMode mode);
+
+// The text that reports a failed open: the reason in words when the open gave one, else
+// `standard` (kErrorOpeningDrive or kErrorOpeningFile).
+std::string openFailureText(const OpenResult& failed, const char* standard);
 
 }  // namespace sectorama

@@ -1,6 +1,31 @@
 #include "device/open_modes.h"
 
+#include <string>
+
 namespace sectorama {
+
+namespace {
+
+const char* kindText(HandleKind kind) {
+    switch (kind) {
+        case HandleKind::RegularFile: return "a regular file";
+        case HandleKind::BlockDevice: return "a block device";
+        case HandleKind::CharacterDevice: return "a character device";
+        case HandleKind::Other: break;
+    }
+    return "neither a file nor a device";
+}
+
+OpenResult regularFileOnly(OpenResult opened, std::string_view path) {
+    if (!opened.ok() || opened.handle->kind() == HandleKind::RegularFile) return opened;
+    const HandleKind kind = opened.handle->kind();
+    opened.handle->close();
+    return {nullptr, OsError{EINVAL},
+            std::string(path) + " is not a regular file (it is " + kindText(kind) +
+                "): an image file must be a plain file. Nothing was read or written."};
+}
+
+}  // namespace
 
 const OpenModeRow& openModeRow(OpenMode mode) {
     for (const auto& row : kOpenModes) {
@@ -17,7 +42,16 @@ OpenResult openDevice(Platform& platform, std::string_view path, OpenMode mode) 
         existing.creation = kOpenExisting;
         result = platform.open(path, existing);
     }
+    if (row.regularFileOnly) return regularFileOnly(std::move(result), path);
     return result;
+}
+
+OpenResult openDevice(Platform& platform, const DeviceIdentity& device, OpenMode mode) {
+    return platform.openIdentified(device, openModeRow(mode).request);
+}
+
+OpenResult openImageFile(Platform& platform, std::string_view path, OpenMode mode) {
+    return regularFileOnly(openDevice(platform, path, mode), path);
 }
 
 }  // namespace sectorama

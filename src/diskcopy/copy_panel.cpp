@@ -18,12 +18,16 @@ void showValues(Platform& platform, Messages& messages, DiskCopyPanel& panel, co
         messages.show(kSelectDriveFirst, MsgIcon::Warning);
         return;
     }
-    const DiskGeometry g = getGeometry(platform, diskNumber(list));
+    const int number = diskNumber(list);
+    const DiskGeometry g = getGeometry(platform, number);
     values.cyl = std::to_string(g.cylinders);
     values.head = std::to_string(g.tracksPerCylinder);
     values.sect = std::to_string(g.sectorsPerTrack);
-    values.tot = std::to_string(totalSectors(g));
-    values.size = sizeText(sizeInBytes(g));
+    // The copy takes this many sectors and the size check compares it: the disk's real capacity,
+    // not the whole cylinders the geometry fields show.
+    const int64_t total = diskTotalSectors(platform, number);
+    values.tot = std::to_string(total);
+    values.size = sizeText(total * 512);
     values.frame = " disk geometry for \\\\.\\PhysicalDisk" + list + " ";
     checkCopyPair(panel, messages);
 }

@@ -41,15 +41,17 @@ OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& ha
 
 OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
                             const CreatePanel& panel, const MainState& state) {
-    CloseOnReturn closer(handles.imageHandle, handles.volumeHandle);
     OperationRun run;
+    // Before anything is opened, so that a refused run leaves no file behind.
+    if (!imageHasSectors(messages, panel, state)) return run;
+    CloseOnReturn closer(handles.imageHandle, handles.volumeHandle);
     view.status("Open Drive ... ");
     view.pump();
     view.setProgress(0);
     view.setRunning(true);
     const std::string drive = driveOf(panel.drvDrive);
-    if (!openForOperation(platform, messages, view, handles.volumeHandle, volumePath(drive), drive,
-                          OpenMode::modeRead)) {
+    if (openForOperation(platform, messages, view, handles.volumeHandle, volumePath(drive), drive,
+                         OpenMode::modeRead) != OpenOutcome::Opened) {
         view.setRunning(false);
         run.end = RunEnd::CloseWindow;
         return run;

@@ -8,10 +8,11 @@
 
 namespace sectorama {
 
-// A click of "&Create Image File". handles: CreateImage's fields (volumeHandle = the source,
+// A click of "&Create Image File"; refused with a warning, before anything is opened, when there is
+// nothing to image (imageHasSectors). handles: CreateImage's fields (volumeHandle = the source,
 // modeRead; imageHandle = the file written beside the destination, modeImageCreate), both closed
-// when it returns. The panel and
-// the hidden fields are read when needed, so the window passes its live copies.
+// when it returns. The panel and the hidden fields are read when needed, so the window passes its
+// live copies.
 OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
                             const CreatePanel& panel, const MainState& state);
 

@@ -19,13 +19,21 @@ void chooseImageDestination(Platform& platform, Messages& messages, CreatePanel&
     if (!checkImageDestination(platform, messages, panel.Label11)) panel.Label11.clear();
 }
 
-bool createImageNext(Messages& messages, const CreatePanel& panel, HandlePtr& mainVolumeHandle) {
+bool createImageNext(Messages& messages, const CreatePanel& panel, const MainState& state,
+                     HandlePtr& mainVolumeHandle) {
     if (panel.Label11.empty()) {
         messages.show(kSelectImageFirst, MsgIcon::Warning);
         return false;
     }
+    if (!imageHasSectors(messages, panel, state)) return false;
     closeField(mainVolumeHandle);
     return true;
+}
+
+bool imageHasSectors(Messages& messages, const CreatePanel& panel, const MainState& state) {
+    if (sectorsToImage(panel, state) > 0) return true;
+    messages.show(kNothingToImage, MsgIcon::Warning);
+    return false;
 }
 
 int64_t sectorsToImage(const CreatePanel& panel, const MainState& state) {

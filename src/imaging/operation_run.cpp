@@ -11,7 +11,7 @@ void openImageAndCopy(Messages& messages, OperationView& view, ImageHandles& han
     if (!file.empty()) {
         OpenResult image = openImage();
         if (!image.ok()) {
-            messages.show(kErrorOpeningFile, MsgIcon::Error);
+            messages.show(openFailureText(image, kErrorOpeningFile), MsgIcon::Error);
         } else {
             handles.imageHandle = std::move(image.handle);
             if (*openedLine != '\0') view.log(openedLine);

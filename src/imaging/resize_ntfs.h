@@ -15,7 +15,7 @@ inline constexpr const char* kRebootText = "Sectorama will now reboot your PC";
 inline constexpr const char* kRebootTitle = "Reboot required!";
 
 enum class ResizeOutcome {
-    NotOpened,         // the volume could not be opened: nothing changed
+    NotOpened,         // the volume could not be opened, or is in use: nothing changed
     Enlarged,          // the file system has the new size; no restart is needed
     Failed,            // it could not be enlarged (it keeps the image's size) or not be finished
     RestartRequested,  // the restored boot sector could not be read: the user was told that
@@ -23,9 +23,10 @@ enum class ResizeOutcome {
 };
 
 // txtbewaar: the destination's total sectors before the restore (512-byte sectors); drvDrive2: the
-// restore panel's drive list entry; log: the restore window's log. The boot sector's size field
+// restore panel's drive list entry; volume: the volume the restore resolved, the only one every
+// open and the enlargement reach; log: the restore window's log. The boot sector's size field
 // gets that size in the volume's own sectors. Messages say what failed.
 ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& log, HandlePtr& mainVolumeHandle,
-                         std::string_view txtbewaar, std::string_view drvDrive2);
+                         std::string_view txtbewaar, std::string_view drvDrive2, const DeviceIdentity& volume);
 
 }  // namespace sectorama

@@ -59,9 +59,9 @@ void restoreImageChosen(Platform& platform, Messages& messages, RestorePanel& pa
     panel.Label29 = std::move(path);
     if (!panel.Label29.empty()) {
         closeField(mainFileHandle);
-        OpenResult opened = openDevice(platform, panel.Label29, OpenMode::modeRead);
+        OpenResult opened = openImageFile(platform, panel.Label29, OpenMode::modeRead);
         if (!opened.ok()) {
-            messages.show(kErrorOpeningFile, MsgIcon::Error);
+            messages.show(openFailureText(opened, kErrorOpeningFile), MsgIcon::Error);
         } else {
             mainFileHandle = std::move(opened.handle);
             state.filesize = std::to_string(mainFileHandle->size().value_or(0));

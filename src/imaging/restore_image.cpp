@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "device/device_in_use.h"
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "imaging/image_reach.h"
@@ -25,8 +26,8 @@ bool endsWithRawc(const std::string& name) {
 
 OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view,
                        ImageHandles& handles, const RestorePanel& panel,
-                       const std::string& restoredDrive, const MainState& state,
-                       HandlePtr& mainVolumeHandle) {
+                       const std::string& restoredDrive, const DeviceIdentity& restoredVolume,
+                       const MainState& state, HandlePtr& mainVolumeHandle) {
     OperationRun run;
     const int64_t sectors = roundedQuotient(std::max<int64_t>(countFromText(state.filesize), 0), kSectorBytes);
     // Before anything is written: a partial image would leave a corrupted file system. Whether
@@ -48,8 +49,8 @@ OperationRun RestImage(Platform& platform, Messages& messages, OperationView& vi
         countFromText(panel.FSSizeImg) < countFromText(panel.txtbewaar)) {
         view.log("Destination volume file system is larger than restored file system!");
         view.log("Resize is required ... ");
-        const ResizeOutcome resized =
-            resizeNTFS(platform, messages, view, mainVolumeHandle, panel.txtbewaar, panel.drvDrive2);
+        const ResizeOutcome resized = resizeNTFS(platform, messages, view, mainVolumeHandle, panel.txtbewaar,
+                                                 panel.drvDrive2, restoredVolume);
         run.restartRequested = resized == ResizeOutcome::RestartRequested;
         run.failed = resized == ResizeOutcome::Failed;
     }
@@ -61,10 +62,22 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
     CloseOnReturn closer(handles.imageHandle, handles.volumeHandle);
     OperationRun run;
     const std::string drive = driveOf(panel.drvDrive2);
-    // The destination is opened and locked before the buttons change.
-    if (!openForOperation(platform, messages, view, handles.volumeHandle, volumePath(drive), drive,
-                          OpenMode::modeWrite)) {
+    // Resolved once: the copy and the size adjustment after it reach this volume, or nothing.
+    const std::optional<DeviceIdentity> volume = resolveForOperation(platform, messages, volumePath(drive));
+    if (!volume) {
         run.end = RunEnd::CloseWindow;
+        return run;
+    }
+    if (!fileIsOffDevice(platform, messages, *volume, drive, panel.Label29)) {
+        endRun(view);
+        return run;
+    }
+    // The destination is opened and locked before the buttons change.
+    const OpenOutcome opened =
+        openForOperation(platform, messages, view, handles.volumeHandle, *volume, drive, OpenMode::modeWrite);
+    if (opened != OpenOutcome::Opened) {
+        if (opened == OpenOutcome::Failed) run.end = RunEnd::CloseWindow;
+        if (opened == OpenOutcome::Refused) endRun(view);
         return run;
     }
     view.status("Open File ... ");
@@ -74,7 +87,7 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
     openImageAndCopy(messages, view, handles, panel.Label29,
                      [&] { return openDevice(platform, panel.Label29, OpenMode::modeImageOpen); }, "file opened success.",
                      [&] {
-                         run = RestImage(platform, messages, view, handles, panel, drive, state,
+                         run = RestImage(platform, messages, view, handles, panel, drive, *volume, state,
                                          mainVolumeHandle);
                      });
     endRun(view);

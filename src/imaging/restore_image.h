@@ -17,10 +17,11 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
                              const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle);
 
 // The copy, with both handles open, then the size adjustment when an NTFS image went onto a
-// larger NTFS file system. restoredDrive: the drive ("d:") whose volume the run opened.
+// larger NTFS file system. restoredDrive: the drive ("d:") whose volume the run opened;
+// restoredVolume: that volume as the run resolved it, which the size adjustment opens too.
 OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view,
                        ImageHandles& handles, const RestorePanel& panel,
-                       const std::string& restoredDrive, const MainState& state,
-                       HandlePtr& mainVolumeHandle);
+                       const std::string& restoredDrive, const DeviceIdentity& restoredVolume,
+                       const MainState& state, HandlePtr& mainVolumeHandle);
 
 }  // namespace sectorama

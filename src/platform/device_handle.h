@@ -7,10 +7,15 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "platform/types.h"
 
 namespace sectorama {
+
+// What an open handle reached, judged on the open descriptor (never on a name that could have
+// changed between a check and the open).
+enum class HandleKind { RegularFile, BlockDevice, CharacterDevice, Other };
 
 class DeviceHandle {
 public:
@@ -43,6 +48,8 @@ public:
     // Releases the handle and any lock; closing twice is harmless.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Devices (a volume, a disk) are block devices whatever carries them.
+    virtual HandleKind kind() const { return HandleKind::BlockDevice; }
 };
 
 using HandlePtr = std::unique_ptr<DeviceHandle>;
@@ -53,10 +60,13 @@ inline void closeField(HandlePtr& field) {
     field.reset();
 }
 
-// The result of an open: a handle, or the error that refused it.
+// The result of an open: a handle, or the error that refused it. `problem` says in words why an
+// open was refused when the system's error code would not (a device that is no longer the one
+// chosen, an image that is no regular file); empty otherwise.
 struct OpenResult {
     HandlePtr handle;
     OsError error;
+    std::string problem = {};
     bool ok() const { return handle != nullptr; }
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,24 @@ public:
     // The system's wording for an error code; empty when the system has none.
     virtual std::string errorText(int code) const = 0;
 
-    // The drive list: volumes with a recognised file system, lettered from c:.
+    // The drive list, lettered from c:. A letter does not depend on whether the volume's file
+    // system is recognised.
     virtual std::vector<DriveEntry> drives() = 0;
+
+    // The device a volume or disk path ("\\.\c:", "\\.\PhysicalDrive1") names now; nullopt when
+    // it names none. Opens nothing.
+    virtual std::optional<DeviceIdentity> identify(std::string_view path) = 0;
+    // Opens the device an identity names, wherever its letter or number has gone meanwhile;
+    // refused, with OpenResult::problem saying why, when it is gone or no longer matches (another
+    // medium, a partition moved or resized).
+    virtual OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) = 0;
+    // Who uses a device besides this program: mounts, kernel holders, other processes holding it
+    // open; for a disk, also any of its partitions. One readable text each ("/dev/sdb1 is mounted
+    // on /media/usb"); empty when nobody does.
+    virtual std::vector<std::string> deviceUsers(const DeviceIdentity& device) = 0;
+    // True when the file `path` (a host path or "x:\...") lies on a file system that the device,
+    // or one of its partitions, holds.
+    virtual bool holdsFile(const DeviceIdentity& device, std::string_view path) = 0;
 
     // GetVolumeInformation's file-system name for "c:"; empty when it cannot be queried.
     virtual std::string volumeFsName(std::string_view drive) = 0;
@@ -49,11 +66,12 @@ public:
     // anything but a file is refused (EEXIST). code 0 when done.
     virtual OsError replaceFile(std::string_view from, std::string_view to) = 0;
 
-    // Grows the NTFS file system on the volume `drive` ("d:"), which a restore left smaller than
-    // the volume, with its $Bitmap and other structures, so that it and the backup boot sector
-    // after it take sizeBytes from the volume's start (the file system in whole clusters); the
-    // boot sector's size field and backup are the caller's. The volume must not be in use.
-    virtual NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t sizeBytes) = 0;
+    // Grows the NTFS file system on the volume a choice resolved to, which a restore left smaller
+    // than the volume, with its $Bitmap and other structures, so that it and the backup boot
+    // sector after it take sizeBytes from the volume's start (the file system in whole clusters);
+    // the boot sector's size field and backup are the caller's. Refused, like openIdentified,
+    // when the volume is no longer that one. The volume must not be in use.
+    virtual NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) = 0;
 
     // The store of the program's registry values.
     virtual SettingsStore& settings() = 0;

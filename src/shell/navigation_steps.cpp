@@ -7,9 +7,12 @@ namespace {
 
 using enum NavStep;
 
-constexpr std::array kShowCreate{ShowPanel, SetTitle, ClearCreate, ClearMount, ClearRestImg, ClearDsk2Dsk, ClearDiag};
-constexpr std::array kShowRestore = kShowCreate;
-constexpr std::array kShowMount = kShowCreate;
+// The create panel is entered with its preselected drive analysed: without the analysis its
+// sector counts are empty and "Next >>" would image nothing.
+constexpr std::array kShowCreate{ShowPanel,    SetTitle,  ClearCreate, ClearMount,
+                                 ClearRestImg, ClearDsk2Dsk, ClearDiag, AnalyseCreateDrive};
+constexpr std::array kShowRestore{ShowPanel, SetTitle, ClearCreate, ClearMount, ClearRestImg, ClearDsk2Dsk, ClearDiag};
+constexpr std::array kShowMount = kShowRestore;
 constexpr std::array kShowDiskCopy{ClearDsk2Dsk, ListDisks, ShowPanel, SetTitle,
                                    ClearCreate,  ClearMount, ClearRestImg, ClearDiag};
 constexpr std::array kShowDiagnostics{ClearDiag,  ListDisks,  ShowPanel,   SetTitle,

@@ -18,6 +18,7 @@ enum class NavStep {
     ClearDiag,
     ListDisks,      // may end the program; no later step runs then
     BuildTaskList,
+    AnalyseCreateDrive,  // the create panel's preselected drive, as a choice of it would
 };
 
 // The show of a panel (toolbar buttons, ring moves, task items). Empty for Panel::None.

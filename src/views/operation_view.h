@@ -25,6 +25,12 @@ public:
     virtual void clearAbort() = 0;
     // A run disables the start and Exit buttons and enables Abort; its end reverses that.
     virtual void setRunning(bool running) = 0;
+    // Called while a run waits for something outside it (between the lock's attempts) with the
+    // milliseconds waited so far. A window shows nothing for it; a terminal says it is waiting.
+    virtual void waiting(int64_t waitedMs) { (void)waitedMs; }
+    // A caution for whoever watches a terminal (a device read while in use); the windows keep
+    // exactly their log lines and show nothing.
+    virtual void warning(const std::string&) {}
 };
 
 }  // namespace sectorama

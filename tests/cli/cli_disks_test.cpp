@@ -33,25 +33,43 @@ TEST(CliDisks, ListsDisksAndDrivesAsTextAndJson) {
     TempDir dir;
     MachineBuilder machine(dir.path());
     machine.addDisk(0, 255 * 63 * 2, {{0x07, 63, 16002}});
-    machine.addDisk(1, 2048, {}, {{"geometry", "9729/255/63"}});
+    machine.addDisk(1, 2048, {}, {{"geometry", "9729/255/63"}, {"model", "WDC WD800JB"}});
     machine.addPartitionVolume('c', 0, 1, {{"label", "SYSTEM"}, {"fs", "ntfs"}});
     machine.write();
     const std::string m = dir.path().string();
+    const std::string disk0 = machine.diskImage(0).string();
+    const std::string disk1 = machine.diskImage(1).string();
 
+    // A virtual machine's device is its image file; a model only where machine.ini gives one.
     CliRun text = cli({"--machine", m, "disks"});
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out,
-              "0  cylinders 2  heads 255  sectors/track 63  total sectors 32130  15.69 Mb\n"
-              "1  cylinders 9729  heads 255  sectors/track 63  total sectors 156296385  74.53 Gb\n");
+              "0  cylinders 2  heads 255  sectors/track 63  total sectors 32130  15.69 Mb  " + disk0 + "\n" +
+                  "1  cylinders 9729  heads 255  sectors/track 63  total sectors 156296385  74.53 Gb  " + disk1 +
+                  "  WDC WD800JB\n");
 
     CliRun json = cli({"--machine", m, "disks", "--json"});
     EXPECT_NE(json.out.find(R"({"number": 1, "cylinders": 9729, "heads": 255, "sectorsPerTrack": 63, )"
-                            R"("bytesPerSector": 512, "totalSectors": 156296385, "sizeText": "74.53 Gb"})"),
+                            R"("bytesPerSector": 512, "totalSectors": 156296385, "sizeText": "74.53 Gb", )"
+                            R"("device": ")" + disk1 + R"(", "model": "WDC WD800JB"})"),
               std::string::npos)
         << json.out;
 
     CliRun drives = cli({"--machine", m, "drives", "--json"});
-    EXPECT_EQ(drives.out, "[\n  {\"drive\": \"c:\", \"entry\": \"c: [SYSTEM]\", \"fsName\": \"NTFS\"}\n]\n");
+    EXPECT_EQ(drives.out, "[\n  {\"drive\": \"c:\", \"entry\": \"c: [SYSTEM]\", \"fsName\": \"NTFS\", \"device\": \"" +
+                              disk0 + "\"}\n]\n");
+    EXPECT_EQ(cli({"--machine", m, "drives"}).out, "c: [SYSTEM]  NTFS  " + disk0 + "\n");
+}
+
+// A partition that runs to a disk's last sector is copied whole only when the total counts it.
+TEST(CliDisks, TheTotalIsTheRealCapacity) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 616448);  // 301 MiB, not whole cylinders
+    machine.write();
+    const CliRun text = cli({"--machine", dir.path().string(), "disks"});
+    EXPECT_EQ(text.out, "0  cylinders 38  heads 255  sectors/track 63  total sectors 616448  301.00 Mb  " +
+                            machine.diskImage(0).string() + "\n");
 }
 
 TEST(CliDisks, ExitStatusesForUsageMachineAndFatalEnumeration) {
@@ -94,10 +112,14 @@ TEST(DemoMachine, BuildsThreeDisksWithFormattedVolumes) {
     VirtualLoad loaded = loadVirtualMachine((dir / "demo").string());
     ASSERT_TRUE(loaded.platform) << loaded.error;
     const CliRun disks = cli({"--machine", (dir / "demo").string(), "disks"});
+    const std::string images = (dir / "demo/disks").string();
     EXPECT_EQ(disks.out,
-              "0  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb\n"
-              "1  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb\n"
-              "2  cylinders 9  heads 255  sectors/track 63  total sectors 144585  70.60 Mb\n");
+              "0  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb  " + images +
+                  "/disk0.img\n"
+                  "1  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb  " +
+                  images + "/disk1.img\n"
+                           "2  cylinders 9  heads 255  sectors/track 63  total sectors 144585  70.60 Mb  " +
+                  images + "/disk2.img\n");
     const auto disk0 = (dir / "demo/disks/disk0.img");
     EXPECT_EQ(test::readAt(disk0, 2048 * 512 + 3, 8), std::vector<uint8_t>({'N', 'T', 'F', 'S', ' ', ' ', ' ', ' '}));
     const auto fat32 = test::readAt(disk0, 329728ull * 512 + 82, 8);

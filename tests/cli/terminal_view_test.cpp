@@ -27,6 +27,19 @@ TEST(TerminalView, CtrlCBecomesTheAbortFieldAndTheMaskComesBack) {
     EXPECT_FALSE(sigismember(&mask, SIGINT));
 }
 
+TEST(TerminalView, AWaitPastASecondIsSaidOncePerWait) {
+    std::ostringstream err;
+    TerminalView view(err, false);
+    const std::string said = "sectorama-cli: waiting for exclusive access to the device ...\n";
+    for (int64_t ms : {250, 500, 750, 1000}) view.waiting(ms);
+    EXPECT_EQ(err.str(), "");
+    for (int64_t ms : {1250, 1500, 5250}) view.waiting(ms);
+    EXPECT_EQ(err.str(), said);
+    view.log("Drive was succesfully locked for exclusive access = False");
+    for (int64_t ms : {250, 1250}) view.waiting(ms);  // the next device's wait
+    EXPECT_EQ(err.str(), said + "Drive was succesfully locked for exclusive access = False\n" + said);
+}
+
 TEST(TerminalView, ProgressText) {
     EXPECT_EQ(progressText(0, 100, 0.0), "  0.0%       0.0 MB/s  --:--:-- left");
     EXPECT_EQ(progressText(25, 100, 2.0), " 25.0%       0.4 MB/s  0:00:06 left");

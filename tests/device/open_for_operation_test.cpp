@@ -22,8 +22,9 @@ protected:
         MachineBuilder machine(dir.path());
         machine.addDisk(0, 4096, {{0x06, 64, 2048}});
         machine.addDisk(1, 4096, {}, {{"lock", "refuse"}});
+        machine.addDisk(2, 4096, {{0x06, 64, 2048}}, {{"lock", "refuse"}});
         machine.addPartitionVolume('c', 0, 1, {{"fs", "FAT"}});
-        machine.addPartitionVolume('d', 0, 1, {{"open", "denied"}, {"fs", "FAT"}});
+        machine.addPartitionVolume('d', 2, 1, {{"open", "denied"}, {"fs", "FAT"}, {"mounted", "/media/d"}});
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         ASSERT_TRUE(loaded.platform) << loaded.error;
@@ -38,7 +39,8 @@ protected:
 };
 
 TEST_F(OpenForOperation, OpensLogsSetsTheStatusPumpsAndLocks) {
-    ASSERT_TRUE(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead));
+    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead),
+              OpenOutcome::Opened);
     ASSERT_TRUE(field);
     EXPECT_EQ(view.text(),
               "Opened_Disk_Handle for Drive c: = Success ...\r\n"
@@ -48,14 +50,53 @@ TEST_F(OpenForOperation, OpensLogsSetsTheStatusPumpsAndLocks) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// A disk to be written that refuses the lock is not written: the attempts are made and logged as
+// ever, then the handle is closed and the user told why.
 TEST_F(OpenForOperation, ADiskShowsItsMixedCasePathAndARefusedLockCostsTwentyOneWaits) {
     const uint64_t before = platform->nowMilliseconds();
-    ASSERT_TRUE(openForOperation(*platform, messages, view, field, diskPath("1"), diskPath("1"), OpenMode::modeWrite));
+    EXPECT_EQ(openForOperation(*platform, messages, view, field, diskPath("1"), diskPath("1"), OpenMode::modeWrite),
+              OpenOutcome::Refused);
     const uint64_t waited = platform->nowMilliseconds() - before;
     EXPECT_EQ(view.lines[0], R"(Opened_Disk_Handle for Drive \\.\PhysicalDrive1 = Success ...)");
     EXPECT_EQ(view.lines[1], "Drive was succesfully locked for exclusive access = False");
     EXPECT_GE(waited, 21u * 250u);
     EXPECT_LT(waited, 21u * 250u + 2000u);  // the machine's clock, not real waiting
+    EXPECT_FALSE(field);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, R"(\\.\PhysicalDrive1 ()" + (dir / "disks/disk1.img").string() +
+                                          ") could not be locked for exclusive access. Nothing was written to "
+                                          "it.\r\nClose the programs that use it, then try again.");
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
+}
+
+// Reading goes on whatever the lock and the users say; a terminal is cautioned, the log keeps
+// its lines.
+TEST_F(OpenForOperation, AReadingOpenGoesOnAndCautions) {
+    EXPECT_EQ(openForOperation(*platform, messages, view, field, diskPath("2"), "2", OpenMode::modeRead),
+              OpenOutcome::Opened);
+    EXPECT_TRUE(field);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(view.lines.back(), "Drive was succesfully locked for exclusive access = False");
+    ASSERT_EQ(view.warnings.size(), 1u);
+    EXPECT_NE(view.warnings[0].find("could not be locked for exclusive access and is in use (d: is mounted on "
+                                    "/media/d): what is read from it may change meanwhile, so the image or copy "
+                                    "may be inconsistent."),
+              std::string::npos)
+        << view.warnings[0];
+}
+
+// The device a run resolved is the one it opens: another device behind the same path is refused.
+TEST_F(OpenForOperation, TheResolvedDeviceOrNothingIsOpened) {
+    std::optional<DeviceIdentity> disk = platform->identify(diskPath("0"));
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(openForOperation(*platform, messages, view, field, *disk, "0", OpenMode::modeRead), OpenOutcome::Opened);
+    disk->sectorCount += 1;
+    ScriptedMessages shown;
+    EXPECT_EQ(openForOperation(*platform, shown, view, field, *disk, "0", OpenMode::modeRead), OpenOutcome::Failed);
+    EXPECT_FALSE(field);
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_NE(shown.shown[0].text.find("is no longer the device that was chosen"), std::string::npos)
+        << shown.shown[0].text;
 }
 
 TEST_F(OpenForOperation, AFailedOpenShowsTheMessageAndLogsNothing) {
@@ -63,7 +104,7 @@ TEST_F(OpenForOperation, AFailedOpenShowsTheMessageAndLogsNothing) {
         SCOPED_TRACE(path);
         ScriptedMessages shown;
         RecordingView log;
-        EXPECT_FALSE(openForOperation(*platform, shown, log, field, path, "x", OpenMode::modeWrite));
+        EXPECT_EQ(openForOperation(*platform, shown, log, field, path, "x", OpenMode::modeWrite), OpenOutcome::Failed);
         EXPECT_FALSE(field);
         ASSERT_EQ(shown.shown.size(), 1u);
         EXPECT_EQ(shown.shown[0].text, "Error opening the drive.\r\nClose some applications and try again.");
@@ -73,9 +114,11 @@ TEST_F(OpenForOperation, AFailedOpenShowsTheMessageAndLogsNothing) {
 }
 
 TEST_F(OpenForOperation, ASecondOpenClosesWhatTheFieldHeld) {
-    ASSERT_TRUE(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead));
+    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead),
+              OpenOutcome::Opened);
     DeviceHandle* first = field.get();
-    ASSERT_TRUE(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead));
+    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead),
+              OpenOutcome::Opened);
     EXPECT_NE(field.get(), first);
     EXPECT_TRUE(field->isOpen());
 }

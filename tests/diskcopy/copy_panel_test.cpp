@@ -53,6 +53,38 @@ TEST(CopyPanel, TheButtonShowsGeometryTotalSizeAndFrame) {
     EXPECT_TRUE(panel.destination.frame.ends_with("PhysicalDisk1 "));
 }
 
+// Partitions run to a disk's last sector, which is rarely the end of a whole cylinder: the total,
+// the size text and the size check take the disk's real capacity; the geometry fields stay whole
+// cylinders. An explicit geometry of a virtual disk is its capacity.
+TEST(CopyPanel, TheTotalIsTheDisksRealCapacity) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 616448);  // 301 MiB: 38 cylinders and 5,978 sectors
+    machine.addDisk(1, 612352);  // 299 MiB: 38 cylinders and 1,882 sectors
+    machine.addDisk(2, 64, {}, {{"geometry", "40/255/63"}});
+    machine.write();
+    auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
+    ASSERT_TRUE(platform);
+    ScriptedMessages messages;
+    DiskCopyPanel panel;
+    panel.Phsource = "0";
+    panel.Phdestination = "1";
+    showSourceValues(*platform, messages, panel);
+    EXPECT_EQ(panel.source.cyl, "38");
+    EXPECT_EQ(panel.source.tot, "616448");
+    EXPECT_EQ(panel.source.size, sizeText(int64_t{616448} * 512));
+    showDestinationValues(*platform, messages, panel);
+    EXPECT_EQ(panel.destination.cyl, "38");
+    EXPECT_EQ(panel.destination.tot, "612352");
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
+    EXPECT_FALSE(panel.Command27);
+
+    panel.Phdestination = "2";
+    showDestinationValues(*platform, messages, panel);
+    EXPECT_EQ(panel.destination.tot, "642600");
+    EXPECT_TRUE(panel.Command27);
+}
+
 TEST(CopyPanel, PairChecks) {
     struct Case {
         const char* name;

@@ -64,7 +64,7 @@ TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
-        Scenario s(128, 128);
+        Scenario s(128, 128, {}, {{"geometry", "267350/255/63"}});  // room for the larger one
         s.panel.source.tot = c.total;
         s.view.onPump = [&s](int) {
             if (s.view.progressMax > 0) s.view.abortField = true;
@@ -115,8 +115,9 @@ TEST(DiskCopy, UnreadableAndUnwritableBlocksAreCountedAndReported) {
     EXPECT_EQ(result.transfer->blocksNotWritten, 1);
 }
 
+// A destination that claims more than it holds (its image ends at sector 100).
 TEST(DiskCopy, WritesBeyondTheDestinationsEndAreCounted) {
-    Scenario s(200, 100);  // block 2 half fits, block 3 and the remainder not at all
+    Scenario s(200, 100, {}, {{"geometry", "1/4/50"}});  // block 2 half fits, block 3 and the remainder not at all
     s.panel.source.tot = "200";
     s.run();
     EXPECT_TRUE(s.logHas("Blocks not read:0 (64 sectors/block)\r\nBlocks not written:3 (64 sectors/block)\r\n"))
@@ -155,6 +156,86 @@ TEST(DiskCopy, TheSameDiskOnBothSidesIsNeverCopied) {
     EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"Source and destination disk are the same disk!"}));
     EXPECT_TRUE(s.view.lines.empty());
     EXPECT_EQ(s.diskcopied, "");
+}
+
+// The lists stay editable after the panel's check: the run judges the disks it is about to
+// copy, not the ones the check saw.
+TEST(DiskCopy, TheRunRepeatsTheSizeCheckOnTheDisksItCopies) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 200);
+    machine.addDisk(1, 200);
+    machine.addDisk(2, 128);
+    machine.write();
+    test::writePatternImage(machine.diskImage(0), 200, 200);
+    VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+    ASSERT_TRUE(loaded.platform) << loaded.error;
+    ScriptedMessages messages;
+    DiskCopyPanel panel;
+    panel.Phsource = "0";
+    panel.Phdestination = "1";
+    showSourceValues(*loaded.platform, messages, panel);
+    showDestinationValues(*loaded.platform, messages, panel);
+    ASSERT_TRUE(panel.Command27);
+    panel.Phdestination = "2";  // chosen after the check, never fetched
+
+    RecordingView view;
+    DiskCopyHandles handles;
+    std::string diskcopied;
+    const OperationRun result = runDiskCopy(*loaded.platform, messages, view, handles, panel, diskcopied);
+    EXPECT_FALSE(result.transfer);
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
+    EXPECT_EQ(readAt(machine.diskImage(2), 0, 128 * 512), std::vector<uint8_t>(128 * 512, 0));
+    EXPECT_EQ(diskcopied, "");
+    EXPECT_FALSE(handles.sourceHandle);
+    EXPECT_FALSE(handles.targetHandle);
+}
+
+// A destination that is in use is not written: its lock refused, or it (or a partition of it)
+// mounted. The source may be in use; it is only read.
+TEST(DiskCopy, ADestinationInUseIsNotWritten) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> targetKeys;
+        bool partitionMounted;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"lock refused", {{"lock", "refuse"}}, false, "could not be locked"},
+        {"disk mounted", {{"mounted", "/media/disk"}}, false, "mounted on /media/disk"},
+        {"partition mounted", {}, true, "mounted on /media/part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MachineBuilder machine(dir.path());
+        machine.addDisk(0, 128, {}, {{"lock", "refuse"}, {"mounted", "/"}});
+        machine.addDisk(1, 128, {{0x0C, 64, 64}}, c.targetKeys);
+        if (c.partitionMounted) machine.addPartitionVolume('e', 1, 1, {{"mounted", "/media/part"}});
+        machine.write();
+        test::writePatternImage(machine.diskImage(0), 128, 128);
+        const auto before = readAt(machine.diskImage(1), 0, 128 * 512);
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        ASSERT_TRUE(loaded.platform) << loaded.error;
+        ScriptedMessages messages;
+        RecordingView view;
+        DiskCopyHandles handles;
+        DiskCopyPanel panel;
+        panel.Phsource = "0";
+        panel.Phdestination = "1";
+        panel.source.tot = "128";
+        std::string diskcopied;
+        const OperationRun result = runDiskCopy(*loaded.platform, messages, view, handles, panel, diskcopied);
+        EXPECT_FALSE(result.transfer);
+        EXPECT_EQ(readAt(machine.diskImage(1), 0, 128 * 512), before);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].text.find(R"(\.\PhysicalDrive1)"), std::string::npos) << messages.shown[0].text;
+        EXPECT_NE(messages.shown[0].text.find(c.reason), std::string::npos) << messages.shown[0].text;
+        EXPECT_EQ(diskcopied, "");
+        EXPECT_FALSE(handles.sourceHandle);
+        EXPECT_FALSE(handles.targetHandle);
+        EXPECT_EQ(view.statuses.back(), "Ready.");
+    }
 }
 
 }  // namespace

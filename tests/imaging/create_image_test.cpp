@@ -426,10 +426,28 @@ TEST(CreateImage, FailedOpensCloseWhatWasOpened) {
     {
         SCOPED_TRACE("no file chosen: the volume is closed and nothing copied");
         Scenario s(128, 128);
+        s.truncated("100");
         s.panel.Label11.clear();
         const OperationRun result = s.run();
         EXPECT_FALSE(result.transfer);
         EXPECT_TRUE(s.logHas("Opening image file:  ...\r\n"));
+        EXPECT_FALSE(s.handles.volumeHandle);
+    }
+}
+
+// No analysis (or one that found nothing) gives S = 0: an empty image reported as a success.
+TEST(CreateImage, NothingToImageIsRefusedBeforeAnythingIsOpened) {
+    for (const char* sectors : {"", "0"}) {
+        SCOPED_TRACE(sectors);
+        Scenario s(128, 128);
+        s.truncated(sectors);
+        const OperationRun result = s.run();
+        EXPECT_EQ(result.end, RunEnd::Ready);
+        EXPECT_FALSE(result.transfer);
+        EXPECT_EQ(s.messages.texts(), std::vector<std::string>{kNothingToImage});
+        EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Warning);
+        EXPECT_TRUE(s.view.lines.empty());
+        EXPECT_FALSE(std::filesystem::exists(s.image));
         EXPECT_FALSE(s.handles.volumeHandle);
     }
 }

@@ -88,11 +88,17 @@ TEST(CreatePanel, FilterNextAndTheSectorCount) {
 
     ScriptedMessages messages;
     HandlePtr none;
-    EXPECT_FALSE(createImageNext(messages, panel, none));
+    EXPECT_FALSE(createImageNext(messages, panel, state, none));
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select an image file first! "}));
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
     panel.Label11 = "/tmp/x.RAWT";
-    EXPECT_TRUE(createImageNext(messages, panel, none));
+    // Neither option checked: nothing to image.
+    EXPECT_FALSE(createImageNext(messages, panel, state, none));
+    EXPECT_EQ(messages.shown.back().text, kNothingToImage);
+    EXPECT_EQ(messages.shown.back().icon, MsgIcon::Warning);
+    panel.Option2 = true;
+    EXPECT_TRUE(createImageNext(messages, panel, state, none));
+    EXPECT_EQ(messages.shown.size(), 2u);
 }
 
 }  // namespace

@@ -63,25 +63,23 @@ TEST(CheckRestoreMatch, KindsAndSizes) {
     }
 }
 
-// A machine with a destination volume d: (old contents 0x5A) and the image twice: as the file
-// image.RAWC and as disk 1, whose reads can fail where a test says. Label29 names the file. The
-// image is the sector pattern behind a small FAT whose clusters are all in use, so that the
-// restore takes it for complete. Another volume e: (zeros, disk 2) when asked for.
+// A machine with a destination volume d: (old contents 0x5A) and the image file image.RAWC,
+// whose reads can fail where a test says. Label29 names the file. The image is the sector pattern
+// behind a small FAT whose clusters are all in use, so that the restore takes it for complete.
+// Another volume e: (zeros, disk 2) when asked for.
 struct Scenario {
     Scenario(uint64_t imageSectors, std::map<std::string, std::string> imageKeys = {},
              std::map<std::string, std::string> volumeKeys = {}, uint64_t volumeSectors = 512,
              bool otherVolume = false) {
         MachineBuilder machine(dir.path());
         machine.addDisk(0, volumeSectors + 64, {{0x07, 64, static_cast<uint32_t>(volumeSectors)}});
-        machine.addDisk(1, imageSectors, {}, imageKeys);
+        machine.addFile("image", "image.RAWC", imageKeys);
         machine.addPartitionVolume('d', 0, 1, volumeKeys);
         if (otherVolume) machine.addImageVolume('e', machine.addDisk(2, 64));
         machine.write();
         test::writeAt(machine.diskImage(0), 64 * 512, std::vector<uint8_t>(volumeSectors * 512, 0x5A));
-        for (const auto& image : {machine.diskImage(1), imageFile}) {
-            test::writePatternImage(image, imageSectors, imageSectors);
-            test::writeFatAllocation(image, imageSectors, imageSectors);
-        }
+        test::writePatternImage(imageFile, imageSectors, imageSectors);
+        test::writeFatAllocation(imageFile, imageSectors, imageSectors);
         volumeFile = machine.diskImage(0);
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
@@ -90,8 +88,7 @@ struct Scenario {
         panel.Label29 = imageFile.string();
         state.filesize = std::to_string(imageSectors * 512);
     }
-    // Reads the image through disk 1, where the machine injects its faults.
-    void imageFromDisk() { panel.Label29 = R"(\\.\PhysicalDrive1)"; }
+
     OperationRun run() { return runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle); }
     std::vector<uint8_t> volume(uint64_t sector, uint64_t count) const {
         return readAt(volumeFile, (64 + sector) * 512, count * 512);
@@ -166,7 +163,6 @@ TEST(RestoreImage, AnUnreadableImageBlockKeepsTheOldContentsThere) {
     for (const Case& c : {Case{"block 3", "130", 3}, Case{"the last block", "300", 5}}) {
         SCOPED_TRACE(c.name);
         Scenario s(330, {{"unreadable", c.unreadable}});
-        s.imageFromDisk();
         const OperationRun result = s.run();
         const uint64_t bad = (c.badBlock - 1) * 64;
         EXPECT_EQ(s.volume(0, bad), s.image(0, bad));

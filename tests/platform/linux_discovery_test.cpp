@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "platform/linux/block_devices.h"
 #include "platform/linux/mount_table.h"
@@ -111,22 +112,27 @@ TEST(LinuxDiskDiscovery, DeviceFactsComeFromTheDiskAndPartitionsFollowTheirNumbe
     EXPECT_EQ(parts[1].minor, 2u);
 }
 
-TEST(LinuxDiskDiscovery, LettersGoToRecognisedPartitionsAndToBareDisksInOrder) {
+// A letter must not depend on whether a file system is recognised: a volume whose boot sector was
+// damaged keeps its letter, and the volumes after it keep theirs.
+TEST(LinuxDiskDiscovery, EveryPartitionAndEveryBareDiskGetsALetterInDiskAndPartitionOrder) {
     FakeSysBlock sys({{"sda"}, {"sdb"}, {"vda"}, {"loop0", 2048, true}});
     sys.addPartition("sda", "sda1", 1);
-    sys.addPartition("sda", "sda2", 2);  // no file system: no letter
+    sys.addPartition("sda", "sda2", 2);  // no file system
     sys.addPartition("sda", "sda3", 3);
-    sys.addPartition("sdb", "sdb1",
-                     1);  // nor here; sdb itself is not probed since it has partitions
+    sys.addPartition("sdb", "sdb1", 1);  // nor here; sdb itself is no volume since it has partitions
     const auto probe = [](const BlockDevice& d) -> std::optional<FsIdentity> {
-        if (d.name == "sda2" || d.name == "sdb1" || d.name == "sdb") return std::nullopt;
+        if (d.name == "sda2" || d.name == "sdb1" || d.name == "loop0") return std::nullopt;
         return FsIdentity{"NTFS", d.name};
     };
-    std::vector<std::pair<char, std::string>> lettered;
+    std::vector<std::tuple<char, std::string, std::string>> lettered;
     for (const Volume& v : letteredVolumes(sys.root(), sys.dev(), probe))
-        lettered.emplace_back(v.letter, v.device.name);
-    EXPECT_EQ(lettered, (std::vector<std::pair<char, std::string>>{
-                            {'c', "sda1"}, {'d', "sda3"}, {'e', "vda"}, {'f', "loop0"}}));
+        lettered.emplace_back(v.letter, v.device.name, v.fs.name);
+    EXPECT_EQ(lettered, (std::vector<std::tuple<char, std::string, std::string>>{{'c', "sda1", "NTFS"},
+                                                                                 {'d', "sda2", ""},
+                                                                                 {'e', "sda3", "NTFS"},
+                                                                                 {'f', "sdb1", ""},
+                                                                                 {'g', "vda", "NTFS"},
+                                                                                 {'h', "loop0", ""}}));
 }
 
 TEST(LinuxDiskDiscovery, GeometryCountsWholeCylindersOfTheDiskSize) {

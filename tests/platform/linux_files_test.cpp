@@ -1,11 +1,13 @@
 // The linux backend on plain files: open modes, sharing, positioned transfers, error texts and the
 // file system that holds a path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 
 #include <linux/magic.h>
 #include <fstream>
 
+#include "device/open_modes.h"
 #include "platform/linux/linux_platform.h"
 #include "support/temp_dir.h"
 
@@ -90,6 +92,31 @@ TEST_F(LinuxFiles, CreationRules) {
         created.handle->close();
         EXPECT_EQ(contentOf(missing), "new");
     }
+}
+
+// A path checked by name can be swapped for a link to a device before it is opened: an image file
+// is judged by what the open returned. Special files are opened without waiting (a FIFO would
+// block a reading open) and refused; a regular file behind a link is fine.
+TEST_F(LinuxFiles, ImageFilesMustBeRegularFilesJudgedOnWhatWasOpened) {
+    fs::create_symlink("/dev/null", temp / "null.RAWC");
+    ASSERT_EQ(::mkfifo((temp / "fifo.RAWC").c_str(), 0600), 0);
+    const std::string real = file("real.RAWC", "image");
+    fs::create_symlink(real, temp / "link.RAWC");
+    for (OpenMode mode : {OpenMode::modeImageCreate, OpenMode::modeImageOpen}) {
+        for (const char* name : {"null.RAWC", "fifo.RAWC"}) {
+            SCOPED_TRACE(std::string(name) + " " + openModeRow(mode).name);
+            const OpenResult opened = openDevice(*platform, (temp / name).string(), mode);
+            EXPECT_FALSE(opened.ok());
+            EXPECT_NE(opened.problem.find("not a regular file"), std::string::npos) << opened.problem;
+        }
+        OpenResult linked = openDevice(*platform, (temp / "link.RAWC").string(), mode);
+        ASSERT_TRUE(linked.ok());
+        EXPECT_EQ(linked.handle->kind(), HandleKind::RegularFile);
+    }
+    const OpenResult read = openImageFile(*platform, (temp / "fifo.RAWC").string(), OpenMode::modeRead);
+    EXPECT_FALSE(read.ok());
+    EXPECT_FALSE(openImageFile(*platform, temp.path().string(), OpenMode::modeRead).ok()) << "a folder";
+    EXPECT_EQ(openDevice(*platform, "/dev/null", OpenMode::modeRead).handle->kind(), HandleKind::CharacterDevice);
 }
 
 TEST_F(LinuxFiles, TransfersAdvanceByTheirCountAndStopShortAtTheEnd) {

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "device/device_paths.h"
 #include "device/disk_list.h"
@@ -14,6 +12,7 @@
 #include "platform/linux/block_devices.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/linux_platform.h"
+#include "support/fuse_mount.h"
 #include "support/loop_device.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
@@ -179,41 +178,13 @@ TEST_F(LinuxLoopDisk, LockIsRefusedWhileAnotherExclusiveHolderExists) {
     EXPECT_TRUE(after.valid()) << "closing the handle ends the lock";
 }
 
-// ntfs-3g mount of a loop partition, unmounted again when destroyed; waits until the daemon
-// lets go of the device so that the partition can be removed.
-class NtfsMount {
-public:
-    NtfsMount(const std::string& device, fs::path dir) : device_(device), dir_(std::move(dir)) {
-        fs::create_directories(dir_);
-        const test::ToolResult mounted = test::runTool({"ntfs-3g", device_, dir_.string()});
-        mounted_ = mounted.exitCode == 0;
-        problem_ = mounted.output;
-    }
-    ~NtfsMount() {
-        if (!mounted_) return;
-        test::runTool({"umount", dir_.string()});
-        for (int i = 0; i < 100; ++i) {
-            if (UniqueFd(::open(device_.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC)).valid()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    bool mounted() const { return mounted_; }
-    const std::string& problem() const { return problem_; }
-
-private:
-    std::string device_;
-    fs::path dir_;
-    bool mounted_ = false;
-    std::string problem_;
-};
-
 TEST_F(LinuxLoopDisk, FilesOnALetteredVolumeLiveUnderItsMountPoint) {
-    if (!test::haveTool("ntfs-3g") || !fs::exists("/dev/fuse"))
-        GTEST_SKIP() << "ntfs-3g or /dev/fuse is missing";
+    if (const std::string missing = test::missingFuseSupport(test::FuseKind::Ntfs); !missing.empty())
+        GTEST_SKIP() << missing;
     const std::string ntfs = driveLabelled(ntfsLabel_);
     ASSERT_FALSE(ntfs.empty());
     const fs::path dir = temp_ / "mnt";
-    NtfsMount mount(loop_->partition(2), dir);
+    test::FuseMount mount(test::FuseKind::Ntfs, loop_->partition(2), dir);
     if (!mount.mounted()) GTEST_SKIP() << "ntfs-3g could not mount here: " << mount.problem();
     fs::create_directory(dir / "sub");
 

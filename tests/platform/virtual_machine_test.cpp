@@ -37,6 +37,8 @@ TEST(MachineIni, RefusalsNameTheFileTheLineAndTheProblem) {
          ":3: geometry value out of range in '9000000000000000/255/63'"},
         {"[volume.c]\nimage = d.img\nroot = nowhere\n", ":3: root folder 'nowhere' does not exist"},
         {"[disk.0]\nopen = ok\n", ":1: disk 0 has no image"},
+        {"[file.img]\nunreadable = 3\n", ":1: [file.img] has no path"},
+        {"[file.img]\npath = a\nmounted = /x\n", ":3: unknown key 'mounted' in [file.img]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -165,6 +167,109 @@ TEST_F(VirtualDevices, OutsideActionsAreLoggedNotRun) {
               "exit-windows 8\n"
               "start cmd /c runchk.bat 'c: '\n"
               "open '/opt/help/it'\\''s here.htm'\n");
+}
+
+// A choice resolves to the image file and extent behind a letter or number; an open of that
+// identity reaches the same extent whatever letter it has now, and nothing else.
+TEST(VirtualIdentity, AnIdentityOpensItsExtentOrIsRefused) {
+    TempDir dir;
+    const auto machineWith = [&](char letter, int partition) {
+        MachineBuilder machine(dir.path());
+        machine.addDisk(0, 8192, {{0x06, 2048, 2048}, {0x07, 4096, 4096}}, {{"model", "Virtual 4 MiB"}});
+        machine.addPartitionVolume(letter, 0, partition);
+        machine.write();
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        EXPECT_TRUE(loaded.platform) << loaded.error;
+        return std::move(loaded.platform);
+    };
+    auto before = machineWith('c', 1);
+    const std::optional<DeviceIdentity> c = before->identify(R"(\\.\c:)");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->device, (dir / "disks/disk0.img").string());
+    EXPECT_FALSE(c->wholeDisk);
+    EXPECT_EQ(c->firstSector, 2048u);
+    EXPECT_EQ(c->sectorCount, 2048u);
+    const std::optional<DeviceIdentity> disk = before->identify(R"(\\.\PhysicalDrive0)");
+    ASSERT_TRUE(disk);
+    EXPECT_TRUE(disk->wholeDisk);
+    EXPECT_EQ(disk->sectorCount, 8192u);
+    EXPECT_EQ(disk->model, "Virtual 4 MiB");
+    EXPECT_FALSE(before->identify(R"(\\.\q:)"));
+    EXPECT_FALSE(before->identify(R"(\\.\PhysicalDrive1)"));
+    EXPECT_TRUE(before->openIdentified(*c, {kGenericRead}).ok());
+
+    auto moved = machineWith('d', 1);  // the same partition, another letter
+    OpenResult followed = moved->openIdentified(*c, {kGenericRead});
+    ASSERT_TRUE(followed.ok());
+    EXPECT_EQ(followed.handle->size(), 2048u * 512);
+
+    auto other = machineWith('c', 2);  // c: is another partition now
+    const OpenResult refused = other->openIdentified(*c, {kGenericRead});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.problem, R"(\\.\c: ()" + c->device +
+                                   ") is no longer the device that was chosen: it was sectors 2048 to 4095 of its "
+                                   "disk, it is now sectors 4096 to 8191 of its disk. Nothing was opened; choose the "
+                                   "drive again.");
+}
+
+TEST(VirtualIdentity, MountedDevicesFilesOnVolumesAndCapacity) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "drives/c");
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 8192, {{0x06, 2048, 2048}, {0x07, 4096, 4096}});
+    machine.addDisk(1, 64, {}, {{"geometry", "10/255/63"}, {"mounted", "/media/one"}});
+    machine.addPartitionVolume('c', 0, 1, {{"root", "drives/c"}});
+    machine.addPartitionVolume('d', 0, 2, {{"mounted", "/media/data"}});
+    machine.write();
+    VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+    ASSERT_TRUE(loaded.platform) << loaded.error;
+    Platform& platform = *loaded.platform;
+    const auto users = [&](const char* path) { return platform.deviceUsers(*platform.identify(path)); };
+    EXPECT_EQ(users(R"(\\.\c:)"), std::vector<std::string>{});
+    EXPECT_EQ(users(R"(\\.\d:)"), std::vector<std::string>{"d: is mounted on /media/data"});
+    EXPECT_EQ(users(R"(\\.\PhysicalDrive0)"), std::vector<std::string>{"d: is mounted on /media/data"})
+        << "a disk is in use while a partition of it is";
+    EXPECT_EQ(users(R"(\\.\PhysicalDrive1)"), std::vector<std::string>{R"(\\.\PhysicalDrive1 is mounted on /media/one)"});
+
+    const DeviceIdentity c = *platform.identify(R"(\\.\c:)");
+    const DeviceIdentity disk0 = *platform.identify(R"(\\.\PhysicalDrive0)");
+    for (const std::string& file : {(dir / "drives/c/sub/image.RAWC").string(), std::string(R"(c:\image.RAWC)")}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(platform.holdsFile(c, file));
+        EXPECT_TRUE(platform.holdsFile(disk0, file)) << "the disk holds its partitions' files";
+        EXPECT_FALSE(platform.holdsFile(*platform.identify(R"(\\.\d:)"), file));
+    }
+    EXPECT_FALSE(platform.holdsFile(c, (dir / "drives/image.RAWC").string()));
+
+    // An explicit geometry is the disk's capacity, larger than its image here.
+    EXPECT_EQ(platform.identify(R"(\\.\PhysicalDrive1)")->sectorCount, 160650u);
+    EXPECT_EQ(openDevice(platform, R"(\\.\PhysicalDrive1)", OpenMode::modeQuery).handle->size(), 160650u * 512);
+}
+
+// An image file whose sectors fail where machine.ini says, from its host path or a drive path.
+TEST(HostFiles, FaultsOfAFileApplyToEveryOpenOfIt) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "drives/c");
+    MachineBuilder machine(dir.path());
+    machine.addImageVolume('c', machine.addDisk(0, 64), {{"root", "drives/c"}});
+    machine.addFile("image", "drives/c/image.RAWT", {{"unreadable", "2"}, {"unwritable", "5"}});
+    machine.write();
+    std::ofstream(dir / "drives/c/image.RAWT") << std::string(8 * 512, 'x');
+    auto platform = loadVirtualMachine(dir.path().string()).platform;
+    ASSERT_TRUE(platform);
+    for (const std::string& path : {(dir / "drives/c/image.RAWT").string(), std::string(R"(c:\image.RAWT)")}) {
+        SCOPED_TRACE(path);
+        OpenResult file = openDevice(*platform, path, OpenMode::modeImageOpen);
+        ASSERT_TRUE(file.ok());
+        EXPECT_EQ(file.handle->kind(), HandleKind::RegularFile);
+        std::vector<uint8_t> buf(4 * 512);
+        EXPECT_EQ(file.handle->read(buf), 2u * 512);
+        ASSERT_TRUE(file.handle->seek(3 * 512));
+        EXPECT_EQ(file.handle->read(buf), 4u * 512);
+        ASSERT_TRUE(file.handle->seek(4 * 512));
+        EXPECT_EQ(file.handle->write(buf), 512u);
+        EXPECT_EQ(file.handle->size(), 8u * 512);
+    }
 }
 
 TEST(HostFiles, SharingCreationAndShortReads) {

@@ -70,6 +70,12 @@ MachineBuilder& MachineBuilder::addImageVolume(char letter, const std::filesyste
     return *this;
 }
 
+MachineBuilder& MachineBuilder::addFile(const std::string& name, const std::filesystem::path& path,
+                                       const std::map<std::string, std::string>& keys) {
+    sections_.push_back("[file." + name + "]\npath = " + path.string() + "\n" + keyLines(keys));
+    return *this;
+}
+
 void MachineBuilder::write() const {
     std::ofstream ini(dir_ / "machine.ini", std::ios::trunc);
     ini << "[machine]\n" << machineSection_ << "\n";

@@ -31,6 +31,10 @@ public:
     // [volume.x] with a standalone image: an absolute path, or one relative to the machine folder.
     MachineBuilder& addImageVolume(char letter, const std::filesystem::path& image,
                                    const std::map<std::string, std::string>& keys = {});
+    // [file.name]: the host file `path` (relative to the machine folder, or absolute) with the
+    // faults the keys give (unreadable, unwritable).
+    MachineBuilder& addFile(const std::string& name, const std::filesystem::path& path,
+                            const std::map<std::string, std::string>& keys = {});
     // Writes machine.ini; call after the last add.
     void write() const;
 

@@ -5,6 +5,10 @@ namespace sectorama::test {
 MsgAnswer ScriptedMessages::show(const std::string& text, MsgIcon icon, const std::string& title,
                                  MsgButtons buttons) {
     shown.push_back({text, icon, title.empty() ? std::string(kProgramTitle) : title, buttons});
+    if (onShow) {
+        const ShownMessage message = shown.back();  // the hook may show more
+        onShow(message);
+    }
     if (answers.empty()) return MsgAnswer::Ok;
     MsgAnswer answer = answers.front();
     answers.pop_front();

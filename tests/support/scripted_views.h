@@ -24,6 +24,8 @@ public:
     // Answers to give, in order; Ok once the script is used up.
     std::deque<MsgAnswer> answers;
     std::vector<ShownMessage> shown;
+    // Called with each message as it is shown, before it is answered (it may throw).
+    std::function<void(const ShownMessage&)> onShow;
 
     MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title, MsgButtons buttons) override;
     std::vector<std::string> texts() const;
@@ -39,6 +41,7 @@ public:
     int pumps = 0;
     bool abortField = false;
     std::vector<bool> running;  // every setRunning, in order
+    std::vector<std::string> warnings;
     // Called at every pump with the pump's number (from 1), e.g. to request an abort.
     std::function<void(int)> onPump;
 
@@ -57,6 +60,7 @@ public:
     bool abortRequested() const override { return abortField; }
     void clearAbort() override { abortField = false; }
     void setRunning(bool isRunning) override { running.push_back(isRunning); }
+    void warning(const std::string& text) override { warnings.push_back(text); }
     // The log as the window's text box holds it: every line followed by CR LF.
     std::string text() const;
 };

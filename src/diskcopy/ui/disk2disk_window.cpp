@@ -7,7 +7,8 @@ namespace sectorama::ui {
 
 Disk2Disk::Disk2Disk(frmMain& main)
     : OperationWindow(&main, {"Disk2Disk", "Copy Entire Drive", QSize(467, 285), "CommandOpenDisk",
-                              "Copy entire Disk", "txtlog", "txtabort"}),
+                              "Copy entire Disk", "txtlog", "txtabort"},
+                      main.messages()),
       main_(main) {}
 
 void Disk2Disk::pump() {
@@ -23,5 +24,10 @@ void Disk2Disk::runOperation() {
 }
 
 void Disk2Disk::exiting() { main_.cleardsk2dsk(); }
+
+void Disk2Disk::closeHandles() {
+    closeField(handles_.sourceHandle);
+    closeField(handles_.targetHandle);
+}
 
 }  // namespace sectorama::ui

@@ -25,6 +25,7 @@ public:
 protected:
     void runOperation() override;
     void exiting() override;
+    void closeHandles() override;
 
 private:
     frmMain& main_;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "diskcopy/ui/disk2disk_window.h"
+#include "shell/ui/fields_first_messages.h"
 #include "shell/ui/frm_main.h"
 
 namespace sectorama::ui {
@@ -43,12 +44,14 @@ void showFields(DiskCopyPanel& controls, const sectorama::DiskCopyPanel& fields)
     controls.Command27->setEnabled(fields.Command27);
 }
 
-// One core step on the panel's fields, then the fields shown.
+// One core step on the panel's fields, then the fields shown; its boxes show over them too.
 template <typename Step>
 void onFields(frmMain& main, Step step) {
     sectorama::DiskCopyPanel fields = diskCopyPanelFields(main.diskCopyPanel);
-    step(fields);
-    showFields(main.diskCopyPanel, fields);
+    const auto show = [&main, &fields] { showFields(main.diskCopyPanel, fields); };
+    FieldsFirstMessages messages(main.messages(), show);
+    step(fields, messages);
+    show();
 }
 
 void next(frmMain& main) {
@@ -76,13 +79,14 @@ sectorama::DiskCopyPanel diskCopyPanelFields(const DiskCopyPanel& controls) {
 
 void wireDiskCopyPanel(frmMain& main) {
     DiskCopyPanel& controls = main.diskCopyPanel;
-    QObject::connect(controls.Command25, &QAbstractButton::clicked, &main, [&main] {
-        onFields(main, [&main](auto& fields) { showSourceValues(main.platform(), main.messages(), fields); });
-    });
-    QObject::connect(controls.Command26, &QAbstractButton::clicked, &main, [&main] {
-        onFields(main, [&main](auto& fields) { showDestinationValues(main.platform(), main.messages(), fields); });
-    });
-    QObject::connect(controls.Command27, &QAbstractButton::clicked, &main, [&main] { next(main); });
+    QObject::connect(controls.Command25, &QAbstractButton::clicked, &main, main.caught([&main] {
+        onFields(main, [&main](auto& fields, Messages& messages) { showSourceValues(main.platform(), messages, fields); });
+    }));
+    QObject::connect(controls.Command26, &QAbstractButton::clicked, &main, main.caught([&main] {
+        onFields(main,
+                 [&main](auto& fields, Messages& messages) { showDestinationValues(main.platform(), messages, fields); });
+    }));
+    QObject::connect(controls.Command27, &QAbstractButton::clicked, &main, main.caught([&main] { next(main); }));
     main.windows().setFactory(WindowSlot::Disk2Disk, [&main] { return new Disk2Disk(main); });
 }
 

@@ -57,11 +57,11 @@ void wireCreatePanelAnalysis(frmMain& main) {
     registerFsDetails(main);
     CreatePanel& c = main.createPanel;
     QObject::connect(c.drvDrive, &QComboBox::currentIndexChanged, &main,
-                     [&main] { analyseChosenDrive(main); });
+                     main.caught([&main] { analyseChosenDrive(main); }));
     QObject::connect(c.Command15, &QAbstractButton::clicked, &main,
-                     [&main] { analyseChosenDrive(main); });
+                     main.caught([&main] { analyseChosenDrive(main); }));
     QObject::connect(c.Command1, &QAbstractButton::clicked, &main,
-                     [&main] { showFsDetails(main, main.createPanel.drvDrive->currentText()); });
+                     main.caught([&main] { showFsDetails(main, main.createPanel.drvDrive->currentText()); }));
 }
 
 }  // namespace sectorama::ui

@@ -8,7 +8,8 @@ namespace sectorama::ui {
 
 CreateImage::CreateImage(frmMain& main)
     : OperationWindow(&main, {"CreateImage", "Create Image File", QSize(467, 285), "Command2",
-                              "&Create Image File", "txtLog", "txtAbort"}),
+                              "&Create Image File", "txtLog", "txtAbort"},
+                      main.messages()),
       main_(main) {}
 
 void CreateImage::pump() {
@@ -25,5 +26,10 @@ void CreateImage::runOperation() {
 }
 
 void CreateImage::closing() { main_.clearcreate(); }
+
+void CreateImage::closeHandles() {
+    closeField(handles_.imageHandle);
+    closeField(handles_.volumeHandle);
+}
 
 }  // namespace sectorama::ui

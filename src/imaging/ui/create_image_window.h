@@ -24,6 +24,7 @@ protected:
     void runOperation() override;
     // Closing in any way, Exit included, clears the create panel.
     void closing() override;
+    void closeHandles() override;
 
 private:
     frmMain& main_;

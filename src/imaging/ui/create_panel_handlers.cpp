@@ -20,7 +20,7 @@ void chooseImageFile(frmMain& main) {
 }
 
 void openCreateImage(frmMain& main) {
-    if (!createImageNext(main.messages(), createPanelFields(main.createPanel), main.mainVolumeHandle)) {
+    if (!createImageNext(main.messages(), createPanelFields(main.createPanel), main.state(), main.mainVolumeHandle)) {
         return;
     }
     main.showWindow(WindowSlot::CreateImage);
@@ -33,8 +33,8 @@ void wireCreatePanel(frmMain& main) {
     wireCreatePanelAnalysis(main);
     main.windows().setFactory(WindowSlot::CreateImage, [&main] { return new CreateImage(main); });
     CreatePanel& c = main.createPanel;
-    QObject::connect(c.Command2, &QAbstractButton::clicked, &main, [&main] { chooseImageFile(main); });
-    QObject::connect(c.Command7, &QAbstractButton::clicked, &main, [&main] { openCreateImage(main); });
+    QObject::connect(c.Command2, &QAbstractButton::clicked, &main, main.caught([&main] { chooseImageFile(main); }));
+    QObject::connect(c.Command7, &QAbstractButton::clicked, &main, main.caught([&main] { openCreateImage(main); }));
 }
 
 }  // namespace sectorama::ui

@@ -9,7 +9,8 @@ namespace sectorama::ui {
 
 RestoreImage::RestoreImage(frmMain& main)
     : OperationWindow(&main, {"RestoreImage", "Restore Image File", QSize(467, 285), "Command2",
-                              "&Restore image file", "txtlogrest", "txtabort"}),
+                              "&Restore image file", "txtlogrest", "txtabort"},
+                      main.messages()),
       main_(main) {}
 
 void RestoreImage::pump() {
@@ -32,5 +33,12 @@ void RestoreImage::runOperation() {
 void RestoreImage::exiting() { main_.clearrestimg(); }
 
 void RestoreImage::closing() { main_.show(); }
+
+// The size adjustment works through the main window's volume handle.
+void RestoreImage::closeHandles() {
+    closeField(handles_.imageHandle);
+    closeField(handles_.volumeHandle);
+    closeField(main_.mainVolumeHandle);
+}
 
 }  // namespace sectorama::ui

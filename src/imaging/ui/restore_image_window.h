@@ -24,6 +24,7 @@ protected:
     void runOperation() override;
     void exiting() override;
     void closing() override;
+    void closeHandles() override;
 
 private:
     frmMain& main_;

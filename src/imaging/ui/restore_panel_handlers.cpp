@@ -7,6 +7,7 @@
 #include "imaging/restore_decoding.h"
 #include "imaging/ui/restore_image_window.h"
 #include "shell/ui/drive_list_box.h"
+#include "shell/ui/fields_first_messages.h"
 #include "shell/ui/frm_main.h"
 
 namespace sectorama::ui {
@@ -23,28 +24,32 @@ void showFields(RestorePanel& controls, const sectorama::RestorePanel& fields) {
     controls.Command24->setEnabled(fields.Command24);
 }
 
-// One core step on the panel's fields, then the fields shown.
+// One core step on the panel's fields, then the fields shown; its boxes show over them too.
 template <typename Step>
 void onFields(frmMain& main, Step step) {
     sectorama::RestorePanel fields = restorePanelFields(main.restorePanel);
-    step(fields);
-    showFields(main.restorePanel, fields);
-    // An open details window shows what the decoding left in the list.
-    refreshFsDetails(main);
+    const auto show = [&main, &fields] {
+        showFields(main.restorePanel, fields);
+        // An open details window shows what the decoding left in the list.
+        refreshFsDetails(main);
+    };
+    FieldsFirstMessages messages(main.messages(), show);
+    step(fields, messages);
+    show();
 }
 
 void destinationChosen(frmMain& main) {
-    onFields(main, [&main](sectorama::RestorePanel& fields) {
-        restoreDestinationChosen(main.platform(), main.messages(), fields, main.state(), main.detailRows(),
+    onFields(main, [&main](sectorama::RestorePanel& fields, Messages& messages) {
+        restoreDestinationChosen(main.platform(), messages, fields, main.state(), main.detailRows(),
                                  main.mainVolumeHandle);
     });
 }
 
 void chooseImage(frmMain& main) {
     const std::string path = main.fileDialogs().openFile({kBrowseImageTitle, kRestoreImageFilter, 1});
-    onFields(main, [&main, &path](sectorama::RestorePanel& fields) {
-        restoreImageChosen(main.platform(), main.messages(), fields, main.state(), main.detailRows(),
-                           main.mainFileHandle, path);
+    onFields(main, [&main, &path](sectorama::RestorePanel& fields, Messages& messages) {
+        restoreImageChosen(main.platform(), messages, fields, main.state(), main.detailRows(), main.mainFileHandle,
+                           path);
     });
 }
 
@@ -70,9 +75,10 @@ sectorama::RestorePanel restorePanelFields(const RestorePanel& controls) {
 
 void wireRestorePanel(frmMain& main) {
     RestorePanel& controls = main.restorePanel;
-    QObject::connect(controls.drvDrive2, &QComboBox::currentIndexChanged, &main, [&main] { destinationChosen(main); });
-    QObject::connect(controls.Command22, &QAbstractButton::clicked, &main, [&main] { chooseImage(main); });
-    QObject::connect(controls.Command24, &QAbstractButton::clicked, &main, [&main] { next(main); });
+    QObject::connect(controls.drvDrive2, &QComboBox::currentIndexChanged, &main,
+                     main.caught([&main] { destinationChosen(main); }));
+    QObject::connect(controls.Command22, &QAbstractButton::clicked, &main, main.caught([&main] { chooseImage(main); }));
+    QObject::connect(controls.Command24, &QAbstractButton::clicked, &main, main.caught([&main] { next(main); }));
     main.windows().setFactory(WindowSlot::RestoreImage, [&main] { return new RestoreImage(main); });
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 class HostFileHandle final : public DeviceHandle {
 public:
-    HostFileHandle(int fd, bool readable, bool writable) : fd_(fd), readable_(readable), writable_(writable) {}
+    HostFileHandle(int fd, bool readable, bool writable, HandleKind kind)
+        : fd_(fd), readable_(readable), writable_(writable), kind_(kind) {}
     ~HostFileHandle() override { close(); }
 
     std::size_t read(std::span<uint8_t> buf) override {
@@ -50,13 +51,22 @@ public:
         fd_ = -1;
     }
     bool isOpen() const override { return fd_ >= 0; }
+    HandleKind kind() const override { return kind_; }
 
 private:
     int fd_;
     bool readable_;
     bool writable_;
+    HandleKind kind_;
     uint64_t position_ = 0;
 };
+
+HandleKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return HandleKind::RegularFile;
+    if (S_ISBLK(mode)) return HandleKind::BlockDevice;
+    if (S_ISCHR(mode)) return HandleKind::CharacterDevice;
+    return HandleKind::Other;
+}
 
 int creationFlags(uint32_t creation) {
     switch (creation) {
@@ -77,12 +87,22 @@ int openAccessFlags(uint32_t desiredAccess) {
 }
 
 OpenResult openHostFile(const std::string& path, const OpenRequest& request) {
-    const int fd = ::open(path.c_str(), openAccessFlags(request.desiredAccess) | creationFlags(request.creation) | O_CLOEXEC,
+    // Without waiting: opening a FIFO for reading would block until a writer came. What was
+    // opened is judged afterwards, on the descriptor.
+    const int fd = ::open(path.c_str(),
+                          openAccessFlags(request.desiredAccess) | creationFlags(request.creation) | O_CLOEXEC |
+                              O_NONBLOCK | O_NOCTTY,
                           0644);
     if (fd < 0) return {nullptr, {errno}};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return {nullptr, {error}};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
         ::close(fd);
         return {nullptr, {error}};
     }
@@ -94,7 +114,7 @@ OpenResult openHostFile(const std::string& path, const OpenRequest& request) {
         return {nullptr, {EBUSY}};
     }
     return {std::make_unique<HostFileHandle>(fd, (request.desiredAccess & kGenericRead) != 0,
-                                             (request.desiredAccess & kGenericWrite) != 0),
+                                             (request.desiredAccess & kGenericWrite) != 0, kindOf(st.st_mode)),
             {}};
 }
 

@@ -106,6 +106,14 @@ fs::path nodeOf(const fs::path& dev, std::string name) {
     return dev / name;
 }
 
+// What tells one medium from another, most specific first. A loop disk's medium is its file.
+std::string mediumOf(const fs::path& diskDir) {
+    for (const char* file : {"wwid", "device/wwid", "serial", "device/serial", "loop/backing_file"}) {
+        if (auto text = readText(diskDir / file); text && !text->empty()) return *text;
+    }
+    return {};
+}
+
 // Facts of one device directory; disk-wide facts come from diskDir.
 BlockDevice describe(const fs::path& dir, const fs::path& diskDir, const fs::path& dev) {
     BlockDevice device;
@@ -121,10 +129,14 @@ BlockDevice describe(const fs::path& dir, const fs::path& diskDir, const fs::pat
         }
     }
     device.partition = static_cast<int>(readNumber(dir / "partition"));
+    device.firstSector = device.partition != 0 ? readNumber(dir / "start") : 0;
+    device.diskSysfsDir = diskDir;
     device.sizeBytes = readNumber(dir / "size") * kSysfsSectorBytes;
     if (const uint64_t logical = readNumber(diskDir / "queue" / "logical_block_size"); logical != 0)
         device.bytesPerSector = static_cast<uint32_t>(logical);
     device.removable = readText(diskDir / "removable") == "1";
+    device.medium = mediumOf(diskDir);
+    device.model = readText(diskDir / "device" / "model").value_or("");
     return device;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <string>
 
 #include "platform/common/host_file.h"
 #include "platform/linux/linux_device_handle.h"
@@ -33,6 +34,13 @@ OpenResult openBlockDevice(const BlockDevice& device, const OpenRequest& request
         setup.fd.reset(::open(setup.node.c_str(),
                               openAccessFlags(request.desiredAccess) | O_CLOEXEC | O_NOCTTY));
         if (!setup.fd.valid()) return failed(errno);
+        // The node is found by name: what was opened must be the device sysfs described.
+        struct stat st {};
+        if (::fstat(setup.fd.get(), &st) != 0 || !S_ISBLK(st.st_mode) ||
+            st.st_rdev != makedev(device.major, device.minor))
+            return {nullptr, OsError{ENODEV},
+                    setup.node + " is not the device " + std::to_string(device.major) + ":" +
+                        std::to_string(device.minor) + " it was taken for"};
     }
     return {std::make_unique<LinuxDeviceHandle>(std::move(setup)), {}};
 }

@@ -14,7 +14,9 @@
 #include "platform/common/file_replace.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/ntfs_enlarge.h"
+#include "platform/linux/block_identity.h"
 #include "platform/linux/device_open.h"
+#include "platform/linux/device_users.h"
 #include "platform/linux/fd_io.h"
 #include "platform/linux/host_path_fs.h"
 #include "platform/linux/mount_table.h"
@@ -87,7 +89,7 @@ public:
 
     std::vector<DriveEntry> drives() override {
         std::vector<DriveEntry> entries;
-        for (const Volume& v : volumes()) {
+        for (const Volume& v : volumes(true)) {
             std::string drive{v.letter, ':'};
             std::string entry = v.fs.label.empty() ? drive : drive + " [" + v.fs.label + "]";
             entries.push_back({std::move(drive), std::move(entry)});
@@ -97,7 +99,33 @@ public:
 
     std::string volumeFsName(std::string_view drive) override {
         const std::optional<Volume> found = volumeOfDrive(drive);
-        return found ? found->fs.name : std::string();
+        return found ? fsOf(found->device).name : std::string();
+    }
+
+    std::optional<DeviceIdentity> identify(std::string_view path) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind == ParsedPath::Kind::Disk) {
+            const std::vector<BlockDevice> disks = physicalDisks(options_.sysBlock, options_.dev);
+            if (static_cast<std::size_t>(parsed.diskNumber) >= disks.size()) return std::nullopt;
+            return identityOf(disks[static_cast<std::size_t>(parsed.diskNumber)], std::string(path));
+        }
+        if (parsed.kind != ParsedPath::Kind::Volume) return std::nullopt;
+        const std::optional<Volume> found = volume(parsed.letter);
+        if (!found) return std::nullopt;
+        return identityOf(found->device, std::string(path));
+    }
+
+    OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override {
+        return openIdentifiedBlock(device, request, sysPaths());
+    }
+
+    std::vector<std::string> deviceUsers(const DeviceIdentity& device) override {
+        return usersOf(identifiedDevices(device, sysPaths()), options_.proc);
+    }
+
+    bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
+        const std::optional<fs::path> host = hostFilePath(path);
+        return host && holdsFileOn(identifiedDevices(device, sysPaths()), *host, options_.proc);
     }
 
     uint64_t totalClusters(std::string_view drive) override {
@@ -112,7 +140,7 @@ public:
         const ParsedPath parsed = parseDevicePath(path);
         if (parsed.kind == ParsedPath::Kind::DriveFile || parsed.kind == ParsedPath::Kind::Volume) {
             const std::optional<Volume> found = volume(parsed.letter);
-            return found ? found->fs.name : std::string();
+            return found ? fsOf(found->device).name : std::string();
         }
         if (parsed.kind != ParsedPath::Kind::HostFile) return {};
         return hostPathFsName(parsed.rest, {options_.proc, options_.sysBlock, options_.dev});
@@ -125,10 +153,14 @@ public:
         return replaceHostFile(source->string(), target->string());
     }
 
-    NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t sizeBytes) override {
-        const std::optional<Volume> found = volumeOfDrive(drive);
-        if (!found) return {false, "no volume " + std::string(drive)};
-        return growNtfsWithNtfsresize(found->device.node.string(), sizeBytes);
+    NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
+        // Checked as every open of the run is, then handed to ntfsresize by its node.
+        OpenResult check = openIdentifiedBlock(volume, {kGenericRead, kShareReadWrite, kOpenExisting, 0}, sysPaths());
+        if (!check.ok()) return {false, check.problem.empty() ? errorText(check.error.code) : check.problem};
+        closeField(check.handle);
+        const std::vector<BlockDevice> devices = identifiedDevices(volume, sysPaths());
+        if (devices.empty()) return {false, volume.device + " is gone"};
+        return growNtfsWithNtfsresize(devices.front().node.string(), sizeBytes);
     }
 
     SettingsStore& settings() override { return settings_; }
@@ -181,11 +213,18 @@ public:
     }
 
 private:
-    std::vector<Volume> volumes() const {
-        return letteredVolumes(options_.sysBlock, options_.dev, [](const BlockDevice& device) {
-            return probeFileSystem(device.node.string());
-        });
+    static FsIdentity fsOf(const BlockDevice& device) {
+        return probeFileSystem(device.node.string()).value_or(FsIdentity{});
     }
+
+    // Letters do not depend on the probe: only the drive list, which shows labels, pays for it.
+    std::vector<Volume> volumes(bool probed = false) const {
+        FsProbe probe;
+        if (probed) probe = [](const BlockDevice& device) { return probeFileSystem(device.node.string()); };
+        return letteredVolumes(options_.sysBlock, options_.dev, probe);
+    }
+
+    SysPaths sysPaths() const { return {options_.sysBlock, options_.dev}; }
 
     std::optional<Volume> volume(char letter) const {
         for (Volume& v : volumes()) {

@@ -11,9 +11,8 @@ std::vector<Volume> letteredVolumes(const std::filesystem::path& sysBlock,
         if (candidates.empty()) candidates.push_back(std::move(disk));
         for (BlockDevice& device : candidates) {
             if (next > 'z') return volumes;
-            std::optional<FsIdentity> fs = probe(device);
-            if (!fs) continue;
-            volumes.push_back({next++, std::move(device), std::move(*fs)});
+            FsIdentity fs = probe ? probe(device).value_or(FsIdentity{}) : FsIdentity{};
+            volumes.push_back({next++, std::move(device), std::move(fs)});
         }
     }
     return volumes;

@@ -55,11 +55,12 @@ public:
         if (kind_ == Kind::None) return "key '" + key + "' outside a section";
         if (kind_ == Kind::Machine) return machineKey(key, value);
         if (kind_ == Kind::Disk) return diskKey(config_.disks[current_], key, value);
+        if (kind_ == Kind::File) return fileKey(config_.files[currentFile_], key, value);
         return volumeKey(config_.volumes[static_cast<char>(current_)], key, value);
     }
 
 private:
-    enum class Kind { None, Machine, Disk, Volume };
+    enum class Kind { None, Machine, Disk, Volume, File };
 
     std::string section(const std::string& text) {
         if (text.back() != ']') return "unterminated section header";
@@ -74,7 +75,7 @@ private:
             if (config_.disks.count(static_cast<int>(*n)) != 0) return "disk " + std::to_string(*n) + " is given twice";
             kind_ = Kind::Disk;
             current_ = static_cast<int>(*n);
-            config_.disks[current_] = DiskConfig{current_, lineNumber_, {}, {}, std::nullopt, {}};
+            config_.disks[current_] = DiskConfig{current_, lineNumber_, {}, {}, std::nullopt, {}, {}};
             return {};
         }
         if (name.starts_with("volume.")) {
@@ -87,6 +88,13 @@ private:
             v.letter = letter[0];
             v.line = lineNumber_;
             config_.volumes[letter[0]] = v;
+            return {};
+        }
+        if (name.starts_with("file.") && name.size() > 5) {
+            if (config_.files.count(name.substr(5)) != 0) return "[" + name + "] is given twice";
+            kind_ = Kind::File;
+            currentFile_ = name.substr(5);
+            config_.files[currentFile_] = FileConfig{currentFile_, lineNumber_, {}, {}, {}};
             return {};
         }
         return "unknown section [" + name + "]";
@@ -109,7 +117,6 @@ private:
 
     std::string faultKey(DeviceFaults& faults, const std::string& key, const std::string& value, bool* taken) {
         *taken = true;
-        std::string problem;
         if (key == "open") {
             const std::string l = lower(value);
             if (l == "ok") faults.open = OpenPolicy::Ok;
@@ -121,12 +128,30 @@ private:
             if (l != "ok" && l != "refuse") return "lock must be ok or refuse, not '" + value + "'";
             faults.lockOk = l == "ok";
         } else if (key == "unreadable" || key == "unwritable") {
-            auto ranges = SectorRanges::parse(value, &problem);
-            if (!ranges) return key + ": " + problem;
-            (key == "unreadable" ? faults.unreadable : faults.unwritable) = std::move(*ranges);
+            return rangesKey(key == "unreadable" ? faults.unreadable : faults.unwritable, key, value);
+        } else if (key == "mounted") {
+            faults.mounted = value;
         } else {
             *taken = false;
         }
+        return {};
+    }
+
+    static std::string rangesKey(SectorRanges& target, const std::string& key, const std::string& value) {
+        std::string problem;
+        auto ranges = SectorRanges::parse(value, &problem);
+        if (!ranges) return key + ": " + problem;
+        target = std::move(*ranges);
+        return {};
+    }
+
+    std::string fileKey(FileConfig& file, const std::string& key, const std::string& value) {
+        if (key == "unreadable" || key == "unwritable")
+            return rangesKey(key == "unreadable" ? file.unreadable : file.unwritable, key, value);
+        if (key != "path") return "unknown key '" + key + "' in [file." + file.name + "]";
+        if (value.empty()) return "path needs a file name";
+        file.path = value;
+        if (file.path.is_relative()) file.path = config_.dir / file.path;
         return {};
     }
 
@@ -146,6 +171,10 @@ private:
         if (taken) return problem;
         if (key == "image") return imageKey(disk.image, value);
         if (key == "geometry") return geometryKey(disk, value);
+        if (key == "model") {
+            disk.model = value;
+            return {};
+        }
         if (key == "smart") {
             std::stringstream list(value);
             for (std::string item; std::getline(list, item, ',');) {
@@ -229,11 +258,18 @@ private:
     MachineConfig& config_;
     Kind kind_ = Kind::None;
     int current_ = 0;
+    std::string currentFile_;
     int lineNumber_ = 0;
 };
 
 // Whole-file checks once every section is read.
 std::string crossCheck(const MachineConfig& config, int* line) {
+    for (const auto& [name, file] : config.files) {
+        if (file.path.empty()) {
+            *line = file.line;
+            return "[file." + name + "] has no path";
+        }
+    }
     for (const auto& [n, disk] : config.disks) {
         if (disk.image.empty()) {
             *line = disk.line;

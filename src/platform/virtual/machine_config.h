@@ -20,6 +20,7 @@ struct DeviceFaults {
     bool lockOk = true;
     SectorRanges unreadable;
     SectorRanges unwritable;
+    std::string mounted;  // where the device counts as mounted ("/media/x"); empty = not mounted
 };
 
 struct DiskConfig {
@@ -29,6 +30,7 @@ struct DiskConfig {
     DeviceFaults faults;
     std::optional<DiskGeometry> geometry;  // nullopt = auto
     std::vector<std::filesystem::path> smart;
+    std::string model;  // what the disk calls itself
 };
 
 struct VolumeConfig {
@@ -44,6 +46,15 @@ struct VolumeConfig {
     DeviceFaults faults;
 };
 
+// A host file with injected faults, such as an image file whose blocks cannot all be read.
+struct FileConfig {
+    std::string name;
+    int line = 0;
+    std::filesystem::path path;  // need not exist yet
+    SectorRanges unreadable;
+    SectorRanges unwritable;
+};
+
 struct MachineConfig {
     std::filesystem::path dir;
     std::filesystem::path iniFile;
@@ -51,6 +62,7 @@ struct MachineConfig {
     bool nt = true;
     std::map<int, DiskConfig> disks;
     std::map<char, VolumeConfig> volumes;
+    std::map<std::string, FileConfig> files;
 };
 
 struct MachineConfigResult {

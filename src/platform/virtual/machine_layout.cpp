@@ -50,6 +50,11 @@ MachineLayoutResult layOutMachine(const MachineConfig& config) {
         d.geometry = disk.geometry.value_or(synthesiseGeometry(d.byteLength, kSector, false));
         d.open = disk.faults.open;
         d.lockOk = disk.faults.lockOk;
+        d.mounted = disk.faults.mounted;
+        // An explicit geometry is the disk's capacity, whatever the size of the image behind it.
+        d.capacityBytes = disk.geometry ? static_cast<uint64_t>(d.geometry.cylinders) * d.geometry.tracksPerCylinder *
+                                              d.geometry.sectorsPerTrack * d.geometry.bytesPerSector
+                                        : d.byteLength;
         d.faults->unreadable.addShifted(disk.faults.unreadable, 0);
         d.faults->unwritable.addShifted(disk.faults.unwritable, 0);
         layout.disks[n] = d;
@@ -73,10 +78,19 @@ MachineLayoutResult layOutMachine(const MachineConfig& config) {
         }
         v.open = volume.faults.open;
         v.lockOk = volume.faults.lockOk;
+        v.mounted = volume.faults.mounted;
+        v.capacityBytes = v.byteLength;
         const uint64_t firstSector = v.firstByte / kSector;
         v.faults->unreadable.addShifted(volume.faults.unreadable, firstSector);
         v.faults->unwritable.addShifted(volume.faults.unwritable, firstSector);
         layout.volumes[letter] = v;
+    }
+    for (const auto& [name, file] : config.files) {
+        auto faults = std::make_shared<ImageFaults>();
+        faults->unreadable.addShifted(file.unreadable, 0);
+        faults->unwritable.addShifted(file.unwritable, 0);
+        std::error_code ec;
+        layout.fileFaults[std::filesystem::weakly_canonical(file.path, ec)] = std::move(faults);
     }
     return {std::move(layout), {}};
 }

@@ -19,11 +19,14 @@ struct DeviceLayout {
     std::shared_ptr<ImageFaults> faults;  // shared by every device on the same image file
     OpenPolicy open = OpenPolicy::Ok;
     bool lockOk = true;
+    uint64_t capacityBytes = 0;  // what the device reports as its size
+    std::string mounted = {};    // where it counts as mounted; empty = not
 };
 
 struct MachineLayout {
     std::map<int, DeviceLayout> disks;
     std::map<char, DeviceLayout> volumes;
+    std::map<std::filesystem::path, std::shared_ptr<const ImageFaults>> fileFaults;  // by canonical path
 };
 
 struct MachineLayoutResult {

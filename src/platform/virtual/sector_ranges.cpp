@@ -67,4 +67,15 @@ std::optional<uint64_t> SectorRanges::firstHit(uint64_t first, uint64_t count) c
     return hit;
 }
 
+uint64_t SectorRanges::bytesBeforeHit(uint64_t at, uint64_t count) const {
+    constexpr uint64_t kSector = 512;
+    if (count == 0) return 0;
+    const uint64_t firstSector = at / kSector;
+    const uint64_t lastSector = (at + count - 1) / kSector;
+    const auto hit = firstHit(firstSector, lastSector - firstSector + 1);
+    if (!hit) return count;
+    const uint64_t faultByte = *hit * kSector;
+    return faultByte > at ? faultByte - at : 0;
+}
+
 }  // namespace sectorama

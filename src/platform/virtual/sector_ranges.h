@@ -25,6 +25,8 @@ public:
     void addShifted(const SectorRanges& other, uint64_t offset);
     // The first listed sector in [first, first + count), if any.
     std::optional<uint64_t> firstHit(uint64_t first, uint64_t count) const;
+    // How many of `count` bytes from byte `at` lie before the first listed sector (512 bytes each).
+    uint64_t bytesBeforeHit(uint64_t at, uint64_t count) const;
     bool empty() const { return ranges_.empty(); }
 
 private:

@@ -11,19 +11,6 @@ namespace sectorama {
 
 namespace {
 
-constexpr uint64_t kSector = 512;
-
-// How many of `count` bytes at absolute byte `at` lie before the first listed sector.
-uint64_t bytesBeforeFault(const SectorRanges& ranges, uint64_t at, uint64_t count) {
-    if (count == 0) return 0;
-    const uint64_t firstSector = at / kSector;
-    const uint64_t lastSector = (at + count - 1) / kSector;
-    const auto hit = ranges.firstHit(firstSector, lastSector - firstSector + 1);
-    if (!hit) return count;
-    const uint64_t faultByte = *hit * kSector;
-    return faultByte > at ? faultByte - at : 0;
-}
-
 class VirtualDevice final : public DeviceHandle {
 public:
     VirtualDevice(int fd, bool readable, bool writable, VirtualDeviceShape shape)
@@ -40,7 +27,7 @@ public:
     std::size_t write(std::span<const uint8_t> buf) override {
         if (fd_ < 0 || !writable_) return 0;
         uint64_t count = std::min<uint64_t>(buf.size(), remaining(position_));
-        count = bytesBeforeFault(shape_.faults->unwritable, shape_.firstByte + position_, count);
+        count = shape_.faults->unwritable.bytesBeforeHit(shape_.firstByte + position_, count);
         const std::size_t n = pwriteAll(fd_, buf.first(static_cast<std::size_t>(count)), shape_.firstByte + position_);
         position_ += n;
         return n;
@@ -53,7 +40,7 @@ public:
     bool flush() override { return fd_ >= 0 && flushFd(fd_); }
     std::optional<uint64_t> size() override {
         if (fd_ < 0) return std::nullopt;
-        return shape_.byteLength;
+        return shape_.capacityBytes;
     }
     bool lock() override { return fd_ >= 0 && shape_.lockOk; }
     std::optional<DiskGeometry> geometry() override {
@@ -76,7 +63,7 @@ private:
 
     std::size_t readAt(uint64_t at, std::span<uint8_t> buf) const {
         uint64_t count = std::min<uint64_t>(buf.size(), remaining(at));
-        count = bytesBeforeFault(shape_.faults->unreadable, shape_.firstByte + at, count);
+        count = shape_.faults->unreadable.bytesBeforeHit(shape_.firstByte + at, count);
         return preadAll(fd_, buf.first(static_cast<std::size_t>(count)), shape_.firstByte + at);
     }
 

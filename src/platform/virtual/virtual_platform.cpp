@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/common/device_identity.h"
 #include "platform/common/device_path.h"
 #include "platform/common/file_replace.h"
 #include "platform/common/host_file.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/shell_quote.h"
 #include "platform/linux/host_path_fs.h"
+#include "platform/virtual/faulty_file.h"
 #include "platform/virtual/machine_config.h"
 #include "platform/virtual/image_ntfs_enlarge.h"
 #include "platform/virtual/machine_layout.h"
@@ -20,6 +22,8 @@
 namespace sectorama {
 
 namespace {
+
+constexpr uint64_t kSectorBytes = 512;
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -44,12 +48,11 @@ public:
                 if (it == config_.volumes.end()) return {nullptr, {ENOENT}};
                 return openDevice(layout_.volumes.at(parsed.letter), request, true);
             }
-            case ParsedPath::Kind::DriveFile: {
-                const auto it = config_.volumes.find(parsed.letter);
-                if (it == config_.volumes.end() || !it->second.root) return {nullptr, {ENOENT}};
-                return openHostFile((*it->second.root / parsed.rest).string(), request);
+            case ParsedPath::Kind::DriveFile:
+            case ParsedPath::Kind::HostFile: {
+                const std::optional<std::filesystem::path> host = hostPathOf(parsed);
+                return host ? openFile(*host, request) : OpenResult{nullptr, {ENOENT}};
             }
-            case ParsedPath::Kind::HostFile: return openHostFile(parsed.rest, request);
             case ParsedPath::Kind::Invalid: break;
         }
         return {nullptr, {ENOENT}};
@@ -69,6 +72,50 @@ public:
             out.push_back({drive, volume.label.empty() ? drive : drive + " [" + volume.label + "]"});
         }
         return out;
+    }
+
+    std::optional<DeviceIdentity> identify(std::string_view path) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        const DeviceLayout* device = nullptr;
+        if (parsed.kind == ParsedPath::Kind::Disk && config_.disks.count(parsed.diskNumber) != 0)
+            device = &layout_.disks.at(parsed.diskNumber);
+        if (parsed.kind == ParsedPath::Kind::Volume && config_.volumes.count(parsed.letter) != 0)
+            device = &layout_.volumes.at(parsed.letter);
+        if (device == nullptr || device->open == OpenPolicy::Missing) return std::nullopt;
+        DeviceIdentity identity = identityOf(*device, parsed.kind == ParsedPath::Kind::Disk);
+        identity.path = std::string(path);
+        if (parsed.kind == ParsedPath::Kind::Disk) identity.model = config_.disks.at(parsed.diskNumber).model;
+        return identity;
+    }
+
+    OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override {
+        for (const DeviceUse& use : devicesOf(device)) {
+            if (use.self) return openDevice(*use.layout, request, !device.wholeDisk);
+        }
+        std::optional<DeviceIdentity> now = identify(device.path);
+        if (now) now->path = device.path;
+        return refusedOpen(ENODEV, identityMismatch(device, now));
+    }
+
+    std::vector<std::string> deviceUsers(const DeviceIdentity& device) override {
+        std::vector<std::string> users;
+        for (const DeviceUse& use : devicesOf(device)) {
+            if (!use.layout->mounted.empty()) users.push_back(use.name + " is mounted on " + use.layout->mounted);
+        }
+        return users;
+    }
+
+    bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
+        const std::optional<std::filesystem::path> host = hostPathOf(parseDevicePath(path));
+        if (!host) return false;
+        std::error_code ec;
+        const auto file = std::filesystem::weakly_canonical(std::filesystem::absolute(*host, ec), ec);
+        for (const DeviceUse& use : devicesOf(device)) {
+            if (use.root == nullptr) continue;
+            const auto relative = file.lexically_relative(std::filesystem::weakly_canonical(*use.root, ec));
+            if (!relative.empty() && *relative.begin() != "..") return true;
+        }
+        return false;
     }
 
     std::string volumeFsName(std::string_view drive) override {
@@ -101,18 +148,22 @@ public:
     }
 
     OsError replaceFile(std::string_view from, std::string_view to) override {
-        const std::optional<std::string> source = hostFilePath(from);
-        const std::optional<std::string> target = hostFilePath(to);
+        const std::optional<std::filesystem::path> source = hostPathOf(parseDevicePath(from));
+        const std::optional<std::filesystem::path> target = hostPathOf(parseDevicePath(to));
         if (!source || !target) return {ENOENT};
-        return replaceHostFile(*source, *target);
+        return replaceHostFile(source->string(), target->string());
     }
 
-    NtfsEnlargement enlargeNtfs(std::string_view drive, uint64_t sizeBytes) override {
-        const VolumeConfig* volume = volumeOf(drive);
-        if (volume == nullptr) return {false, "no volume " + std::string(drive)};
-        const DeviceLayout& device = layout_.volumes.at(volume->letter);
-        if (device.open != OpenPolicy::Ok) return {false, "the volume " + std::string(drive) + " cannot be opened"};
-        return enlargeNtfsInImage(device.image, device.firstByte, device.byteLength, config_.dir, sizeBytes);
+    NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
+        for (const DeviceUse& use : devicesOf(volume)) {
+            if (!use.self || volume.wholeDisk) continue;
+            if (use.layout->open != OpenPolicy::Ok) return {false, "the volume " + use.name + " cannot be opened"};
+            return enlargeNtfsInImage(use.layout->image, use.layout->firstByte, use.layout->byteLength, config_.dir,
+                                      sizeBytes);
+        }
+        std::optional<DeviceIdentity> now = identify(volume.path);
+        if (now) now->path = volume.path;
+        return {false, identityMismatch(volume, now)};
     }
 
     SettingsStore& settings() override { return settings_; }
@@ -145,20 +196,66 @@ public:
     }
 
 private:
+    // A device of the machine that an identity covers: the device itself, or a volume on the
+    // identity's disk.
+    struct DeviceUse {
+        const DeviceLayout* layout;
+        std::string name;  // "d:", "\\.\PhysicalDrive0"
+        const std::filesystem::path* root;  // a volume's folder; null when none
+        bool self;
+    };
+
+    static DeviceIdentity identityOf(const DeviceLayout& device, bool wholeDisk) {
+        DeviceIdentity identity;
+        identity.device = device.image.string();
+        identity.wholeDisk = wholeDisk;
+        identity.firstSector = device.firstByte / kSectorBytes;
+        identity.sectorCount = device.capacityBytes / kSectorBytes;
+        return identity;
+    }
+
+    std::vector<DeviceUse> devicesOf(const DeviceIdentity& identity) const {
+        std::vector<DeviceUse> uses;
+        for (const auto& [n, disk] : layout_.disks) {
+            if (!identity.wholeDisk || !identityOf(disk, true).sameDevice(identity)) continue;
+            uses.push_back({&disk, R"(\\.\PhysicalDrive)" + std::to_string(n), nullptr, true});
+            for (const auto& [letter, volume] : config_.volumes) {
+                if (volume.disk == n)
+                    uses.push_back({&layout_.volumes.at(letter), std::string(1, letter) + ":",
+                                    volume.root ? &*volume.root : nullptr, false});
+            }
+        }
+        for (const auto& [letter, volume] : config_.volumes) {
+            const DeviceLayout& layout = layout_.volumes.at(letter);
+            if (!identity.wholeDisk && identityOf(layout, false).sameDevice(identity))
+                uses.push_back({&layout, std::string(1, letter) + ":", volume.root ? &*volume.root : nullptr, true});
+        }
+        return uses;
+    }
+
+    // A file path ("x:\..." under x:'s root, or a host path) on the host.
+    std::optional<std::filesystem::path> hostPathOf(const ParsedPath& parsed) const {
+        if (parsed.kind == ParsedPath::Kind::HostFile) return std::filesystem::path(parsed.rest);
+        if (parsed.kind != ParsedPath::Kind::DriveFile) return std::nullopt;
+        const auto it = config_.volumes.find(parsed.letter);
+        if (it == config_.volumes.end() || !it->second.root) return std::nullopt;
+        return *it->second.root / parsed.rest;
+    }
+
+    // A host file, with the faults machine.ini gives it.
+    OpenResult openFile(const std::filesystem::path& path, const OpenRequest& request) const {
+        OpenResult opened = openHostFile(path.string(), request);
+        if (!opened.ok() || layout_.fileFaults.empty()) return opened;
+        std::error_code ec;
+        const auto it = layout_.fileFaults.find(std::filesystem::weakly_canonical(path, ec));
+        if (it != layout_.fileFaults.end()) opened.handle = withFileFaults(std::move(opened.handle), it->second);
+        return opened;
+    }
+
     const VolumeConfig* volumeOf(std::string_view drive) const {
         if (drive.size() < 2 || drive[1] != ':') return nullptr;
         const auto it = config_.volumes.find(static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0]))));
         return it == config_.volumes.end() ? nullptr : &it->second;
-    }
-
-    // A file path as open() takes it on the host: "x:\..." under the volume's root, or a host path.
-    std::optional<std::string> hostFilePath(std::string_view path) const {
-        const ParsedPath parsed = parseDevicePath(path);
-        if (parsed.kind == ParsedPath::Kind::HostFile) return parsed.rest;
-        if (parsed.kind != ParsedPath::Kind::DriveFile) return std::nullopt;
-        const auto it = config_.volumes.find(parsed.letter);
-        if (it == config_.volumes.end() || !it->second.root) return std::nullopt;
-        return (*it->second.root / parsed.rest).string();
     }
 
     OpenResult openDevice(const DeviceLayout& device, const OpenRequest& request, bool isVolume) {
@@ -169,8 +266,8 @@ private:
         const bool writable = (request.desiredAccess & kGenericWrite) != 0;
         const int fd = ::open(device.image.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         if (fd < 0) return {nullptr, {errno}};
-        VirtualDeviceShape shape{device.firstByte, device.byteLength, device.lockOk, isVolume, device.geometry,
-                               device.faults};
+        VirtualDeviceShape shape{device.firstByte, device.byteLength, device.capacityBytes, device.lockOk,
+                                 isVolume, device.geometry, device.faults};
         return {makeVirtualDevice(fd, readable, writable, std::move(shape)), {}};
     }
 

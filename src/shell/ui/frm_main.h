@@ -80,6 +80,14 @@ public:
     void openHelp();
     void showAbout();
 
+    // Wraps a handler of this window's controls so that what it throws ends at the slot: the
+    // handles the panels keep open are closed and the text is shown in an error box.
+    template <typename Handler>
+    auto caught(Handler handler) {
+        return [this, handler] { handle(handler); };
+    }
+    void handle(const std::function<void()>& handler);
+
     // The windows beside this one, closed in order when it closes.
     WindowSlots& windows() { return windows_; }
     // Loads the window of a slot if needed and shows it without blocking; nullptr when nobody

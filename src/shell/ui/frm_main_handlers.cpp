@@ -10,12 +10,13 @@
 #include "shell/ui/drawn_icons.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
+#include "shell/ui/slot_guard.h"
 
 namespace sectorama::ui {
 
 void frmMain::wireHandlers() {
     const auto onClick = [this](QAbstractButton* button, auto handler) {
-        connect(button, &QAbstractButton::clicked, this, handler);
+        connect(button, &QAbstractButton::clicked, this, caught(handler));
     };
     onClick(frameButton(*this, "imgTitleHelp"), [this] { showAbout(); });
     onClick(frameButton(*this, "imgTitleMinimize"), [this] { showMinimized(); });
@@ -42,7 +43,15 @@ void frmMain::wireHandlers() {
     wireRestorePanel(*this);
     wireDiskCopyPanel(*this);
 
-    connect(homePanel.dispatchlst, &QListWidget::itemClicked, this, &frmMain::dispatchTask);
+    connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { handle([this, item] { dispatchTask(item); }); });
+}
+
+void frmMain::handle(const std::function<void()>& handler) {
+    catchAtSlot(messages_, handler, [this] {
+        closeField(mainVolumeHandle);
+        closeField(mainFileHandle);
+    });
 }
 
 void frmMain::buildTaskList() {

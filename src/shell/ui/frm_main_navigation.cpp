@@ -1,5 +1,6 @@
 // Panel switching: the shows, the Back buttons and the ring, each run as its list of steps.
 #include "device/disk_list.h"
+#include "fsanalysis/ui/create_panel_analysis.h"
 #include "shell/panel_catalog.h"
 #include "shell/panel_ring.h"
 #include "shell/ui/frm_main.h"
@@ -37,6 +38,7 @@ void frmMain::runSteps(std::span<const NavStep> steps, Panel target) {
                 if (!listDisks()) return;
                 break;
             case NavStep::BuildTaskList: buildTaskList(); break;
+            case NavStep::AnalyseCreateDrive: analyseChosenDrive(*this); break;
         }
     }
 }

@@ -25,12 +25,13 @@ W* named(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSetup& setup)
+OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSetup& setup, Messages& messages)
     : ToolWindow(owner, setup.objectName, setup.title, setup.size),
       Label1(named<QLabel>(this, "Label1")),
       ProgressBar1(named<QProgressBar>(this, "ProgressBar1")),
       Command4(named<QPushButton>(this, "Command4")),
       Command3(named<QPushButton>(this, "Command3")),
+      messages_(messages),
       start_(named<QPushButton>(this, setup.startName)),
       logBox_(named<QPlainTextEdit>(this, setup.logName)),
       abortField_(named<QLineEdit>(this, setup.abortName)) {
@@ -61,13 +62,45 @@ OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSetup& set
     latePaint_.setInterval(int(kRepaintMs));
     connect(&latePaint_, &QTimer::timeout, this, [this] { paintProgress(); });
 
-    connect(start_, &QPushButton::clicked, this, [this] { guarded([this] { runOperation(); }); });
+    connect(start_, &QPushButton::clicked, this, [this] { startRun(); });
     connect(Command4, &QPushButton::clicked, this, [this] { abortField_->setText(kAbortText); });
     connect(Command3, &QPushButton::clicked, this, [this] {
-        if (QWidget* main = this->owner()) main->show();
-        exiting();
-        close();
+        catchAtSlot(messages_, [this] {
+            if (QWidget* main = this->owner()) main->show();
+            exiting();
+            close();
+        });
     });
+}
+
+void OperationWindow::startRun() {
+    // A click queued before the run disabled this button reaches it through the run's pump.
+    if (runInProgress_) return;
+    if (anotherRunInProgress()) {
+        messages_.show(kRunGoingOn, MsgIcon::Warning);
+        return;
+    }
+    guarded([this] {
+        const QScopedValueRollback running(runInProgress_, true);
+        catchAtSlot(messages_, [this] { runOperation(); }, [this] { endFailedRun(); });
+    });
+}
+
+// Runs nest through the message pump: a second one would stall the first with its devices open.
+bool OperationWindow::anotherRunInProgress() const {
+    const QWidget* owner = parentWidget();
+    if (owner == nullptr) return false;
+    const auto windows = owner->findChildren<OperationWindow*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(windows.begin(), windows.end(),
+                       [this](const OperationWindow* w) { return w != this && w->runInProgress_; });
+}
+
+// As every run ends, after its handles are closed.
+void OperationWindow::endFailedRun() {
+    closeHandles();
+    clearAbort();
+    setRunning(false);
+    status("Ready.");
 }
 
 void OperationWindow::log(const std::string& line) {

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QString>
 #include <string>
 
+#include "shell/ui/slot_guard.h"
 #include "shell/ui/tool_window.h"
+#include "views/messages.h"
 #include "views/operation_view.h"
 
 class QLabel;
@@ -18,6 +21,10 @@ class QProgressBar;
 class QPushButton;
 
 namespace sectorama::ui {
+
+// The box of a start clicked while another operation window's run goes on.
+inline constexpr const char* kRunGoingOn =
+    "Another operation is still running.\r\nLet it finish, or abort it, before starting this one.";
 
 struct OperationWindowSetup {
     QString objectName;    // "CreateImage"
@@ -33,7 +40,8 @@ class OperationWindow : public ToolWindow, public OperationView {
     Q_OBJECT
 
 public:
-    OperationWindow(QWidget* owner, const OperationWindowSetup& setup);
+    // messages: where the window's own boxes go (not owned; outlives the window).
+    OperationWindow(QWidget* owner, const OperationWindowSetup& setup, Messages& messages);
 
     // OperationView
     void log(const std::string& line) override;
@@ -51,6 +59,8 @@ public:
     const std::string& logText() const { return logText_; }
     // True while a handler of this window is running (a close then waits for it).
     bool isRunning() const { return handlerDepth_ > 0; }
+    // True while the start button's run is going on.
+    bool runInProgress() const { return runInProgress_; }
 
     QLabel* const Label1;
     QProgressBar* const ProgressBar1;
@@ -60,16 +70,21 @@ public:
 protected:
     // The start button's run. The window cannot go away while it runs: a close requested
     // meanwhile writes "abort" into the abort field and closes the window when this returns.
+    // Something it throws ends the run (closeHandles, idle, "Ready.") and is shown in a box.
     virtual void runOperation() = 0;
     // The Exit button's own step, after the main window was made visible and before the close.
     virtual void exiting() {}
+    // Closes the handle fields of the run; called when a run was ended by an exception.
+    virtual void closeHandles() {}
 
-    // Runs a handler under the same close guard as the run.
+    // Runs a handler under the same close guard as the run; the guard is lifted however the
+    // handler leaves.
     template <typename Handler>
     void guarded(Handler&& handler) {
-        ++handlerDepth_;
-        handler();
-        --handlerDepth_;
+        {
+            const QScopedValueRollback depth(handlerDepth_, handlerDepth_ + 1);
+            handler();
+        }
         if (handlerDepth_ == 0 && closeWhenDone_) {
             closeWhenDone_ = false;
             close();
@@ -81,8 +96,13 @@ protected:
     bool canClose() override;
 
 private:
+    // The start button: one run, unless a run of this or another operation window goes on.
+    void startRun();
+    bool anotherRunInProgress() const;
+    void endFailedRun();
     void paintProgress();
 
+    Messages& messages_;
     QPushButton* const start_;
     QPlainTextEdit* const logBox_;
     QLineEdit* const abortField_;
@@ -94,6 +114,7 @@ private:
     QTimer latePaint_;  // paints a value that arrived too soon after the last repaint
     int handlerDepth_ = 0;
     bool closeWhenDone_ = false;
+    bool runInProgress_ = false;
 };
 
 }  // namespace sectorama::ui

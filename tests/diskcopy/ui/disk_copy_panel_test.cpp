@@ -86,6 +86,25 @@ private slots:
         QCOMPARE(f.nextEnabled(), enabled);
     }
 
+    // The pair check's box appears over the values it judged, not over the disk shown before.
+    void theSizeMessageShowsOverTheNewDestinationsValues() {
+        DiskCopyFixture f;
+        QStringList seen;
+        f.messages.onShow = [&](const sectorama::test::ShownMessage&) {
+            seen << f.shownText("txtdtot") << f.shownText("Label48")
+                 << f.find<QGroupBox>("Frame18")->title() << QString::number(f.nextEnabled());
+        };
+        f.choose("Phsource", "0");
+        f.click("Command25");
+        f.choose("Phdestination", "1");
+        f.click("Command26");
+        QVERIFY(seen.isEmpty());
+        f.choose("Phdestination", "2");
+        f.click("Command26");
+        QCOMPARE(f.messages.texts(), std::vector<std::string>{kTooLarge});
+        QCOMPARE(seen, (QStringList{"68", "34.00 Kb", " disk geometry for \\\\.\\PhysicalDisk2 ", "0"}));
+    }
+
     void nextWarnsOutsideSafeMode_data() {
         QTest::addColumn<bool>("safeMode");
         QTest::addColumn<MsgAnswer>("answer");

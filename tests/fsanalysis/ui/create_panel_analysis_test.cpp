@@ -84,8 +84,6 @@ private slots:
         QFETCH(int, detailRows);
         MainWindowFixture f(sectorama::test::madeVolumesMachine);
         f.click("Command16");
-        QVERIFY(!f.find("Command1")->isEnabled());
-        QVERIFY(mapDrawingIsEmpty(f));
         // The other drive first, so that choosing this one is a change of the list.
         sectorama::test::chooseDrive(f, drive == "c:" ? "d:" : "c:");
         sectorama::test::chooseDrive(f, drive);
@@ -100,14 +98,28 @@ private slots:
         QVERIFY(f.messages.shown.empty());
     }
 
+    // Every way onto the panel analyses the drive it preselects, as choosing that drive does, so
+    // that "Next >>" never finds an empty AnalysisRecord.
+    void showingThePanelAnalysesItsPreselectedDrive_data() {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::newRow("toolbar") << QStringList{"Command16"};
+        QTest::newRow("forward from diagnostics") << QStringList{"cmdsmart", "CmdFwd"};
+        QTest::newRow("back from restore, after a first visit") << QStringList{"Command16", "Command17", "CmcBack"};
+    }
+    void showingThePanelAnalysesItsPreselectedDrive() {
+        QFETCH(QStringList, clicks);
+        MainWindowFixture f(sectorama::test::madeVolumesMachine);
+        for (const QString& name : clicks) f.click(qPrintable(name));
+        QVERIFY(f.find<QComboBox>("drvDrive")->currentText().startsWith("c:"));
+        verifyShows(f, sectorama::test::analysedByTheCore(*f.platform, "c:"));
+        QVERIFY(f.messages.shown.empty());
+    }
+
     void refreshAnalysesTheCurrentDriveAgainAfterThePanelWasCleared() {
         MainWindowFixture f(sectorama::test::madeVolumesMachine);
         f.click("Command16");
-        f.click("Command15");
         const Analysis expected = sectorama::test::analysedByTheCore(*f.platform, "c:");
-        verifyShows(f, expected);
-        f.click("Command8");  // back home: clearcreate
-        f.click("Command16");
+        f.window->clearcreate();
         QVERIFY(mapDrawingIsEmpty(f));
         QVERIFY(f.find<QLabel>("FSlbl")->text().isEmpty());
         f.click("Command15");

@@ -50,6 +50,7 @@ private slots:
         QFETCH(bool, accepted);
         MainWindowFixture f(namedVolumesMachine);
         f.click("Command16");
+        f.messages.shown.clear();  // what the analysis of the empty c: said
         if (complete) sectorama::test::clickOption(f, "Option1");
         const std::string path = answer.isEmpty() ? "" : (f.dir / answer.toStdString()).string();
         sectorama::test::chooseImageFile(f, path);
@@ -73,6 +74,7 @@ private slots:
     void nextWithoutAFileWarnsAndOpensNothing() {
         MainWindowFixture f(namedVolumesMachine);
         f.click("Command16");
+        f.messages.shown.clear();
         QTest::mouseClick(panelControl(f, "Command7"), Qt::LeftButton);
         QCOMPARE(f.messages.shown.size(), std::size_t(1));
         QCOMPARE(f.messages.shown.front().text, std::string("Please select an image file first! "));
@@ -80,8 +82,26 @@ private slots:
         QVERIFY(f.window->windows().window(WindowSlot::CreateImage) == nullptr);
     }
 
-    void nextClosesTheMainVolumeHandleAndShowsCreateImage() {
+    // The empty c: gives no sector count: the image would hold nothing and look like a success.
+    void nextWithNothingToImageIsRefusedAndWritesNoFile() {
         MainWindowFixture f(namedVolumesMachine);
+        f.click("Command16");
+        const std::filesystem::path file = f.dir / "x.RAWT";
+        sectorama::test::chooseImageFile(f, file.string());
+        QCOMPARE(label11(f), QString::fromStdString(file.string()));
+        f.messages.shown.clear();
+        QTest::mouseClick(panelControl(f, "Command7"), Qt::LeftButton);
+        QCOMPARE(f.messages.texts(), std::vector<std::string>{sectorama::kNothingToImage});
+        QCOMPARE(f.messages.shown.front().icon, MsgIcon::Warning);
+        QVERIFY(f.window->windows().window(WindowSlot::CreateImage) == nullptr);
+        QVERIFY(!std::filesystem::exists(file));
+    }
+
+    void nextClosesTheMainVolumeHandleAndShowsCreateImage() {
+        if (const std::string missing = sectorama::test::missingVolumeTools(); !missing.empty()) {
+            QSKIP(missing.c_str());
+        }
+        MainWindowFixture f(sectorama::test::madeVolumesMachine);
         f.click("Command16");
         sectorama::test::chooseImageFile(f, (f.dir / "x.RAWT").string());
         sectorama::OpenResult held = sectorama::openDevice(*f.platform, sectorama::volumePath("c:"),

@@ -12,6 +12,7 @@
 #include "device/open_modes.h"
 #include "device/open_for_operation.h"
 #include "fsanalysis/ui/create_panel_fixture.h"
+#include "imaging/create_panel.h"
 #include "shell/ui/window_controls.h"
 
 using sectorama::test::clickControl;
@@ -196,6 +197,8 @@ private slots:
         const std::filesystem::path file = f.dir / "c.RAWT";
         f.click("Command16");
         sectorama::test::chooseImageFile(f, file.string());
+        f.window->state().txtImCutt = "100";  // as an analysis before the volume was taken away
+        f.messages.shown.clear();
         QTest::mouseClick(panelControl(f, "Command7"), Qt::LeftButton);
         QPointer<QWidget> w = createImage(f);
         QVERIFY(w != nullptr);
@@ -208,6 +211,21 @@ private slots:
         QVERIFY(createImage(f) == nullptr);
         QVERIFY(panelCleared(f));
         QVERIFY(!std::filesystem::exists(file));
+    }
+
+    // The panel may change while the window is open; a run that finds nothing to image (here an
+    // analysis that gave no count) is refused before it opens anything.
+    void aRunWithNothingToImageIsRefusedAndWritesNoFile() {
+        MainWindowFixture f(sectorama::test::madeVolumesMachine);
+        const std::filesystem::path file = f.dir / "c.RAWT";
+        QWidget* w = openCreateImage(f, false, file.string());
+        f.window->state().txtImCutt = "0";
+        clickControl(w, "Command2");
+        QCOMPARE(f.messages.texts(), std::vector<std::string>{sectorama::kNothingToImage});
+        QCOMPARE(f.messages.shown.front().icon, sectorama::MsgIcon::Warning);
+        QVERIFY(!std::filesystem::exists(file));
+        QVERIFY(logOf(w).isEmpty());
+        QVERIFY(operationIdle(w, "Command2"));
     }
 
     void closingDuringARunWaitsForTheRunToEnd_data() {

@@ -135,7 +135,7 @@ private slots:
             if (!sectorama::test::haveTool(tool)) QSKIP("mkntfs, ntfsresize or ntfsfix is not installed");
         }
         std::filesystem::path volume;
-        RestoreFixture f(true, [&volume](sectorama::test::MachineBuilder& m) {
+        RestoreFixture f(true, {}, [&volume](sectorama::test::MachineBuilder& m) {
             volume = m.dir() / "volumes/i.img";
             makeNtfs(volume, 4 << 20);
             m.addImageVolume('i', volume, {{"label", "REAL"}});

@@ -59,12 +59,16 @@ inline void restoreMachine(MachineBuilder& machine, bool safeMode) {
 
 class RestoreFixture : public MainWindowFixture {
 public:
-    // `more` adds volumes of the test's own after the destinations above.
-    explicit RestoreFixture(bool safeMode = false, const std::function<void(MachineBuilder&)>& more = {})
-        : MainWindowFixture([safeMode, more](MachineBuilder& m) {
-              restoreMachine(m, safeMode);
-              if (more) more(m);
-          }) {
+    // wrap: a double around the machine's platform; more: volumes of the test's own after the
+    // destinations above.
+    explicit RestoreFixture(bool safeMode = false, const PlatformWrap& wrap = {},
+                            const std::function<void(MachineBuilder&)>& more = {})
+        : MainWindowFixture(
+              [safeMode, more](MachineBuilder& m) {
+                  restoreMachine(m, safeMode);
+                  if (more) more(m);
+              },
+              true, wrap) {
         click("Command17");
     }
 

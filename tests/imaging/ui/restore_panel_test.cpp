@@ -91,6 +91,24 @@ private slots:
         }
     }
 
+    // Each choice writes its kind and size before the check's box appears over them.
+    void theChecksMessageShowsOverTheFieldsItJudged() {
+        RestoreFixture f;
+        QStringList seen;
+        f.messages.onShow = [&](const sectorama::test::ShownMessage&) {
+            for (const char* field : {"lblbewaar", "txtbewaar", "Label29", "fslblrest", "FSSizeImg"}) {
+                seen << f.shownText(field);
+            }
+        };
+        const std::string image = f.makeImage("c.RAWT", BootKind::Fat32, 300, 70);
+        f.chooseImage(image);
+        QCOMPARE(seen, (QStringList{"", "", QString::fromStdString(image), "FAT32", "300"}));
+        seen.clear();
+        f.chooseDestination('e');
+        QCOMPARE(seen, (QStringList{"NTFS", "200", QString::fromStdString(image), "FAT32", "300"}));
+        QCOMPARE(f.messages.texts(), (std::vector<std::string>{"No FS match!", "No FS match!"}));
+    }
+
     void nextOutsideSafeModeWarnsFirst_data() {
         QTest::addColumn<MsgAnswer>("answer");
         QTest::newRow("Cancel") << MsgAnswer::Cancel;

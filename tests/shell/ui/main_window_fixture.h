@@ -44,14 +44,18 @@ inline void clickWhenEnabled(QAbstractButton* button, QWidget* when = nullptr) {
 
 class MainWindowFixture {
 public:
+    // wrap: puts a double around the machine's platform (the window gets what it returns).
+    using PlatformWrap = std::function<std::unique_ptr<Platform>(std::unique_ptr<Platform>)>;
+
     explicit MainWindowFixture(const std::function<void(MachineBuilder&)>& configure = twoDiskMachine,
-                               bool startUp = true) {
+                               bool startUp = true, const PlatformWrap& wrap = {}) {
         MachineBuilder machine(dir.path());
         configure(machine);
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         if (!loaded.platform) qFatal("machine refused: %s", loaded.error.c_str());
         platform = std::move(loaded.platform);
+        if (wrap) platform = wrap(std::move(platform));
         window = std::make_unique<ui::frmMain>(*platform, messages, dialogs);
         window->setProgramEnd([this](int) { ++programEnds; });
         if (startUp) window->startUp();

@@ -155,16 +155,20 @@ private slots:
     void aPanelIsEnteredFreshAfterItWasLeftDirty() {
         MainWindowFixture f;
         f.click("Command16");
-        f.find<QLabel>("FSlbl")->setText("NTFS");
+        // Fresh is reset, then the preselected drive analysed: what the first entry showed.
+        const QString label = f.find<QLabel>("FSlbl")->text();
+        const QImage map = f.find<QLabel>("picImage")->pixmap().toImage();
+        const QString remark = f.find<QPlainTextEdit>("Text9")->toPlainText();
+        f.find<QLabel>("FSlbl")->setText("FAT32");
         f.find<QLabel>("picImage")->setPixmap(QPixmap(10, 10));
         f.find<QPlainTextEdit>("Text9")->setPlainText("fragmented");
         f.find<QLabel>("Label11")->setText("d:\\img.RAWC");
         f.click("CmdFwd");
         f.click("CmcBack");
         QVERIFY(showsOnly(f, Panel::Create));
-        QVERIFY(f.find<QLabel>("FSlbl")->text().isEmpty());
-        QVERIFY(f.find<QLabel>("picImage")->pixmap().isNull());
-        QVERIFY(f.find<QPlainTextEdit>("Text9")->toPlainText().isEmpty());
+        QCOMPARE(f.find<QLabel>("FSlbl")->text(), label);
+        QCOMPARE(f.find<QLabel>("picImage")->pixmap().toImage(), map);
+        QCOMPARE(f.find<QPlainTextEdit>("Text9")->toPlainText(), remark);
         QVERIFY(f.find<QLabel>("Label11")->text().isEmpty());
 
         f.click("Command17");

@@ -203,6 +203,82 @@ private slots:
         QVERIFY(w.isNull());
     }
 
+    // A run that throws: its text in an error box, the run ended and its handles closed, and the
+    // window closes afterwards as after any run.
+    void anExceptionEndsTheRunAndTheWindowStillCloses_data() {
+        QTest::addColumn<bool>("standard");        // a std::exception, or anything else
+        QTest::addColumn<bool>("closeDuringRun");  // a close was asked for while it ran
+        QTest::addColumn<QString>("text");
+        QTest::newRow("closed afterwards") << true << false << "bad allocation";
+        QTest::newRow("closed while it ran") << true << true << "bad allocation";
+        QTest::newRow("not a std::exception") << false << false << QString(sectorama::ui::kUnexpectedFailure);
+    }
+    void anExceptionEndsTheRunAndTheWindowStillCloses() {
+        QFETCH(bool, standard);
+        QFETCH(bool, closeDuringRun);
+        QFETCH(QString, text);
+        QWidget owner;
+        QPointer<ScriptedOperationWindow> w = new ScriptedOperationWindow(&owner);
+        w->show();
+        w->body = [&](ScriptedOperationWindow& self) {
+            self.setRunning(true);
+            self.status("Creating image file ... ");
+            if (closeDuringRun) self.close();
+            if (standard) throw std::runtime_error("bad allocation");
+            throw 42;
+        };
+        QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+
+        QCOMPARE(w->messages.texts(), std::vector<std::string>{text.toStdString()});
+        QCOMPARE(w->messages.shown[0].icon, sectorama::MsgIcon::Error);
+        QCOMPARE(w->handleClosings, 1);
+        QVERIFY(!w->isRunning());
+        QVERIFY(w->findChild<QLineEdit*>("txtAbort")->text().isEmpty());
+        if (!closeDuringRun) {
+            QVERIFY(buttons(*w) == kIdle);
+            QCOMPARE(w->findChild<QLabel*>("Label1")->text(), QString("Ready."));
+            QVERIFY(w->isVisible());
+            w->close();
+        }
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->closings, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+    }
+
+    // Clicks that reach a start button through a run's message pump (queued before the run
+    // disabled its button, or on another operation window) start no second run.
+    void noRunStartsWhileOneRuns() {
+        QWidget owner;
+        auto* first = new ScriptedOperationWindow(&owner);
+        auto* second = new ScriptedOperationWindow(&owner, QSize(467, 285), "RestoreImage");
+        first->show();
+        second->show();
+        int firstRuns = 0;
+        int secondRuns = 0;
+        second->body = [&](ScriptedOperationWindow& self) {
+            ++secondRuns;
+            sectorama::endRun(self);
+        };
+        first->body = [&](ScriptedOperationWindow& self) {
+            if (++firstRuns > 1) return;  // a nested run: the fault; the count shows it
+            self.status("Open Drive ... ");
+            QTest::mouseClick(self.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+            QTest::mouseClick(second->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+            self.setRunning(true);
+            sectorama::endRun(self);
+        };
+        QTest::mouseClick(first->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QCOMPARE(firstRuns, 1);
+        QCOMPARE(secondRuns, 0);
+        QVERIFY(first->messages.shown.empty());
+        QCOMPARE(second->messages.texts(), std::vector<std::string>{sectorama::ui::kRunGoingOn});
+        QCOMPARE(second->messages.shown[0].icon, sectorama::MsgIcon::Warning);
+
+        QTest::mouseClick(second->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        QCOMPARE(secondRuns, 1);
+    }
+
     void exitShowsTheOwnerRunsItsStepAndCloses() {
         QWidget owner;
         QPointer<ScriptedOperationWindow> w = new ScriptedOperationWindow(&owner);

@@ -7,6 +7,7 @@
 
 #include "shell/ui/operation_window.h"
 #include "shell/ui/tool_window.h"
+#include "support/scripted_views.h"
 
 namespace sectorama::test {
 
@@ -22,17 +23,24 @@ private:
     std::vector<std::string>& closed_;
 };
 
-// An operation window whose run is the test's body.
-class ScriptedOperationWindow final : public ui::OperationWindow {
+// Built before the window, so that the window can show its boxes there.
+struct WindowMessages {
+    ScriptedMessages messages;
+};
+
+// An operation window whose run is the test's body; its boxes go to `messages`.
+class ScriptedOperationWindow final : public WindowMessages, public ui::OperationWindow {
 public:
-    explicit ScriptedOperationWindow(QWidget* owner, QSize size = QSize(467, 285))
-        : OperationWindow(owner, {"CreateImage", "Create Image File", size, "Command2", "&Create Image File", "txtLog",
-                                  "txtAbort"}) {}
+    explicit ScriptedOperationWindow(QWidget* owner, QSize size = QSize(467, 285),
+                                     const QString& name = "CreateImage")
+        : OperationWindow(owner, {name, "Create Image File", size, "Command2", "&Create Image File", "txtLog",
+                                  "txtAbort"},
+                          messages) {}
 
     std::function<void(ScriptedOperationWindow&)> body;
     int closings = 0;
     int exits = 0;
-
+    int handleClosings = 0;
 
 protected:
     void runOperation() override {
@@ -40,6 +48,7 @@ protected:
     }
     void closing() override { ++closings; }
     void exiting() override { ++exits; }
+    void closeHandles() override { ++handleClosings; }
 };
 
 }  // namespace sectorama::test

@@ -1,0 +1,66 @@
+#include "support/fuse_mount.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "support/fusefat_mount.h"
+#include "support/run_tool.h"
+
+namespace sectorama::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* programOf(FuseKind kind) { return kind == FuseKind::Fat ? "fusefat" : "ntfs-3g"; }
+
+// True while another process holds `device` open (both daemons do while they serve it).
+bool heldOpen(const std::string& device) {
+    struct stat wanted {};
+    if (::stat(device.c_str(), &wanted) != 0) return false;
+    std::error_code ec;
+    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+        std::error_code fdError;
+        for (fs::directory_iterator fd(proc->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
+             fd.increment(fdError)) {
+            struct stat st {};
+            std::error_code linkError;
+            if (!fs::read_symlink(fd->path(), linkError).string().starts_with("/dev/")) continue;
+            if (::stat(fd->path().c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == wanted.st_rdev)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string missingFuseSupport(FuseKind kind) {
+    if (kind == FuseKind::Fat) return missingFuseFat();
+    if (!fs::exists("/dev/fuse")) return "/dev/fuse is missing";
+    if (!haveTool(programOf(kind))) return std::string(programOf(kind)) + " is not installed";
+    return {};
+}
+
+FuseMount::FuseMount(FuseKind kind, const std::string& device, fs::path dir) : device_(device), dir_(std::move(dir)) {
+    fs::create_directories(dir_);
+    std::vector<std::string> argv{programOf(kind)};
+    if (kind == FuseKind::Fat) argv.insert(argv.end(), {"-o", "rw+"});
+    argv.insert(argv.end(), {device_, dir_.string()});
+    const ToolResult result = runTool(argv);
+    mounted_ = result.exitCode == 0;
+    problem_ = result.output;
+}
+
+FuseMount::~FuseMount() {
+    if (!mounted_) return;
+    runTool({"umount", dir_.string()});
+    for (int i = 0; i < 200 && heldOpen(device_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+}
+
+}  // namespace sectorama::test
