@@ -58,6 +58,7 @@ public:
     }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
+    HandleKind kind() const override { return HandleKind::BlockDevice; }
 
 private:
     std::shared_ptr<MemoryMedium> medium_;

@@ -31,7 +31,9 @@ class ThrowingPlatform final : public Platform {
     std::vector<DriveEntry> drives() override { return inner_->drives(); }
     std::optional<DeviceIdentity> identify(std::string_view path) override { return inner_->identify(path); }
     OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override;
-    std::vector<std::string> deviceUsers(const DeviceIdentity& device) override { return inner_->deviceUsers(device); }
+    std::vector<std::string> deviceUsers(const DeviceIdentity& device) override {
+        return inner_->deviceUsers(device);
+    }
     bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
         return inner_->holdsFile(device, path);
     }
