@@ -8,8 +8,8 @@ const std::vector<Command>& commands() {
         {"drives", "", true, runDrives},
         {"machine create", "DIR", false, runMachineCreate},
         {"analyse", "DRIVE [--width W]", true, runAnalyse},
-        {"image create", "DRIVE FILE [--complete|--truncated]", true, runImageCreate},
-        {"image restore", "FILE DRIVE [--yes]", true, runImageRestore},
+        {"image create", "DRIVE FILE [--complete|--truncated] [--yes]", true, runImageCreate},
+        {"image restore", "FILE DRIVE [--yes] [--reboot]", true, runImageRestore},
         {"disk copy", "SRC DST [--yes]", true, runDiskCopyCommand},
         {"smart", "N [--history]", true, runSmart},
     };

@@ -68,6 +68,10 @@ public:
         return onOpenSmart ? onOpenSmart(path, request) : inner_.openSmart(path, request);
     }
     std::string smartLogFolder() override { return inner_.smartLogFolder(); }
+    OsError replaceFile(std::string_view from, std::string_view to) override { return inner_.replaceFile(from, to); }
+    NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
+        return inner_.enlargeNtfs(volume, sizeBytes);
+    }
     bool isSafeMode() override { return inner_.isSafeMode(); }
     bool isNtPlatform() override { return inner_.isNtPlatform(); }
     bool exitWindows(uint32_t flags) override { return inner_.exitWindows(flags); }
