@@ -31,6 +31,7 @@ class CountedHandle final : public DeviceHandle {
         inner_->close();
     }
     bool isOpen() const override { return inner_->isOpen(); }
+    HandleKind kind() const override { return inner_->kind(); }
 
   private:
     HandlePtr inner_;
@@ -45,6 +46,12 @@ OpenResult ThrowingPlatform::open(std::string_view path, const OpenRequest& requ
     if (opened.ok())
         opened.handle =
             std::make_unique<CountedHandle>(std::move(opened.handle), *this, std::string(path));
+    return opened;
+}
+
+OpenResult ThrowingPlatform::openIdentified(const DeviceIdentity& device, const OpenRequest& request) {
+    OpenResult opened = inner_->openIdentified(device, request);
+    if (opened.ok()) opened.handle = std::make_unique<CountedHandle>(std::move(opened.handle), *this, device.path);
     return opened;
 }
 

@@ -29,6 +29,17 @@ class ThrowingPlatform final : public Platform {
     OpenResult open(std::string_view path, const OpenRequest& request) override;
     std::string errorText(int code) const override { return inner_->errorText(code); }
     std::vector<DriveEntry> drives() override { return inner_->drives(); }
+    std::optional<DeviceIdentity> identify(std::string_view path) override { return inner_->identify(path); }
+    OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override;
+    std::vector<std::string> deviceUsers(const DeviceIdentity& device) override {
+        return inner_->deviceUsers(device);
+    }
+    bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
+        return inner_->holdsFile(device, path);
+    }
+    TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
+        return inner_->rereadPartitionTable(disk);
+    }
     std::string volumeFsName(std::string_view drive) override {
         return inner_->volumeFsName(drive);
     }

@@ -18,6 +18,7 @@
 #include "platform/linux/fd_io.h"
 #include "platform/linux/host_path_fs.h"
 #include "platform/linux/mount_table.h"
+#include "platform/linux/partition_table_reread.h"
 #include "platform/linux/system_control.h"
 #include "platform/linux/volume_letters.h"
 #include "platform/volume/volume_usage.h"
@@ -127,6 +128,10 @@ public:
         if (parsed.kind == ParsedPath::Kind::DriveFile) host = hostPathOf(parsed.letter, parsed.rest);
         if (parsed.kind == ParsedPath::Kind::HostFile) host = parsed.rest;
         return host && holdsFileOn(identifiedDevices(device, sysPaths()), *host, options_.proc);
+    }
+
+    TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
+        return sectorama::rereadPartitionTable(disk, sysPaths(), [this](int code) { return errorText(code); });
     }
 
     uint64_t totalClusters(std::string_view drive) override {
