@@ -12,5 +12,9 @@ int runAnalyse(CommandContext& context, Platform* platform);
 int runDiskCopyCommand(CommandContext& context, Platform* platform);
 int runImageCreate(CommandContext& context, Platform* platform);
 int runImageRestore(CommandContext& context, Platform* platform);
+int runMbrBackup(CommandContext& context, Platform* platform);
+int runMbrRestore(CommandContext& context, Platform* platform);
+int runBootSectorBackup(CommandContext& context, Platform* platform);
+int runBootSectorRestore(CommandContext& context, Platform* platform);
 
 }  // namespace sectorama::cli

@@ -11,6 +11,10 @@ const std::vector<Command>& commands() {
         {"image create", "DRIVE FILE [--complete|--truncated]", true, runImageCreate},
         {"image restore", "FILE DRIVE [--yes]", true, runImageRestore},
         {"disk copy", "SRC DST [--yes]", true, runDiskCopyCommand},
+        {"mbr backup", "N FILE", true, runMbrBackup},
+        {"mbr restore", "N FILE [--yes]", true, runMbrRestore},
+        {"bootsector backup", "DRIVE FILE", true, runBootSectorBackup},
+        {"bootsector restore", "DRIVE FILE [--yes]", true, runBootSectorRestore},
     };
     return table;
 }
