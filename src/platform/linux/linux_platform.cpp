@@ -1,6 +1,8 @@
 #include "platform/linux/linux_platform.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -174,7 +176,7 @@ public:
 
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
         if (program.empty()) return false;
-        std::vector<std::string> argv{program};
+        std::vector<std::string> argv{besideProgram(program)};
         argv.insert(argv.end(), args.begin(), args.end());
         return runner_->start(argv);
     }
@@ -214,6 +216,19 @@ private:
     }
 
     SysPaths sysPaths() const { return {options_.sysBlock, options_.dev}; }
+
+    // The tools the program ships (filedisk, explorer) are installed beside it: a bare name is
+    // looked for there first, as Windows starts a program from the program's own folder first.
+    std::string besideProgram(const std::string& name) {
+        if (name.find('/') != std::string::npos) return name;
+        const std::string folder = programFolder();
+        if (folder.empty()) return name;
+        const fs::path candidate = fs::path(folder) / name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        return name;
+    }
 
     std::optional<Volume> volume(char letter) const {
         for (Volume& v : volumes()) {
