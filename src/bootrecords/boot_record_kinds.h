@@ -15,10 +15,11 @@ enum class BootRecordKind {
 
 struct BootRecordKindRow {
     BootRecordKind kind;
-    bool onDisk;              // the device is a physical disk named by its number, else a drive
-    bool deviceMayBeEmpty;    // a disk number is typed and may be missing; a drive list always has one
-    const char* fileFilter;   // the browse dialog's filter: description|pattern
-    const char* replacedWhat; // what a restore overwrites, for the questions before it
+    bool onDisk;  // the device is a physical disk named by its number, else a drive
+    // A disk number is typed and may be missing; a drive list always has a current drive.
+    bool deviceMayBeEmpty;
+    const char* fileFilter;    // the browse dialog's filter: description|pattern
+    const char* replacedWhat;  // what a restore overwrites, for the questions before it
 };
 
 inline constexpr std::array<BootRecordKindRow, 2> kBootRecordKinds{{

@@ -37,8 +37,8 @@ bool hasRequiredValues(const BootRecordRequest& request) {
 }
 
 // The backup file must be a plain file whichever end it is: a path naming a device is refused.
-OpenResult openEnd(Platform& platform, const BootRecordRequest& request, const std::optional<DeviceIdentity>& device,
-                   bool deviceEnd, OpenMode mode) {
+OpenResult openEnd(Platform& platform, const BootRecordRequest& request,
+                   const std::optional<DeviceIdentity>& device, bool deviceEnd, OpenMode mode) {
     if (!deviceEnd) return openImageFile(platform, request.file, mode);
     if (!device) return {nullptr, OsError{ENOENT}};
     return openDevice(platform, *device, mode);
@@ -46,31 +46,41 @@ OpenResult openEnd(Platform& platform, const BootRecordRequest& request, const s
 
 // A new table under mounted partitions is a choice the user may make (to repair a disk), but not
 // unknowingly.
-bool diskMayBeWritten(Platform& platform, Messages& messages, DeviceHandle& target, const DeviceIdentity& disk) {
+bool diskMayBeWritten(Platform& platform, Messages& messages, DeviceHandle& target,
+                      const DeviceIdentity& disk) {
     const bool locked = target.lock();
     const std::vector<std::string> users = platform.deviceUsers(disk);
     if (locked && users.empty()) return true;
-    std::string text = disk.path + " (" + disk.device + ")" +
-                       (users.empty() ? " could not be locked for exclusive access." : " is in use:");
+    std::string text =
+        disk.path + " (" + disk.device + ")" +
+        (users.empty() ? " could not be locked for exclusive access." : " is in use:");
     for (const std::string& user : users) text += "\r\n" + user;
-    text += "\r\nIts partitions keep the old table while they are in use, and a file system mounted on one of them "
-            "may be damaged.";
-    return messages.show(text + kWriteAnyway, MsgIcon::Warning, {}, MsgButtons::OkCancel) == MsgAnswer::Ok;
+    text +=
+        "\r\nIts partitions keep the old table while they are in use, and a file system mounted on "
+        "one of them "
+        "may be damaged.";
+    return messages.show(text + kWriteAnyway, MsgIcon::Warning, {}, MsgButtons::OkCancel) ==
+           MsgAnswer::Ok;
 }
 
 // The checks between reading the file and writing the device; nullopt when the write may go on.
-std::optional<BootRecordOutcome> restoreStop(Platform& platform, Messages& messages, const BootRecordRequest& request,
-                                             const DeviceIdentity& device, DeviceHandle& target, const Record& record) {
+std::optional<BootRecordOutcome> restoreStop(Platform& platform, Messages& messages,
+                                             const BootRecordRequest& request,
+                                             const DeviceIdentity& device, DeviceHandle& target,
+                                             const Record& record) {
     const BootRecordKindRow& row = bootRecordKind(request.kind);
     const std::string shown = row.onDisk ? device.path : driveOf(request.device);
     if (row.onDisk) {
-        if (!diskMayBeWritten(platform, messages, target, device)) return BootRecordOutcome::Declined;
+        if (!diskMayBeWritten(platform, messages, target, device))
+            return BootRecordOutcome::Declined;
     } else if (!mayWrite(platform, messages, target, device, shown)) {
         return BootRecordOutcome::Refused;
     }
-    if (const std::optional<std::string> unlike = unlikeRecord(request.kind, sectorContent(record))) {
-        const std::string text = "The file " + request.file + " holds " + *unlike + ".\r\nWriting it to " + shown +
-                                 " replaces " + row.replacedWhat + "." + kWriteAnyway;
+    if (const std::optional<std::string> unlike =
+            unlikeRecord(request.kind, sectorContent(record))) {
+        const std::string text = "The file " + request.file + " holds " + *unlike +
+                                 ".\r\nWriting it to " + shown + " replaces " + row.replacedWhat +
+                                 "." + kWriteAnyway;
         if (messages.show(text, MsgIcon::Warning, {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
             return BootRecordOutcome::Declined;
     }
@@ -80,13 +90,15 @@ std::optional<BootRecordOutcome> restoreStop(Platform& platform, Messages& messa
 // What the success message adds when the kernel could not take the new table at once.
 std::string rereadNote(const TableReread& reread) {
     switch (reread.outcome) {
-        case TableReread::Outcome::Done: return {};
+        case TableReread::Outcome::Done:
+            return {};
         case TableReread::Outcome::Busy:
-            return std::string("\r\n\r\nThe disk is in use, so the system keeps its old partition table") +
+            return std::string(
+                       "\r\n\r\nThe disk is in use, so the system keeps its old partition table") +
                    kTakesEffectLater;
         case TableReread::Outcome::Failed:
-            return "\r\n\r\nThe system did not re-read the partition table (" + reread.reason + ")" +
-                   kTakesEffectLater;
+            return "\r\n\r\nThe system did not re-read the partition table (" + reread.reason +
+                   ")" + kTakesEffectLater;
     }
     return {};
 }
@@ -94,10 +106,12 @@ std::string rereadNote(const TableReread& reread) {
 }  // namespace
 
 bool closesWindow(BootRecordOutcome outcome) {
-    return outcome == BootRecordOutcome::SourceNotOpened || outcome == BootRecordOutcome::TargetNotOpened;
+    return outcome == BootRecordOutcome::SourceNotOpened ||
+           outcome == BootRecordOutcome::TargetNotOpened;
 }
 
-BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages, const BootRecordRequest& request) {
+BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,
+                                 const BootRecordRequest& request) {
     if (!hasRequiredValues(request)) {
         messages.show(kFillOutRequiredValues, MsgIcon::Information);
         return BootRecordOutcome::MissingValues;
@@ -125,7 +139,9 @@ BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages, const B
         return BootRecordOutcome::ReadFailed;
     }
     if (restore) {
-        if (const auto stop = restoreStop(platform, messages, request, *device, *ends.target, record)) return *stop;
+        if (const auto stop =
+                restoreStop(platform, messages, request, *device, *ends.target, record))
+            return *stop;
     }
     if (ends.target->write(record) < record.size() || !ends.target->flush()) {
         messages.show(kErrorWritingTarget, MsgIcon::Error);
@@ -134,7 +150,8 @@ BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages, const B
     // Closed first: this program's own handles on the disk must not keep the old table in force.
     ends.close();
     std::string done = kOperationCompleted;
-    if (restore && bootRecordKind(request.kind).onDisk) done += rereadNote(platform.rereadPartitionTable(*device));
+    if (restore && bootRecordKind(request.kind).onDisk)
+        done += rereadNote(platform.rereadPartitionTable(*device));
     messages.show(done, MsgIcon::Information);
     return BootRecordOutcome::Completed;
 }

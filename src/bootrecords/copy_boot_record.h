@@ -14,8 +14,10 @@
 namespace sectorama {
 
 inline constexpr const char* kFillOutRequiredValues = "Please fill out all required values!";
-inline constexpr const char* kErrorOpeningSource = "Error opening source.\r\nClose some applications and try again.";
-inline constexpr const char* kErrorOpeningTarget = "Error opening target.\r\nClose some applications and try again.";
+inline constexpr const char* kErrorOpeningSource =
+    "Error opening source.\r\nClose some applications and try again.";
+inline constexpr const char* kErrorOpeningTarget =
+    "Error opening target.\r\nClose some applications and try again.";
 inline constexpr const char* kErrorReadingSource = "An error occurred while reading the source!";
 inline constexpr const char* kErrorWritingTarget = "An error occurred while writing to the target!";
 inline constexpr const char* kOperationCompleted = "The operation completed successfully.";
@@ -52,7 +54,8 @@ bool closesWindow(BootRecordOutcome outcome);
 // disk in use and before writing a file that does not look like the record it replaces; the
 // written sector is flushed before success is shown, and after a disk's MBR the system is asked
 // to re-read its partition table (the success message says when that could not happen).
-BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages, const BootRecordRequest& request);
+BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,
+                                 const BootRecordRequest& request);
 
 // The MBR window's disk list, by the same rule as every disk list: the numbers 0, 1, ... up to
 // the first that is not found. nullopt after the fatal message for any other failure: the

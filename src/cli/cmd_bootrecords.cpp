@@ -22,14 +22,22 @@ struct BootRecordCommand {
 
 const char* outcomeName(BootRecordOutcome outcome) {
     switch (outcome) {
-        case BootRecordOutcome::MissingValues: return "missing-values";
-        case BootRecordOutcome::SourceNotOpened: return "source-not-opened";
-        case BootRecordOutcome::TargetNotOpened: return "target-not-opened";
-        case BootRecordOutcome::ReadFailed: return "read-failed";
-        case BootRecordOutcome::Refused: return "refused";
-        case BootRecordOutcome::Declined: return "declined";
-        case BootRecordOutcome::WriteFailed: return "write-failed";
-        case BootRecordOutcome::Completed: return "completed";
+        case BootRecordOutcome::MissingValues:
+            return "missing-values";
+        case BootRecordOutcome::SourceNotOpened:
+            return "source-not-opened";
+        case BootRecordOutcome::TargetNotOpened:
+            return "target-not-opened";
+        case BootRecordOutcome::ReadFailed:
+            return "read-failed";
+        case BootRecordOutcome::Refused:
+            return "refused";
+        case BootRecordOutcome::Declined:
+            return "declined";
+        case BootRecordOutcome::WriteFailed:
+            return "write-failed";
+        case BootRecordOutcome::Completed:
+            return "completed";
     }
     return "";
 }
@@ -56,21 +64,26 @@ int runBootRecord(CommandContext& context, Platform& platform, const BootRecordC
             plain.push_back(a);
     }
     if (plain.size() != 2 || unknownOption || plain[0].empty() || plain[1].empty()) {
-        context.err << "usage: sectorama-cli " << command.words << ' ' << command.deviceWord << " FILE"
-                    << (command.action == BootRecordAction::Restore ? " [--yes]" : "") << '\n';
+        context.err << "usage: sectorama-cli " << command.words << ' ' << command.deviceWord
+                    << " FILE" << (command.action == BootRecordAction::Restore ? " [--yes]" : "")
+                    << '\n';
         return kExitUsage;
     }
     TerminalMessages messages(context.err, yes);
     BootRecordOutcome outcome = BootRecordOutcome::Declined;
-    if (command.action == BootRecordAction::Backup || confirmRestore(messages, command, plain[0], plain[1]))
-        outcome = copyBootRecord(platform, messages, {command.kind, plain[0], plain[1], command.action});
+    if (command.action == BootRecordAction::Backup ||
+        confirmRestore(messages, command, plain[0], plain[1]))
+        outcome =
+            copyBootRecord(platform, messages, {command.kind, plain[0], plain[1], command.action});
     const int status = outcome == BootRecordOutcome::Completed ? kExitOk : kExitFailure;
     if (context.json)
-        context.out << "{\"outcome\": " << jsonString(outcomeName(outcome)) << ", \"exitStatus\": " << status << "}\n";
+        context.out << "{\"outcome\": " << jsonString(outcomeName(outcome))
+                    << ", \"exitStatus\": " << status << "}\n";
     return status;
 }
 
-constexpr BootRecordCommand kMbrBackup{"mbr backup", "N", BootRecordKind::MasterBootRecord, BootRecordAction::Backup};
+constexpr BootRecordCommand kMbrBackup{"mbr backup", "N", BootRecordKind::MasterBootRecord,
+                                       BootRecordAction::Backup};
 constexpr BootRecordCommand kMbrRestore{"mbr restore", "N", BootRecordKind::MasterBootRecord,
                                         BootRecordAction::Restore};
 constexpr BootRecordCommand kBootBackup{"bootsector backup", "DRIVE", BootRecordKind::BootSector,
@@ -80,7 +93,9 @@ constexpr BootRecordCommand kBootRestore{"bootsector restore", "DRIVE", BootReco
 
 }  // namespace
 
-int runMbrBackup(CommandContext& context, Platform* platform) { return runBootRecord(context, *platform, kMbrBackup); }
+int runMbrBackup(CommandContext& context, Platform* platform) {
+    return runBootRecord(context, *platform, kMbrBackup);
+}
 int runMbrRestore(CommandContext& context, Platform* platform) {
     return runBootRecord(context, *platform, kMbrRestore);
 }

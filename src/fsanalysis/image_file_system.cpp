@@ -12,7 +12,8 @@ std::string imageFileSystem(BootSector sector, DecoderOutputs& out) {
     }
     decodeFat(sector, out);
     // The comparisons are exact: a type field in other case or spacing is no FAT.
-    if (out.state.txtWhatIsIt == "FAT12   " || out.state.txtWhatIsIt == "FAT16   ") return out.state.txtWhatIsIt.substr(0, 5);
+    if (out.state.txtWhatIsIt == "FAT12   " || out.state.txtWhatIsIt == "FAT16   ")
+        return out.state.txtWhatIsIt.substr(0, 5);
     out.details.clear();
     decodeFat32(sector, out);
     if (out.state.txtWhatIsIt == "FAT32   ") return "FAT32";

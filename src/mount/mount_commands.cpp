@@ -10,8 +10,10 @@ constexpr double kSizeAllowanceMiB = 100;
 
 bool start(Platform& platform, Messages& messages, const ProgramCommand& command) {
     if (platform.startProgram(command.program, command.args)) return true;
-    messages.show(command.program + " could not be started.\r\nIt belongs beside the program or on the search path.",
-                  MsgIcon::Error);
+    messages.show(
+        command.program +
+            " could not be started.\r\nIt belongs beside the program or on the search path.",
+        MsgIcon::Error);
     return false;
 }
 
@@ -24,23 +26,30 @@ std::optional<std::string> attachSizeArgument(std::optional<double> sizeMiB) {
     return std::to_string(static_cast<uint64_t>(whole)) + "M";
 }
 
-ProgramCommand attachCommand(std::string_view deviceNumber, std::string_view imagePath, std::string_view size,
-                             std::string_view letter) {
+ProgramCommand attachCommand(std::string_view deviceNumber, std::string_view imagePath,
+                             std::string_view size, std::string_view letter) {
     return {kFileDiskProgram,
-            {"/mount", std::string(deviceNumber), std::string(imagePath), std::string(size), std::string(letter)}};
+            {"/mount", std::string(deviceNumber), std::string(imagePath), std::string(size),
+             std::string(letter)}};
 }
 
-ProgramCommand detachCommand(std::string_view letter) { return {kFileDiskProgram, {"/umount", std::string(letter)}}; }
+ProgramCommand detachCommand(std::string_view letter) {
+    return {kFileDiskProgram, {"/umount", std::string(letter)}};
+}
 
-ProgramCommand explorerCommand(std::string_view letter) { return {kExplorerProgram, {std::string(letter)}}; }
+ProgramCommand explorerCommand(std::string_view letter) {
+    return {kExplorerProgram, {std::string(letter)}};
+}
 
-bool mountImage(Platform& platform, Messages& messages, const MountImageModel& image, const MountChoices& choices) {
+bool mountImage(Platform& platform, Messages& messages, const MountImageModel& image,
+                const MountChoices& choices) {
     const std::optional<std::string> size = attachSizeArgument(image.sizeMiB);
     if (!size || image.imagePath.empty()) {
         messages.show(kNoImageToMount, MsgIcon::Warning);
         return false;
     }
-    if (!start(platform, messages, attachCommand(choices.deviceNumber, image.imagePath, *size, choices.letter)))
+    if (!start(platform, messages,
+               attachCommand(choices.deviceNumber, image.imagePath, *size, choices.letter)))
         return false;
     return !choices.viewContents || start(platform, messages, explorerCommand(choices.letter));
 }

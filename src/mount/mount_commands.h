@@ -30,8 +30,8 @@ struct ProgramCommand {
 std::optional<std::string> attachSizeArgument(std::optional<double> sizeMiB);
 
 // filedisk /mount N PATH SIZE x:, filedisk /umount x:, explorer x:, each word as given.
-ProgramCommand attachCommand(std::string_view deviceNumber, std::string_view imagePath, std::string_view size,
-                             std::string_view letter);
+ProgramCommand attachCommand(std::string_view deviceNumber, std::string_view imagePath,
+                             std::string_view size, std::string_view letter);
 ProgramCommand detachCommand(std::string_view letter);
 ProgramCommand explorerCommand(std::string_view letter);
 
@@ -44,7 +44,8 @@ struct MountChoices {
 // Mount: the attach command, then the explorer when asked. An image that was never opened (none
 // chosen, or the dialog cancelled) is refused with a warning and nothing is started. False when
 // nothing was started or the tool could not be started (shown as an error).
-bool mountImage(Platform& platform, Messages& messages, const MountImageModel& image, const MountChoices& choices);
+bool mountImage(Platform& platform, Messages& messages, const MountImageModel& image,
+                const MountChoices& choices);
 
 // Unmount: the detach command for the letter as given.
 bool unmountImage(Platform& platform, Messages& messages, std::string_view letter);

@@ -15,12 +15,15 @@ namespace sectorama {
 
 // Complete and truncated raw images, as the restore panel offers them.
 inline constexpr const char* kMountImageFilter = kRestoreImageFilter;
-inline constexpr const char* kTruncatedNtfsRefusal = "You can't mount a truncated\r\nNTFS image file!";
+inline constexpr const char* kTruncatedNtfsRefusal =
+    "You can't mount a truncated\r\nNTFS image file!";
 
 struct MountImageModel {
-    std::string imagePath;          // the chosen image; empty after a cancelled dialog
-    std::optional<double> sizeMiB;  // the file's size in MiB (bytes / 1024 / 1024); unknown until one was opened
-    std::string fileSystem;         // "FAT12", "FAT16", "FAT32" or "NTFS"; kept when a sector is none of them
+    std::string imagePath;  // the chosen image; empty after a cancelled dialog
+    // The file's size in MiB (bytes / 1024 / 1024); unknown until an image was opened.
+    std::optional<double> sizeMiB;
+    // "FAT12", "FAT16", "FAT32" or "NTFS"; kept when a sector is none of them.
+    std::string fileSystem;
     bool mountEnabled = false;
     bool detailsEnabled = false;
 };
@@ -30,8 +33,8 @@ struct MountImageModel {
 // its size, decodes its first sector (zeros past a short file's end) into `details` and the hidden
 // fields, and refuses a truncated NTFS image: a path ending exactly in "RAWT" (upper case) whose
 // file system shows as NTFS disables both buttons after the error.
-void chooseMountImage(Platform& platform, Messages& messages, MainState& hidden, DetailRows& details,
-                      MountImageModel& model, std::string path);
+void chooseMountImage(Platform& platform, Messages& messages, MainState& hidden,
+                      DetailRows& details, MountImageModel& model, std::string path);
 
 // The details window's title for the chosen image.
 std::string imageDetailsTitle(const std::string& imagePath);

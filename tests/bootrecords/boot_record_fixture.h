@@ -20,7 +20,8 @@
 namespace sectorama::test {
 
 inline void putLe(std::vector<uint8_t>& s, std::size_t at, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        s[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // The boot sector of a small FAT32 volume whose BPB holds together.
@@ -37,7 +38,8 @@ inline std::vector<uint8_t> fat32BootSector(uint32_t totalSectors) {
     s[16] = 2;            // FATs
     s[21] = 0xF8;
     putLe(s, 32, totalSectors, 4);
-    putLe(s, 36, (uint64_t{totalSectors} + 2) * 4 / 512 + 1, 4);  // sectors per FAT: one entry per cluster
+    putLe(s, 36, (uint64_t{totalSectors} + 2) * 4 / 512 + 1,
+          4);  // sectors per FAT: one entry per cluster
     const std::string type = "FAT32   ";
     std::copy(type.begin(), type.end(), s.begin() + 82);
     s[510] = 0x55;
@@ -57,7 +59,9 @@ inline std::vector<uint8_t> mbrSector(uint8_t type, uint32_t firstSector, uint32
     return s;
 }
 
-inline std::vector<uint8_t> bytesOf(std::size_t count, uint8_t value) { return std::vector<uint8_t>(count, value); }
+inline std::vector<uint8_t> bytesOf(std::size_t count, uint8_t value) {
+    return std::vector<uint8_t>(count, value);
+}
 
 inline void writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     { std::ofstream create(file, std::ios::binary | std::ios::trunc); }
@@ -83,8 +87,12 @@ struct BootRecordMachine {
         EXPECT_TRUE(loaded.platform) << loaded.error;
         platform = std::move(loaded.platform);
     }
-    std::filesystem::path disk(int n) const { return dir / ("disks/disk" + std::to_string(n) + ".img"); }
-    std::vector<uint8_t> diskSector(int n, uint64_t sector) const { return readAt(disk(n), sector * 512, 512); }
+    std::filesystem::path disk(int n) const {
+        return dir / ("disks/disk" + std::to_string(n) + ".img");
+    }
+    std::vector<uint8_t> diskSector(int n, uint64_t sector) const {
+        return readAt(disk(n), sector * 512, 512);
+    }
     std::vector<uint8_t> volumeSector() const { return diskSector(0, kFirst); }
     std::filesystem::path file(const std::string& name, const std::vector<uint8_t>& bytes) const {
         writeFile(dir / name, bytes);

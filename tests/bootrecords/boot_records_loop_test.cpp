@@ -19,18 +19,23 @@ namespace {
 namespace fs = std::filesystem;
 
 class BootRecordsLoop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (const std::string missing = test::missingLoopSupport({"losetup", "partx", "sfdisk", "mkfs.vfat"});
+        if (const std::string missing =
+                test::missingLoopSupport({"losetup", "partx", "sfdisk", "mkfs.vfat"});
             !missing.empty())
             GTEST_SKIP() << missing;
-        if (const std::string missing = test::missingFuseSupport(test::FuseKind::Fat); !missing.empty())
+        if (const std::string missing = test::missingFuseSupport(test::FuseKind::Fat);
+            !missing.empty())
             GTEST_SKIP() << missing;
         LinuxPlatformOptions options;
         options.settingsFile = (temp / "registry.ini").string();
         platform = makeLinuxPlatform(options);
         image = test::sparseImage(temp / "disk.img", 8 << 20);
-        ASSERT_EQ(test::runTool({"sfdisk", "--quiet", image.string()}, "start=2048, size=8192, type=c\n").exitCode, 0);
+        ASSERT_EQ(
+            test::runTool({"sfdisk", "--quiet", image.string()}, "start=2048, size=8192, type=c\n")
+                .exitCode,
+            0);
         loop = std::make_unique<test::LoopDevice>(image);
         ASSERT_TRUE(loop->attached()) << loop->problem();
         ASSERT_TRUE(loop->addPartitions());
@@ -47,7 +52,9 @@ protected:
         messages = {};
         return copyBootRecord(*platform, messages, {kind, device, file.string(), action});
     }
-    std::vector<uint8_t> sector(uint64_t byteOffset) const { return test::readAt(loop->node(), byteOffset, 512); }
+    std::vector<uint8_t> sector(uint64_t byteOffset) const {
+        return test::readAt(loop->node(), byteOffset, 512);
+    }
 
     test::TempDir temp;
     std::unique_ptr<Platform> platform;
@@ -61,8 +68,10 @@ TEST_F(BootRecordsLoop, NothingIsWrittenUnderAMountedPartitionUnlessTheUserSaysS
     const std::string disk = std::to_string(loop->diskNumber());
     const fs::path mbr = temp / "disk.MBF";
     const fs::path boot = temp / "part.BSB";
-    ASSERT_EQ(apply(BootRecordKind::MasterBootRecord, disk, mbr, BootRecordAction::Backup), BootRecordOutcome::Completed);
-    ASSERT_EQ(apply(BootRecordKind::BootSector, drive, boot, BootRecordAction::Backup), BootRecordOutcome::Completed);
+    ASSERT_EQ(apply(BootRecordKind::MasterBootRecord, disk, mbr, BootRecordAction::Backup),
+              BootRecordOutcome::Completed);
+    ASSERT_EQ(apply(BootRecordKind::BootSector, drive, boot, BootRecordAction::Backup),
+              BootRecordOutcome::Completed);
     EXPECT_EQ(test::readAt(mbr, 0, 1024), sector(0));
     EXPECT_EQ(test::readAt(boot, 0, 1024), sector(2048 * 512));
 
@@ -79,26 +88,31 @@ TEST_F(BootRecordsLoop, NothingIsWrittenUnderAMountedPartitionUnlessTheUserSaysS
         test::FuseMount mount(test::FuseKind::Fat, loop->partition(1), temp / "mnt");
         ASSERT_TRUE(mount.mounted()) << mount.problem();
 
-        EXPECT_EQ(apply(BootRecordKind::BootSector, drive, boot, BootRecordAction::Restore), BootRecordOutcome::Refused);
+        EXPECT_EQ(apply(BootRecordKind::BootSector, drive, boot, BootRecordAction::Restore),
+                  BootRecordOutcome::Refused);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_NE(messages.shown[0].text.find(loop->partition(1) + " is held open by process"), std::string::npos)
+        EXPECT_NE(messages.shown[0].text.find(loop->partition(1) + " is held open by process"),
+                  std::string::npos)
             << messages.shown[0].text;
         EXPECT_EQ(sector(2048 * 512), bootBefore);
 
         messages = {};
         messages.answers = {MsgAnswer::Cancel};
         EXPECT_EQ(copyBootRecord(*platform, messages,
-                                 {BootRecordKind::MasterBootRecord, disk, mbr.string(), BootRecordAction::Restore}),
+                                 {BootRecordKind::MasterBootRecord, disk, mbr.string(),
+                                  BootRecordAction::Restore}),
                   BootRecordOutcome::Declined);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_NE(messages.shown[0].text.find("is in use:\r\n" + loop->partition(1) + " is held open by process"),
+        EXPECT_NE(messages.shown[0].text.find("is in use:\r\n" + loop->partition(1) +
+                                              " is held open by process"),
                   std::string::npos)
             << messages.shown[0].text;
         EXPECT_EQ(sector(0), mbrBefore);
     }
     // Nobody uses it any more: written without a question, flushed, and the system asked to take
     // the table (a loop disk without partition scanning cannot, and the message says so).
-    EXPECT_EQ(apply(BootRecordKind::MasterBootRecord, disk, mbr, BootRecordAction::Restore), BootRecordOutcome::Completed);
+    EXPECT_EQ(apply(BootRecordKind::MasterBootRecord, disk, mbr, BootRecordAction::Restore),
+              BootRecordOutcome::Completed);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.starts_with(kOperationCompleted)) << messages.shown[0].text;
     EXPECT_EQ(sector(0), changedMbr);

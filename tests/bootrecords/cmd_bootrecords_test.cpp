@@ -34,9 +34,11 @@ TEST(CliBootRecords, BackupAndRestoreRoundTrip) {
     test::writeAt(m.disk(0), 0, test::bytesOf(446, 0x77));
     test::writeAt(m.disk(0), uint64_t{BootRecordMachine::kFirst} * 512, test::bytesOf(512, 0));
     // Without --yes and nobody at a terminal to answer, nothing is written.
-    test::CliProcess unanswered({"--machine", m.dir.path().string(), "mbr", "restore", "0", m.path("disk0.MBF")});
+    test::CliProcess unanswered(
+        {"--machine", m.dir.path().string(), "mbr", "restore", "0", m.path("disk0.MBF")});
     EXPECT_EQ(unanswered.finish(), 1);
-    EXPECT_NE(unanswered.err().find("The master boot record of disk 0 will be overwritten with " + m.path("disk0.MBF")),
+    EXPECT_NE(unanswered.err().find("The master boot record of disk 0 will be overwritten with " +
+                                    m.path("disk0.MBF")),
               std::string::npos)
         << unanswered.err();
     EXPECT_EQ(test::readAt(m.disk(0), 0, 446), test::bytesOf(446, 0x77));
@@ -59,12 +61,21 @@ TEST(CliBootRecords, UsageAndFailures) {
     };
     const Case cases[] = {
         {"no file", {"mbr", "backup", "0"}, 2, "usage: sectorama-cli mbr backup N FILE\n"},
-        {"--yes on a backup", {"bootsector", "backup", "d:", m.path("x"), "--yes"}, 2,
+        {"--yes on a backup",
+         {"bootsector", "backup", "d:", m.path("x"), "--yes"},
+         2,
          "usage: sectorama-cli bootsector backup DRIVE FILE\n"},
-        {"unknown option", {"mbr", "restore", "0", m.path("x"), "--force"}, 2,
+        {"unknown option",
+         {"mbr", "restore", "0", m.path("x"), "--force"},
+         2,
          "usage: sectorama-cli mbr restore N FILE [--yes]\n"},
-        {"no such disk", {"mbr", "backup", "9", m.path("x")}, 1, "error: Error opening source.\nClose some"},
-        {"short file", {"bootsector", "restore", "d:", m.path("machine.ini"), "--yes"}, 1,
+        {"no such disk",
+         {"mbr", "backup", "9", m.path("x")},
+         1,
+         "error: Error opening source.\nClose some"},
+        {"short file",
+         {"bootsector", "restore", "d:", m.path("machine.ini"), "--yes"},
+         1,
          "error: An error occurred while reading the source!\n"},
     };
     for (const Case& c : cases) {

@@ -3,9 +3,9 @@
 // writes.
 #include <gtest/gtest.h>
 
+#include "bootrecords/boot_record_fixture.h"
 #include "bootrecords/copy_boot_record.h"
 #include "support/sector_pattern.h"
-#include "bootrecords/boot_record_fixture.h"
 
 namespace sectorama {
 namespace {
@@ -34,7 +34,8 @@ BootRecordRequest request(const KindCase& k, const fs::path& file, BootRecordAct
 }
 
 void expectOnly(const test::ScriptedMessages& messages, const std::string& text, MsgIcon icon) {
-    ASSERT_EQ(messages.shown.size(), 1u) << (messages.shown.empty() ? "" : messages.shown.back().text);
+    ASSERT_EQ(messages.shown.size(), 1u)
+        << (messages.shown.empty() ? "" : messages.shown.back().text);
     EXPECT_EQ(messages.shown[0].text, text);
     EXPECT_EQ(messages.shown[0].icon, icon);
 }
@@ -45,8 +46,9 @@ TEST(CopyBootRecord, BackupIntoANewFileIsTheSectorItself) {
         BootRecordMachine m;
         // Used as typed: no extension is added.
         const fs::path file = m.dir / "backup";
-        EXPECT_EQ(copyBootRecord(*m.platform, m.messages, request(k, file, BootRecordAction::Backup)),
-                  BootRecordOutcome::Completed);
+        EXPECT_EQ(
+            copyBootRecord(*m.platform, m.messages, request(k, file, BootRecordAction::Backup)),
+            BootRecordOutcome::Completed);
         expectOnly(m.messages, kOperationCompleted, MsgIcon::Information);
         EXPECT_EQ(fs::file_size(file), 512u);
         EXPECT_EQ(test::readAt(file, 0, 512), m.diskSector(k.disk, k.sector));
@@ -60,8 +62,9 @@ TEST(CopyBootRecord, BackupOverALongerFileReplacesItsFirst512BytesOnly) {
         SCOPED_TRACE(k.name);
         BootRecordMachine m;
         const fs::path file = m.file("old.MBF", bytesOf(2048, 0x11));
-        EXPECT_EQ(copyBootRecord(*m.platform, m.messages, request(k, file, BootRecordAction::Backup)),
-                  BootRecordOutcome::Completed);
+        EXPECT_EQ(
+            copyBootRecord(*m.platform, m.messages, request(k, file, BootRecordAction::Backup)),
+            BootRecordOutcome::Completed);
         EXPECT_EQ(fs::file_size(file), 2048u);
         EXPECT_EQ(test::readAt(file, 0, 512), m.diskSector(k.disk, k.sector));
         EXPECT_EQ(test::readAt(file, 512, 1536), bytesOf(1536, 0x11));
@@ -74,7 +77,8 @@ TEST(CopyBootRecord, RestoreWritesTheFirst512BytesOfTheFile) {
     longer.resize(2048, 0x22);
     const fs::path file = m.file("disk0.MBF", longer);
     EXPECT_EQ(copyBootRecord(*m.platform, m.messages,
-                             {BootRecordKind::MasterBootRecord, "0", file.string(), BootRecordAction::Restore}),
+                             {BootRecordKind::MasterBootRecord, "0", file.string(),
+                              BootRecordAction::Restore}),
               BootRecordOutcome::Completed);
     expectOnly(m.messages, kOperationCompleted, MsgIcon::Information);
     EXPECT_EQ(m.diskSector(0, 0), mbrSector(0x0C, BootRecordMachine::kFirst, 512));
@@ -83,7 +87,8 @@ TEST(CopyBootRecord, RestoreWritesTheFirst512BytesOfTheFile) {
     test::ScriptedMessages messages;
     const fs::path boot = m.file("d.BSB", fat32BootSector(1000));
     EXPECT_EQ(copyBootRecord(*m.platform, messages,
-                             {BootRecordKind::BootSector, "d: [DATA]", boot.string(), BootRecordAction::Restore}),
+                             {BootRecordKind::BootSector, "d: [DATA]", boot.string(),
+                              BootRecordAction::Restore}),
               BootRecordOutcome::Completed);
     expectOnly(messages, kOperationCompleted, MsgIcon::Information);
     EXPECT_EQ(m.volumeSector(), fat32BootSector(1000));
@@ -97,8 +102,9 @@ TEST(CopyBootRecord, RestoreFromAShortFileWritesNothing) {
         std::vector<uint8_t> bytes = mbrSector(0x07, 1, 1);
         bytes.pop_back();
         const fs::path file = m.file("short", bytes);
-        EXPECT_EQ(copyBootRecord(*m.platform, m.messages, request(k, file, BootRecordAction::Restore)),
-                  BootRecordOutcome::ReadFailed);
+        EXPECT_EQ(
+            copyBootRecord(*m.platform, m.messages, request(k, file, BootRecordAction::Restore)),
+            BootRecordOutcome::ReadFailed);
         expectOnly(m.messages, kErrorReadingSource, MsgIcon::Error);
         EXPECT_EQ(m.diskSector(k.disk, k.sector), before);
     }
@@ -111,8 +117,10 @@ TEST(CopyBootRecord, MissingValuesOpenNothing) {
     };
     const Case cases[] = {
         {"no option", {BootRecordKind::MasterBootRecord, "0", "set below", BootRecordAction::None}},
-        {"no option, boot sector", {BootRecordKind::BootSector, "d: [DATA]", "set below", BootRecordAction::None}},
-        {"no disk number", {BootRecordKind::MasterBootRecord, "", "set below", BootRecordAction::Backup}},
+        {"no option, boot sector",
+         {BootRecordKind::BootSector, "d: [DATA]", "set below", BootRecordAction::None}},
+        {"no disk number",
+         {BootRecordKind::MasterBootRecord, "", "set below", BootRecordAction::Backup}},
         {"no file", {BootRecordKind::BootSector, "d: [DATA]", "", BootRecordAction::Backup}},
     };
     for (const Case& c : cases) {
@@ -135,7 +143,8 @@ TEST(CopyBootRecord, ADiskThatDoesNotExistFailsAtItsOpen) {
         BootRecordMachine m;
         const fs::path backup = m.dir / "backup.MBF";
         BootRecordOutcome outcome = copyBootRecord(
-            *m.platform, m.messages, {BootRecordKind::MasterBootRecord, number, backup.string(), BootRecordAction::Backup});
+            *m.platform, m.messages,
+            {BootRecordKind::MasterBootRecord, number, backup.string(), BootRecordAction::Backup});
         EXPECT_EQ(outcome, BootRecordOutcome::SourceNotOpened);
         EXPECT_TRUE(closesWindow(outcome));
         expectOnly(m.messages, kErrorOpeningSource, MsgIcon::Error);
@@ -143,8 +152,9 @@ TEST(CopyBootRecord, ADiskThatDoesNotExistFailsAtItsOpen) {
 
         test::ScriptedMessages messages;
         const fs::path file = m.file("disk.MBF", mbrSector(0x07, 1, 100));
-        outcome = copyBootRecord(*m.platform, messages,
-                                 {BootRecordKind::MasterBootRecord, number, file.string(), BootRecordAction::Restore});
+        outcome = copyBootRecord(
+            *m.platform, messages,
+            {BootRecordKind::MasterBootRecord, number, file.string(), BootRecordAction::Restore});
         EXPECT_EQ(outcome, BootRecordOutcome::TargetNotOpened);
         EXPECT_TRUE(closesWindow(outcome));
         expectOnly(messages, kErrorOpeningTarget, MsgIcon::Error);
@@ -157,10 +167,12 @@ TEST(CopyBootRecord, ABackupFileThatIsADeviceIsRefused) {
     BootRecordMachine m;
     const std::vector<uint8_t> disk1 = m.diskSector(1, 0);
     EXPECT_EQ(copyBootRecord(*m.platform, m.messages,
-                             {BootRecordKind::MasterBootRecord, "0", R"(\\.\PhysicalDrive1)", BootRecordAction::Backup}),
+                             {BootRecordKind::MasterBootRecord, "0", R"(\\.\PhysicalDrive1)",
+                              BootRecordAction::Backup}),
               BootRecordOutcome::TargetNotOpened);
     ASSERT_EQ(m.messages.shown.size(), 1u);
-    EXPECT_NE(m.messages.shown[0].text.find("not a regular file"), std::string::npos) << m.messages.shown[0].text;
+    EXPECT_NE(m.messages.shown[0].text.find("not a regular file"), std::string::npos)
+        << m.messages.shown[0].text;
     EXPECT_EQ(m.diskSector(1, 0), disk1);
 }
 
@@ -168,7 +180,8 @@ TEST(CopyBootRecord, AFailedWriteIsReported) {
     BootRecordMachine m({}, {{"unwritable", "0"}});
     const fs::path file = m.file("disk0.MBF", mbrSector(0x0C, 128, 512));
     EXPECT_EQ(copyBootRecord(*m.platform, m.messages,
-                             {BootRecordKind::MasterBootRecord, "0", file.string(), BootRecordAction::Restore}),
+                             {BootRecordKind::MasterBootRecord, "0", file.string(),
+                              BootRecordAction::Restore}),
               BootRecordOutcome::WriteFailed);
     expectOnly(m.messages, kErrorWritingTarget, MsgIcon::Error);
 }
@@ -185,10 +198,12 @@ TEST(CopyBootRecord, AFileUnlikeTheRecordItReplacesIsWrittenOnlyWhenConfirmed) {
     };
     const Case cases[] = {
         {"boot sector onto an MBR", BootRecordKind::MasterBootRecord, "0", fat32BootSector(1024),
-         "holds the boot sector of a FAT32 volume, not a master boot record.\r\nWriting it to \\\\.\\PhysicalDrive0 "
+         "holds the boot sector of a FAT32 volume, not a master boot record.\r\nWriting it to "
+         "\\\\.\\PhysicalDrive0 "
          "replaces the disk's boot code and partition table."},
         {"MBR onto a volume", BootRecordKind::BootSector, "d: [DATA]", mbrSector(0x07, 63, 1000),
-         "holds a master boot record with a partition table, not a boot sector.\r\nWriting it to d: replaces the "
+         "holds a master boot record with a partition table, not a boot sector.\r\nWriting it to "
+         "d: replaces the "
          "volume's boot sector."},
         {"no signature onto an MBR", BootRecordKind::MasterBootRecord, "0", test::patternSector(3),
          "holds no boot record: its 512 bytes do not end in the signature 55 AA."},
@@ -197,17 +212,20 @@ TEST(CopyBootRecord, AFileUnlikeTheRecordItReplacesIsWrittenOnlyWhenConfirmed) {
         for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
             SCOPED_TRACE(std::string(c.name) + (answer == MsgAnswer::Ok ? ", OK" : ", Cancel"));
             BootRecordMachine m;
-            const uint64_t sector = c.kind == BootRecordKind::BootSector ? BootRecordMachine::kFirst : 0;
+            const uint64_t sector =
+                c.kind == BootRecordKind::BootSector ? BootRecordMachine::kFirst : 0;
             const std::vector<uint8_t> before = m.diskSector(0, sector);
             const fs::path file = m.file("unlike", c.content);
             m.messages.answers = {answer};
             const BootRecordOutcome outcome =
-                copyBootRecord(*m.platform, m.messages, {c.kind, c.device, file.string(), BootRecordAction::Restore});
+                copyBootRecord(*m.platform, m.messages,
+                               {c.kind, c.device, file.string(), BootRecordAction::Restore});
             ASSERT_FALSE(m.messages.shown.empty());
             const test::ShownMessage& question = m.messages.shown[0];
             EXPECT_EQ(question.buttons, MsgButtons::OkCancel);
             EXPECT_EQ(question.icon, MsgIcon::Warning);
-            EXPECT_NE(question.text.find("The file " + file.string() + " " + c.holds), std::string::npos)
+            EXPECT_NE(question.text.find("The file " + file.string() + " " + c.holds),
+                      std::string::npos)
                 << question.text;
             if (answer == MsgAnswer::Cancel) {
                 EXPECT_EQ(outcome, BootRecordOutcome::Declined);
@@ -237,11 +255,13 @@ TEST(CopyBootRecord, ABootSectorIsNotRestoredOntoAVolumeInUse) {
         const std::vector<uint8_t> before = m.volumeSector();
         const fs::path file = m.file("d.BSB", fat32BootSector(1000));
         EXPECT_EQ(copyBootRecord(*m.platform, m.messages,
-                                 {BootRecordKind::BootSector, "d: [DATA]", file.string(), BootRecordAction::Restore}),
+                                 {BootRecordKind::BootSector, "d: [DATA]", file.string(),
+                                  BootRecordAction::Restore}),
                   BootRecordOutcome::Refused);
         ASSERT_EQ(m.messages.shown.size(), 1u);
         EXPECT_EQ(m.messages.shown[0].icon, MsgIcon::Error);
-        EXPECT_NE(m.messages.shown[0].text.find(c.reason), std::string::npos) << m.messages.shown[0].text;
+        EXPECT_NE(m.messages.shown[0].text.find(c.reason), std::string::npos)
+            << m.messages.shown[0].text;
         EXPECT_EQ(m.volumeSector(), before);
     }
 }
@@ -256,7 +276,8 @@ TEST(CopyBootRecord, AnMbrOntoADiskInUseIsAskedFirst) {
         const fs::path file = m.file("disk0.MBF", mbrSector(0x0C, 128, 512));
         m.messages.answers = {answer};
         const BootRecordOutcome outcome = copyBootRecord(
-            *m.platform, m.messages, {BootRecordKind::MasterBootRecord, "0", file.string(), BootRecordAction::Restore});
+            *m.platform, m.messages,
+            {BootRecordKind::MasterBootRecord, "0", file.string(), BootRecordAction::Restore});
         ASSERT_FALSE(m.messages.shown.empty());
         EXPECT_EQ(m.messages.shown[0].buttons, MsgButtons::OkCancel);
         EXPECT_NE(m.messages.shown[0].text.find("d: is mounted on /media/data"), std::string::npos)
@@ -271,7 +292,8 @@ TEST(CopyBootRecord, AnMbrOntoADiskInUseIsAskedFirst) {
         ASSERT_EQ(m.messages.shown.size(), 2u);
         EXPECT_EQ(m.messages.shown[1].text,
                   std::string(kOperationCompleted) +
-                      "\r\n\r\nThe disk is in use, so the system keeps its old partition table: the new one takes "
+                      "\r\n\r\nThe disk is in use, so the system keeps its old partition table: "
+                      "the new one takes "
                       "effect after the disk is re-attached or the machine restarts.");
     }
 }
@@ -282,7 +304,8 @@ TEST(CopyBootRecord, AfterAnMbrRestoreTheVolumesFollowTheNewTable) {
     test::writeAt(m.disk(0), 128 * 512, fat32BootSector(512));
     const fs::path file = m.file("disk0.MBF", mbrSector(0x0C, 128, 512));
     EXPECT_EQ(copyBootRecord(*m.platform, m.messages,
-                             {BootRecordKind::MasterBootRecord, "0", file.string(), BootRecordAction::Restore}),
+                             {BootRecordKind::MasterBootRecord, "0", file.string(),
+                              BootRecordAction::Restore}),
               BootRecordOutcome::Completed);
     expectOnly(m.messages, kOperationCompleted, MsgIcon::Information);
     const std::optional<DeviceIdentity> d = m.platform->identify(R"(\\.\d:)");
@@ -305,7 +328,8 @@ TEST(BootRecordDisks, ListsTheDisksUpToTheFirstMissingNumber) {
     ASSERT_TRUE(denied.platform) << denied.error;
     test::ScriptedMessages messages;
     EXPECT_EQ(bootRecordDisks(*denied.platform, messages), std::nullopt);
-    expectOnly(messages, "Error getting physical drive information:\r\n" + denied.platform->errorText(EACCES),
+    expectOnly(messages,
+               "Error getting physical drive information:\r\n" + denied.platform->errorText(EACCES),
                MsgIcon::Error);
 }
 

@@ -41,7 +41,8 @@ TEST(SectorContent, TellsBootSectorsPartitionTablesAndTheRest) {
         bool askedOntoVolume;
     };
     const Case cases[] = {
-        {"FAT32 boot sector", test::fat32BootSector(70000), Kind::FileSystemBoot, "FAT32", true, false},
+        {"FAT32 boot sector", test::fat32BootSector(70000), Kind::FileSystemBoot, "FAT32", true,
+         false},
         {"MBR", test::mbrSector(0x0C, 2048, 100000), Kind::PartitionTable, "", false, true},
         {"MBR with an empty table", signedZeros(), Kind::OtherSigned, "", false, false},
         {"status byte of code", mbrWithBadStatus(), Kind::OtherSigned, "", false, false},
@@ -49,10 +50,12 @@ TEST(SectorContent, TellsBootSectorsPartitionTablesAndTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SectorContent content = sectorContent(std::span<const uint8_t, 512>(c.sector.data(), 512));
+        const SectorContent content =
+            sectorContent(std::span<const uint8_t, 512>(c.sector.data(), 512));
         EXPECT_EQ(content.kind, c.kind);
         EXPECT_EQ(content.fsName, c.fsName);
-        EXPECT_EQ(unlikeRecord(BootRecordKind::MasterBootRecord, content).has_value(), c.askedOntoMbr);
+        EXPECT_EQ(unlikeRecord(BootRecordKind::MasterBootRecord, content).has_value(),
+                  c.askedOntoMbr);
         EXPECT_EQ(unlikeRecord(BootRecordKind::BootSector, content).has_value(), c.askedOntoVolume);
     }
 }

@@ -22,18 +22,24 @@ using test::FillStep;
 
 const std::vector<FillStep> kFiles{{"a.bin", 300000}, {"b.bin", 3333}, {"c.bin", 70000}};
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::string missingSupport() {
-    if (std::string missing = test::missingLoopSupport({"losetup", "umount", "mkfs.vfat", "mkntfs", "ntfscp"});
+    if (std::string missing =
+            test::missingLoopSupport({"losetup", "umount", "mkfs.vfat", "mkntfs", "ntfscp"});
         !missing.empty())
         return missing;
-    if (std::string missing = test::missingFuseSupport(test::FuseKind::Fat); !missing.empty()) return missing;
+    if (std::string missing = test::missingFuseSupport(test::FuseKind::Fat); !missing.empty())
+        return missing;
     return test::missingFuseSupport(test::FuseKind::Ntfs);
 }
 
 // The loop devices backing `image` now ("/dev/loop3: []: (/tmp/.../x.RAWC)" lines of losetup -j).
-std::string loopsOf(const fs::path& image) { return test::runTool({"losetup", "-j", image.string()}).output; }
+std::string loopsOf(const fs::path& image) {
+    return test::runTool({"losetup", "-j", image.string()}).output;
+}
 
 // One test's letters, under the machine-wide loop lock. Whatever a failing test leaves mounted or
 // attached is undone before the folder (which holds the images and mount points) is removed.
@@ -91,28 +97,33 @@ TEST(FileDiskLoop, CompleteImagesMountReadWriteAndDetach) {
         SCOPED_TRACE(ntfs ? "NTFS" : "FAT32");
         Session s;
         const fs::path image = s.image(ntfs ? "ntfs.RAWC" : "fat32.RAWC");
-        const std::string made = ntfs ? test::makeNtfsVolume(image, 4, kFiles)
-                                      : test::makeFatVolume(image, 32, 4096, kFiles, {}, test::FatAccess::fusefat);
+        const std::string made =
+            ntfs ? test::makeNtfsVolume(image, 4, kFiles)
+                 : test::makeFatVolume(image, 32, 4096, kFiles, {}, test::FatAccess::fusefat);
         ASSERT_EQ(made, "");
         const uintmax_t bytes = fs::file_size(image);
 
         const test::ToolResult r = s.mount(image, "q:");
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_TRUE(contains(r.output, std::string("q: is ") + image.string() + " on " + (s.tool.media / "q").string()))
+        EXPECT_TRUE(contains(r.output, std::string("q: is ") + image.string() + " on " +
+                                           (s.tool.media / "q").string()))
             << r.output;
         EXPECT_TRUE(contains(r.output, ntfs ? "NTFS through" : "FAT32 through")) << r.output;
         EXPECT_TRUE(contains(r.output, "read/write)")) << r.output;
         expectFilesThrough(s.tool.media / "q");
         // Written through the letter, found in the image once it is detached.
-        EXPECT_TRUE(std::ofstream(s.tool.media / "q/new.bin", std::ios::binary) << test::fileContent("new.bin", 5000));
+        EXPECT_TRUE(std::ofstream(s.tool.media / "q/new.bin", std::ios::binary)
+                    << test::fileContent("new.bin", 5000));
         // A second image cannot take the same letter.
         const test::ToolResult again = s.mount(image, "Q:");
         EXPECT_EQ(again.exitCode, 1);
-        EXPECT_TRUE(contains(again.output, "q: is in use: it holds " + image.string())) << again.output;
+        EXPECT_TRUE(contains(again.output, "q: is in use: it holds " + image.string()))
+            << again.output;
 
         expectDetached(s, image, "q:");
         EXPECT_EQ(fs::file_size(image), bytes);
-        EXPECT_EQ(test::readBack(image, "new.bin", ntfs, test::FatAccess::fusefat), test::fileContent("new.bin", 5000));
+        EXPECT_EQ(test::readBack(image, "new.bin", ntfs, test::FatAccess::fusefat),
+                  test::fileContent("new.bin", 5000));
     }
 }
 
@@ -128,7 +139,8 @@ TEST(FileDiskLoop, ATruncatedFat32ImageMountsReadOnly) {
     builder.addImageVolume('d', volume);
     builder.write();
     const fs::path image = s.image("fat32.RAWT");
-    const test::CliRun created = test::cli({"--machine", machine.string(), "image", "create", "d:", image.string(), "--truncated"});
+    const test::CliRun created = test::cli(
+        {"--machine", machine.string(), "image", "create", "d:", image.string(), "--truncated"});
     ASSERT_EQ(created.status, 0) << created.err;
     const uintmax_t bytes = fs::file_size(image);
     ASSERT_LT(bytes, fs::file_size(volume));
@@ -136,12 +148,14 @@ TEST(FileDiskLoop, ATruncatedFat32ImageMountsReadOnly) {
 
     const test::ToolResult r = s.mount(image, "r:");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(contains(r.output, "read-only: the image is shorter than its file system)")) << r.output;
+    EXPECT_TRUE(contains(r.output, "read-only: the image is shorter than its file system)"))
+        << r.output;
     expectFilesThrough(s.tool.media / "r");
     std::ofstream write(s.tool.media / "r/new.bin", std::ios::binary);
     write << test::fileContent("new.bin", 5000);
     write.close();
-    EXPECT_FALSE(fs::exists(s.tool.media / "r/new.bin") && fs::file_size(s.tool.media / "r/new.bin") == 5000)
+    EXPECT_FALSE(fs::exists(s.tool.media / "r/new.bin") &&
+                 fs::file_size(s.tool.media / "r/new.bin") == 5000)
         << "a read-only image took a write";
 
     expectDetached(s, image, "r:");

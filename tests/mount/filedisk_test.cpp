@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // A program in `dir` that prints `text` to stderr and ends with `status`, standing in for a tool.
 void fakeProgram(const fs::path& dir, const std::string& name, const std::string& body) {
@@ -30,9 +32,11 @@ TEST(FileDisk, RefusesWhatItCannotMount) {
     std::ofstream(temp / "text.RAWC") << std::string(2048, 't');
     std::ofstream(temp / "short.RAWC") << "shorter than a sector\n";
     fs::create_directories(temp / "state");
-    std::ofstream(temp / "state/y") << "device=0\nimage=/images/other.RAWC\nloop=/dev/loop9\nmountpoint="
-                                    << (temp / "media/y").string() << "\n";
-    fakeProgram(temp / "bin", "losetup", "echo 'losetup: cannot find an unused loop device' >&2\nexit 1");
+    std::ofstream(temp / "state/y")
+        << "device=0\nimage=/images/other.RAWC\nloop=/dev/loop9\nmountpoint="
+        << (temp / "media/y").string() << "\n";
+    fakeProgram(temp / "bin", "losetup",
+                "echo 'losetup: cannot find an unused loop device' >&2\nexit 1");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -40,23 +44,39 @@ TEST(FileDisk, RefusesWhatItCannotMount) {
         std::string err;
     };
     const Case cases[] = {
-        {"no arguments", {}, 2, "usage: filedisk /mount N PATH SIZEM x:\n       filedisk /umount x:\n"},
+        {"no arguments",
+         {},
+         2,
+         "usage: filedisk /mount N PATH SIZEM x:\n       filedisk /umount x:\n"},
         {"no size", {"/mount", "0", fat, "x:"}, 2, "usage:"},
         {"size without M", {"/mount", "0", fat, "2148", "x:"}, 2, "usage:"},
         {"not a letter", {"/mount", "0", fat, "2148M", "xy:"}, 2, "usage:"},
         {"device no number", {"/mount", "zero", fat, "2148M", "x:"}, 2, "usage:"},
         {"umount without letter", {"/umount"}, 2, "usage:"},
-        {"a folder", {"/mount", "0", temp.path().string(), "100M", "x:"}, 1,
+        {"a folder",
+         {"/mount", "0", temp.path().string(), "100M", "x:"},
+         1,
          "filedisk: " + temp.path().string() + " is not an image: it is no regular file\n"},
-        {"no file system", {"/mount", "0", (temp / "text.RAWC").string(), "100M", "x:"}, 1,
+        {"no file system",
+         {"/mount", "0", (temp / "text.RAWC").string(), "100M", "x:"},
+         1,
          "is not an image: it holds no FAT or NTFS file system\n"},
-        {"shorter than a sector", {"/mount", "0", (temp / "short.RAWC").string(), "100M", "x:"}, 1,
+        {"shorter than a sector",
+         {"/mount", "0", (temp / "short.RAWC").string(), "100M", "x:"},
+         1,
          "is not an image: it is shorter than one sector\n"},
-        {"missing", {"/mount", "0", (temp / "gone.RAWC").string(), "100M", "x:"}, 1,
+        {"missing",
+         {"/mount", "0", (temp / "gone.RAWC").string(), "100M", "x:"},
+         1,
          (temp / "gone.RAWC").string() + " cannot be opened: No such file or directory"},
-        {"letter in use", {"/mount", "0", fat, "100M", "Y:"}, 1,
-         "filedisk: y: is in use: it holds /images/other.RAWC (/dev/loop9). Unmount it first: filedisk /umount y:\n"},
-        {"no loop device", {"/mount", "0", fat, "100M", "x:"}, 1,
+        {"letter in use",
+         {"/mount", "0", fat, "100M", "Y:"},
+         1,
+         "filedisk: y: is in use: it holds /images/other.RAWC (/dev/loop9). Unmount it first: "
+         "filedisk /umount y:\n"},
+        {"no loop device",
+         {"/mount", "0", fat, "100M", "x:"},
+         1,
          "filedisk: no loop device for " + fat + ": losetup: cannot find an unused loop device\n"},
         {"not mounted", {"/umount", "x:"}, 1, "filedisk: x: is not mounted\n"},
     };
@@ -77,16 +97,20 @@ TEST(Explorer, OpensTheLettersFolder) {
     test::TempDir temp;
     const test::FileDiskTool tool(temp.path());
     fs::create_directories(temp / "state");
-    std::ofstream(temp / "state/q") << "device=0\nimage=/images/a b.RAWC\nloop=/dev/loop9\nmountpoint="
-                                    << (temp / "media/q").string() << "\n";
-    fakeProgram(temp / "bin", "xdg-open", "printf '%s\\n' \"$#\" \"$@\" > '" + (temp / "opened").string() + "'");
+    std::ofstream(temp / "state/q")
+        << "device=0\nimage=/images/a b.RAWC\nloop=/dev/loop9\nmountpoint="
+        << (temp / "media/q").string() << "\n";
+    fakeProgram(temp / "bin", "xdg-open",
+                "printf '%s\\n' \"$#\" \"$@\" > '" + (temp / "opened").string() + "'");
     test::ToolResult r = tool.run(SECTORAMA_EXPLORER_PATH, {"Q:"}, (temp / "bin").string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::ifstream opened(temp / "opened");
-    const std::string text((std::istreambuf_iterator<char>(opened)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(opened)),
+                           std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "1\n" + (temp / "media/q").string() + "\n");
 
-    r = tool.run(SECTORAMA_EXPLORER_PATH, {"r:"}, (temp / "bin").string(), {"SECTORAMA_EXPLORER_WAIT_MS=0"});
+    r = tool.run(SECTORAMA_EXPLORER_PATH, {"r:"}, (temp / "bin").string(),
+                 {"SECTORAMA_EXPLORER_WAIT_MS=0"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, "explorer: r: is not mounted\n");
     r = tool.run(SECTORAMA_EXPLORER_PATH, {"/media"});

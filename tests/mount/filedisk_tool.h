@@ -11,10 +11,12 @@
 namespace sectorama::test {
 
 struct FileDiskTool {
-    explicit FileDiskTool(const std::filesystem::path& dir) : media(dir / "media"), state(dir / "state") {}
+    explicit FileDiskTool(const std::filesystem::path& dir)
+        : media(dir / "media"), state(dir / "state") {}
 
     // `program` with `args`, the folders set and `pathFirst` (if any) searched before PATH.
-    ToolResult run(const char* program, const std::vector<std::string>& args, const std::string& pathFirst = {},
+    ToolResult run(const char* program, const std::vector<std::string>& args,
+                   const std::string& pathFirst = {},
                    const std::vector<std::string>& extraEnv = {}) const {
         std::vector<std::string> argv{"env", "SECTORAMA_FILEDISK_MEDIA=" + media.string(),
                                       "SECTORAMA_FILEDISK_STATE=" + state.string()};
@@ -27,7 +29,8 @@ struct FileDiskTool {
         argv.insert(argv.end(), args.begin(), args.end());
         return runTool(argv);
     }
-    ToolResult filedisk(const std::vector<std::string>& args, const std::string& pathFirst = {}) const {
+    ToolResult filedisk(const std::vector<std::string>& args,
+                        const std::string& pathFirst = {}) const {
         return run(SECTORAMA_FILEDISK_PATH, args, pathFirst);
     }
 

@@ -34,7 +34,8 @@ TEST(MountCommands, TheAttachCommandOfEachExample) {
     }
     EXPECT_EQ(detachCommand("x:"), (ProgramCommand{"filedisk", {"/umount", "x:"}}));
     EXPECT_EQ(explorerCommand("x:"), (ProgramCommand{"explorer", {"x:"}}));
-    for (const double unusable : {std::nan(""), -1.0, HUGE_VAL}) EXPECT_FALSE(attachSizeArgument(unusable));
+    for (const double unusable : {std::nan(""), -1.0, HUGE_VAL})
+        EXPECT_FALSE(attachSizeArgument(unusable));
     EXPECT_FALSE(attachSizeArgument(std::nullopt));
 }
 
@@ -58,8 +59,9 @@ TEST(MountCommands, MountStartsTheToolAndTheExplorerOnlyWhenAsked) {
         SCOPED_TRACE(view);
         MountMachine m;
         EXPECT_TRUE(mountImage(*m.platform, m.messages, image, {"3", "q:", view}));
-        EXPECT_EQ(m.events(), std::string("start filedisk /mount 3 '/images/my disk.RAWC' 1100M q:\n") +
-                                  (view ? "start explorer q:\n" : ""));
+        EXPECT_EQ(m.events(),
+                  std::string("start filedisk /mount 3 '/images/my disk.RAWC' 1100M q:\n") +
+                      (view ? "start explorer q:\n" : ""));
         EXPECT_TRUE(m.messages.shown.empty());
     }
     MountMachine m;

@@ -25,14 +25,21 @@ struct MountPanelFixture {
         platform = std::move(loaded.platform);
     }
     // A sparse image of `bytes` bytes whose first sector is `sector`.
-    std::string image(const std::string& name, const std::vector<uint8_t>& sector, uint64_t bytes = 3 << 20) const {
+    std::string image(const std::string& name, const std::vector<uint8_t>& sector,
+                      uint64_t bytes = 3 << 20) const {
         const fs::path file = dir / name;
         { std::ofstream create(file, std::ios::binary | std::ios::trunc); }
         fs::resize_file(file, bytes);
-        test::writeAt(file, 0, std::vector<uint8_t>(sector.begin(), sector.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(bytes, sector.size()))));
+        test::writeAt(
+            file, 0,
+            std::vector<uint8_t>(sector.begin(),
+                                 sector.begin() + static_cast<std::ptrdiff_t>(
+                                                      std::min<uint64_t>(bytes, sector.size()))));
         return file.string();
     }
-    void choose(const std::string& path) { chooseMountImage(*platform, messages, hidden, details, model, path); }
+    void choose(const std::string& path) {
+        chooseMountImage(*platform, messages, hidden, details, model, path);
+    }
 
     test::TempDir dir;
     std::unique_ptr<Platform> platform;
@@ -97,7 +104,8 @@ TEST(MountImage, ASectorOfNoKindKeepsTheLabel) {
 
 TEST(MountImage, SizeInMiBAndAShortFile) {
     MountPanelFixture f;
-    f.choose(f.image("half.RAWC", test::bootSector(BootKind::Fat32, 7000), 3 * (1 << 20) + (1 << 19)));
+    f.choose(
+        f.image("half.RAWC", test::bootSector(BootKind::Fat32, 7000), 3 * (1 << 20) + (1 << 19)));
     EXPECT_EQ(f.model.sizeMiB, 3.5);
     // Shorter than a sector: decoded with zeros after its end.
     f.choose(f.image("tiny.RAWC", test::bootSector(BootKind::Ntfs, 7000), 100));
@@ -121,7 +129,8 @@ TEST(MountImage, ACancelledOrFailedChoiceKeepsWhatWasFound) {
     const std::string missing = (f.dir / "gone.RAWC").string();
     f.choose(missing);
     ASSERT_EQ(f.messages.shown.size(), 1u);
-    EXPECT_EQ(f.messages.shown[0].text, "Error opening the FILE.\r\nClose some applications and try again.");
+    EXPECT_EQ(f.messages.shown[0].text,
+              "Error opening the FILE.\r\nClose some applications and try again.");
     EXPECT_EQ(f.model.imagePath, missing);
     EXPECT_EQ(f.model.fileSystem, "FAT32");
     EXPECT_EQ(f.model.sizeMiB, 3.0);
@@ -130,7 +139,8 @@ TEST(MountImage, ACancelledOrFailedChoiceKeepsWhatWasFound) {
 }
 
 TEST(MountImage, DetailsTitle) {
-    EXPECT_EQ(imageDetailsTitle(R"(C:\img\sys.RAWC)"), R"(File System Details Image file C:\img\sys.RAWC)");
+    EXPECT_EQ(imageDetailsTitle(R"(C:\img\sys.RAWC)"),
+              R"(File System Details Image file C:\img\sys.RAWC)");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 // One filedisk at a time changes the letters: held while a mount or unmount runs.
 class StateLock {
-public:
+  public:
     explicit StateLock(const fs::path& state) {
         fd_ = ::open((state / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
@@ -38,7 +38,7 @@ public:
     StateLock(const StateLock&) = delete;
     StateLock& operator=(const StateLock&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -62,12 +62,15 @@ struct MountCommand {
     std::vector<std::string> argv;
 };
 
-MountCommand mountCommand(FsFamily family, bool readOnly, const std::string& device, const fs::path& dir) {
+MountCommand mountCommand(FsFamily family, bool readOnly, const std::string& device,
+                          const fs::path& dir) {
     const std::string kernelType = family == FsFamily::Fat ? "vfat" : "ntfs3";
     if (kernelHas(kernelType)) {
-        return {kernelType, {"mount", "-t", kernelType, "-o", readOnly ? "ro" : "rw", device, dir.string()}};
+        return {kernelType,
+                {"mount", "-t", kernelType, "-o", readOnly ? "ro" : "rw", device, dir.string()}};
     }
-    if (family == FsFamily::Fat) return {"fusefat", {"fusefat", "-o", readOnly ? "ro" : "rw+", device, dir.string()}};
+    if (family == FsFamily::Fat)
+        return {"fusefat", {"fusefat", "-o", readOnly ? "ro" : "rw+", device, dir.string()}};
     std::vector<std::string> argv{"ntfs-3g"};
     if (readOnly) argv.insert(argv.end(), {"-o", "ro"});
     argv.insert(argv.end(), {device, dir.string()});
@@ -76,7 +79,8 @@ MountCommand mountCommand(FsFamily family, bool readOnly, const std::string& dev
 
 // The loop device's backing file now, from sysfs; empty when it has none (detached).
 std::string backingFile(const std::string& loopDevice) {
-    std::ifstream in("/sys/block/" + fs::path(loopDevice).filename().string() + "/loop/backing_file");
+    std::ifstream in("/sys/block/" + fs::path(loopDevice).filename().string() +
+                     "/loop/backing_file");
     std::string file;
     std::getline(in, file);
     return file;
@@ -97,17 +101,22 @@ bool waitDetached(const std::string& loopDevice, const fs::path& image) {
     return false;
 }
 
-void detach(const std::string& loopDevice) { runAndWait({"losetup", "-d", loopDevice}); }
+void detach(const std::string& loopDevice) {
+    runAndWait({"losetup", "-d", loopDevice});
+}
 
-std::string letterText(char letter) { return std::string(1, letter) + ":"; }
+std::string letterText(char letter) {
+    return std::string(1, letter) + ":";
+}
 
 // The letter may take a new image: no record, nothing mounted on its folder, which is a folder.
 std::string letterInUse(const Places& places, char letter) {
     if (const auto record = readRecord(places.record(letter)))
-        return letterText(letter) + " is in use: it holds " + record->image.string() + " (" + record->loopDevice +
-               "). Unmount it first: filedisk /umount " + letterText(letter);
+        return letterText(letter) + " is in use: it holds " + record->image.string() + " (" +
+               record->loopDevice + "). Unmount it first: filedisk /umount " + letterText(letter);
     const fs::path dir = places.mountPoint(letter);
-    if (isMountPoint(dir)) return letterText(letter) + " is in use: something else is mounted on " + dir.string();
+    if (isMountPoint(dir))
+        return letterText(letter) + " is in use: something else is mounted on " + dir.string();
     std::error_code ec;
     if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
         return letterText(letter) + " is in use: " + dir.string() + " is not a folder";
@@ -125,8 +134,9 @@ std::string attachLoop(const fs::path& image, bool readOnly, std::string& proble
     argv.push_back(image.string());
     const sectorama::ProgramResult attached = runAndWait(argv);
     if (attached.exitCode != 0) {
-        problem = "no loop device for " + image.string() + ": " +
-                  (attached.exitCode < 0 ? "losetup could not be started" : trimmed(attached.output));
+        problem =
+            "no loop device for " + image.string() + ": " +
+            (attached.exitCode < 0 ? "losetup could not be started" : trimmed(attached.output));
         return {};
     }
     return trimmed(attached.output);
@@ -134,7 +144,8 @@ std::string attachLoop(const fs::path& image, bool readOnly, std::string& proble
 
 }  // namespace
 
-int mountImage(const Places& places, const MountRequest& request, std::ostream& out, std::ostream& err) {
+int mountImage(const Places& places, const MountRequest& request, std::ostream& out,
+               std::ostream& err) {
     std::error_code ec;
     fs::create_directories(places.state, ec);
     StateLock lock(places.state);
@@ -167,9 +178,10 @@ int mountImage(const Places& places, const MountRequest& request, std::ostream& 
     const MountCommand command = mountCommand(facts.family, readOnly, loop, dir);
     const sectorama::ProgramResult mounted = runAndWait(command.argv);
     if (mounted.exitCode != 0 || !isMountPoint(dir)) {
-        err << "filedisk: " << image.string() << " could not be mounted on " << dir.string() << " with "
-            << command.driver << ": "
-            << (mounted.exitCode < 0 ? command.argv.front() + " could not be started" : trimmed(mounted.output))
+        err << "filedisk: " << image.string() << " could not be mounted on " << dir.string()
+            << " with " << command.driver << ": "
+            << (mounted.exitCode < 0 ? command.argv.front() + " could not be started"
+                                     : trimmed(mounted.output))
             << '\n';
         if (isMountPoint(dir)) runAndWait({"umount", dir.string()});
         detach(loop);
@@ -182,10 +194,11 @@ int mountImage(const Places& places, const MountRequest& request, std::ostream& 
             << ", but its record could not be written to " << places.state.string() << '\n';
         return kFailed;
     }
-    out << letterText(request.letter) << " is " << image.string() << " on " << dir.string() << " (" << facts.fsName
-        << " through " << command.driver << ", " << loop << ", "
+    out << letterText(request.letter) << " is " << image.string() << " on " << dir.string() << " ("
+        << facts.fsName << " through " << command.driver << ", " << loop << ", "
         << (facts.truncated() ? "read-only: the image is shorter than its file system"
-                              : readOnly ? "read-only: the image cannot be written" : "read/write")
+            : readOnly        ? "read-only: the image cannot be written"
+                              : "read/write")
         << ")\n";
     return kOk;
 }
@@ -201,20 +214,23 @@ int unmountImage(const Places& places, char letter, std::ostream& out, std::ostr
         return kFailed;
     }
     if (isMountPoint(record->mountPoint)) {
-        const sectorama::ProgramResult unmounted = runAndWait({"umount", record->mountPoint.string()});
+        const sectorama::ProgramResult unmounted =
+            runAndWait({"umount", record->mountPoint.string()});
         if (unmounted.exitCode != 0) {
-            err << "filedisk: " << letterText(letter) << " could not be unmounted: " << trimmed(unmounted.output)
-                << '\n';
+            err << "filedisk: " << letterText(letter)
+                << " could not be unmounted: " << trimmed(unmounted.output) << '\n';
             return kFailed;
         }
     }
     // A loop device that no longer holds this image belongs to someone else now.
-    std::string detached = " (" + record->loopDevice + " no longer held the image and was left alone)";
+    std::string detached =
+        " (" + record->loopDevice + " no longer held the image and was left alone)";
     if (holds(record->loopDevice, record->image)) {
         detach(record->loopDevice);
-        detached = waitDetached(record->loopDevice, record->image)
-                       ? ", " + record->loopDevice + " detached"
-                       : ", " + record->loopDevice + " is still held and goes when its last user lets go";
+        detached =
+            waitDetached(record->loopDevice, record->image)
+                ? ", " + record->loopDevice + " detached"
+                : ", " + record->loopDevice + " is still held and goes when its last user lets go";
     }
     fs::remove(record->mountPoint, ec);
     fs::remove(places.record(letter), ec);

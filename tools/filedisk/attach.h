@@ -22,7 +22,8 @@ struct MountRequest {
 
 // Messages go to `out` (what was done) and `err` (why not); returns an exit status. Whatever a
 // failed mount had set up (loop device, folder) is undone before it returns.
-int mountImage(const Places& places, const MountRequest& request, std::ostream& out, std::ostream& err);
+int mountImage(const Places& places, const MountRequest& request, std::ostream& out,
+               std::ostream& err);
 int unmountImage(const Places& places, char letter, std::ostream& out, std::ostream& err);
 
 }  // namespace filedisk

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     const filedisk::Places places = filedisk::Places::fromEnvironment();
     const auto deadline = std::chrono::steady_clock::now() + waitLimit();
     std::optional<filedisk::MountRecord> record;
-    while (!(record = filedisk::readRecord(places.record(*letter))) && std::chrono::steady_clock::now() < deadline)
+    while (!(record = filedisk::readRecord(places.record(*letter))) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!record) {
         std::cerr << "explorer: " << *letter << ": is not mounted\n";
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = record->mountPoint.string();
     ::execlp("xdg-open", "xdg-open", dir.c_str(), static_cast<char*>(nullptr));
-    std::cerr << "explorer: xdg-open could not be started to show " << dir << " (Debian: xdg-utils)\n";
+    std::cerr << "explorer: xdg-open could not be started to show " << dir
+              << " (Debian: xdg-utils)\n";
     return 1;
 }

@@ -27,7 +27,8 @@ bool allDigits(const std::string& text, std::size_t from = 0) {
 
 // "2148M": digits, then M.
 bool isSize(const std::string& text) {
-    return text.size() > 1 && (text.back() == 'M' || text.back() == 'm') && allDigits(text.substr(0, text.size() - 1));
+    return text.size() > 1 && (text.back() == 'M' || text.back() == 'm') &&
+           allDigits(text.substr(0, text.size() - 1));
 }
 
 int usage() {

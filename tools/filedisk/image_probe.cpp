@@ -25,7 +25,8 @@ std::variant<ImageFacts, std::string> probeImage(const std::filesystem::path& fi
     const std::size_t got = regular ? sectorama::preadAll(fd, sector, 0) : 0;
     ::close(fd);
     if (!regular) return file.string() + " is not an image: it is no regular file";
-    if (got < sector.size()) return file.string() + " is not an image: it is shorter than one sector";
+    if (got < sector.size())
+        return file.string() + " is not an image: it is shorter than one sector";
     ImageFacts facts;
     facts.fileBytes = static_cast<uint64_t>(st.st_size);
     if (const auto ntfs = sectorama::ntfsLayout(sector)) {

@@ -13,7 +13,7 @@ enum class FsFamily { Fat, Ntfs };
 
 struct ImageFacts {
     FsFamily family = FsFamily::Fat;
-    std::string fsName;         // "FAT", "FAT32", "NTFS"
+    std::string fsName;  // "FAT", "FAT32", "NTFS"
     uint64_t fileBytes = 0;
     uint64_t fileSystemBytes = 0;  // what its boot sector says the volume spans
     bool truncated() const { return fileBytes < fileSystemBytes; }

@@ -13,7 +13,8 @@ bool writeRecord(const fs::path& file, const MountRecord& record) {
         std::ofstream out(temporary, std::ios::trunc);
         out << "device=" << record.deviceNumber << "\nimage=" << record.image.string()
             << "\nloop=" << record.loopDevice << "\nmountpoint=" << record.mountPoint.string()
-            << "\ndriver=" << record.driver << "\nreadonly=" << (record.readOnly ? "yes" : "no") << "\n";
+            << "\ndriver=" << record.driver << "\nreadonly=" << (record.readOnly ? "yes" : "no")
+            << "\n";
         out.flush();
         if (!out) return false;
     }
@@ -30,9 +31,10 @@ std::optional<MountRecord> readRecord(const fs::path& file) {
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
     }
-    MountRecord record{values["device"], values["image"], values["loop"], values["mountpoint"], values["driver"],
-                       values["readonly"] == "yes"};
-    if (record.image.empty() || record.loopDevice.empty() || record.mountPoint.empty()) return std::nullopt;
+    MountRecord record{values["device"],     values["image"],  values["loop"],
+                       values["mountpoint"], values["driver"], values["readonly"] == "yes"};
+    if (record.image.empty() || record.loopDevice.empty() || record.mountPoint.empty())
+        return std::nullopt;
     return record;
 }
 

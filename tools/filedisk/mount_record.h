@@ -9,11 +9,11 @@
 namespace filedisk {
 
 struct MountRecord {
-    std::string deviceNumber;             // as given to /mount
-    std::filesystem::path image;          // the image file, absolute
-    std::string loopDevice;               // "/dev/loop3"
-    std::filesystem::path mountPoint;     // "/media/sectorama/x"
-    std::string driver;                   // "fusefat", "ntfs-3g", "vfat", "ntfs3"
+    std::string deviceNumber;          // as given to /mount
+    std::filesystem::path image;       // the image file, absolute
+    std::string loopDevice;            // "/dev/loop3"
+    std::filesystem::path mountPoint;  // "/media/sectorama/x"
+    std::string driver;                // "fusefat", "ntfs-3g", "vfat", "ntfs3"
     bool readOnly = false;
 };
 
