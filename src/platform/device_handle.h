@@ -48,8 +48,9 @@ public:
     // Releases the handle and any lock; closing twice is harmless.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-    // Devices (a volume, a disk) are block devices whatever carries them.
-    virtual HandleKind kind() const { return HandleKind::BlockDevice; }
+    // What was opened. Devices (a volume, a disk) are block devices whatever carries them; every
+    // handle says, so that a wrapper cannot silently pass a file off as a device.
+    virtual HandleKind kind() const = 0;
 };
 
 using HandlePtr = std::unique_ptr<DeviceHandle>;

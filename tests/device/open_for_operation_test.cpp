@@ -138,6 +138,7 @@ TEST(LockVolume, StopsAtTheFirstSuccessAndWaitsAfterEveryFailure) {
         bool truncate(uint64_t) override { return false; }
         void close() override {}
         bool isOpen() const override { return true; }
+        HandleKind kind() const override { return HandleKind::BlockDevice; }
     };
     TempDir dir;
     MachineBuilder(dir.path()).write();

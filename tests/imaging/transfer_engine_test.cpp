@@ -53,6 +53,7 @@ public:
     }
     void close() override { open_ = false; }
     bool isOpen() const override { return open_; }
+    HandleKind kind() const override { return HandleKind::BlockDevice; }
 
 private:
     std::vector<uint8_t> bytes_;

@@ -40,6 +40,7 @@ public:
     bool truncate(uint64_t) override { return false; }
     void close() override;
     bool isOpen() const override { return open_; }
+    HandleKind kind() const override { return HandleKind::BlockDevice; }
 
 private:
     bool canTransfer() const { return open_ && setup_.fd.valid(); }

@@ -57,6 +57,7 @@ public:
         fd_ = -1;
     }
     bool isOpen() const override { return fd_ >= 0; }
+    HandleKind kind() const override { return HandleKind::BlockDevice; }
 
 private:
     uint64_t remaining(uint64_t at) const { return at >= shape_.byteLength ? 0 : shape_.byteLength - at; }
