@@ -142,6 +142,32 @@ std::string attachLoop(const fs::path& image, bool readOnly, std::string& proble
     return trimmed(attached.output);
 }
 
+// Mounts the attached loop device on the letter's folder and records the letter. On any failure
+// the mount, the loop device and a folder made for it are undone, and the reason returned.
+std::string mountAndRecord(const Places& places, const MountRequest& request, const fs::path& image,
+                           bool readOnly, const std::string& loop, const MountCommand& command) {
+    const fs::path dir = places.mountPoint(request.letter);
+    std::error_code ec;
+    const bool madeDir = fs::create_directories(dir, ec);
+    const sectorama::ProgramResult mounted = runAndWait(command.argv);
+    std::string problem;
+    if (mounted.exitCode != 0 || !isMountPoint(dir)) {
+        problem = image.string() + " could not be mounted on " + dir.string() + " with " +
+                  command.driver + ": " +
+                  (mounted.exitCode < 0 ? command.argv.front() + " could not be started"
+                                        : trimmed(mounted.output));
+    } else if (!writeRecord(places.record(request.letter),
+                            {request.deviceNumber, image, loop, dir, command.driver, readOnly})) {
+        problem = "the record of " + letterText(request.letter) + " could not be written to " +
+                  places.state.string() + ", so it was not left mounted";
+    }
+    if (problem.empty()) return {};
+    if (isMountPoint(dir)) runAndWait({"umount", dir.string()});
+    detach(loop);
+    if (madeDir) fs::remove(dir, ec);
+    return problem;
+}
+
 }  // namespace
 
 int mountImage(const Places& places, const MountRequest& request, std::ostream& out,
@@ -174,24 +200,10 @@ int mountImage(const Places& places, const MountRequest& request, std::ostream& 
         return kFailed;
     }
     const fs::path dir = places.mountPoint(request.letter);
-    const bool madeDir = fs::create_directories(dir, ec);
     const MountCommand command = mountCommand(facts.family, readOnly, loop, dir);
-    const sectorama::ProgramResult mounted = runAndWait(command.argv);
-    if (mounted.exitCode != 0 || !isMountPoint(dir)) {
-        err << "filedisk: " << image.string() << " could not be mounted on " << dir.string()
-            << " with " << command.driver << ": "
-            << (mounted.exitCode < 0 ? command.argv.front() + " could not be started"
-                                     : trimmed(mounted.output))
-            << '\n';
-        if (isMountPoint(dir)) runAndWait({"umount", dir.string()});
-        detach(loop);
-        if (madeDir) fs::remove(dir, ec);
-        return kFailed;
-    }
-    if (!writeRecord(places.record(request.letter),
-                     {request.deviceNumber, image, loop, dir, command.driver, readOnly})) {
-        err << "filedisk: " << letterText(request.letter) << " is mounted on " << dir.string()
-            << ", but its record could not be written to " << places.state.string() << '\n';
+    if (const std::string failed = mountAndRecord(places, request, image, readOnly, loop, command);
+        !failed.empty()) {
+        err << "filedisk: " << failed << '\n';
         return kFailed;
     }
     out << letterText(request.letter) << " is " << image.string() << " on " << dir.string() << " ("
