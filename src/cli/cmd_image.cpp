@@ -1,5 +1,5 @@
-// image create DRIVE FILE [--complete|--truncated] and image restore FILE DRIVE [--yes]: the
-// create and restore panels' steps, then the operation window's run on a terminal.
+// image create DRIVE FILE [--complete|--truncated] [--yes] and image restore FILE DRIVE [--yes]
+// [--reboot]: the create and restore panels' steps, then the operation window's run on a terminal.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -53,6 +53,12 @@ bool onlyOptions(const Words& words, std::initializer_list<const char*> known) {
     });
 }
 
+// Anything but "not found" means there is something of that name, even when it cannot be opened.
+bool fileExists(Platform& platform, const std::string& path) {
+    const OpenResult probe = platform.open(path, {0, kShareReadWrite, kOpenExisting, 0});
+    return probe.ok() || !probe.error.notFound();
+}
+
 // False, with the reason on stderr, when `path` cannot name the image file.
 bool usableImagePath(CommandContext& context, const char* command, const std::string& path, ImageUse use) {
     const std::optional<std::string> problem = imagePathProblem(path, use);
@@ -64,9 +70,9 @@ bool usableImagePath(CommandContext& context, const char* command, const std::st
 
 int runImageCreate(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
-    if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated"}) ||
+    if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated", "--yes"}) ||
         (words.has("--complete") && words.has("--truncated"))) {
-        context.err << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated]\n";
+        context.err << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--yes]\n";
         return kExitUsage;
     }
     const auto entry = driveEntry(*platform, words.plain[0]);
@@ -75,7 +81,7 @@ int runImageCreate(CommandContext& context, Platform* platform) {
         return kExitFailure;
     }
     if (!usableImagePath(context, "image create", words.plain[1], ImageUse::Create)) return kExitFailure;
-    TerminalMessages messages(context.err, false);
+    TerminalMessages messages(context.err, words.has("--yes"));
     // Choosing the drive on the panel runs the analysis, which gives the two sector counts.
     MainState state;
     CreatePanelView analysed;
@@ -91,6 +97,7 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     if (!imageHasSectors(messages, panel, state)) return kExitFailure;
     chooseImageDestination(*platform, messages, panel, words.plain[1]);
     if (panel.Label11.empty()) return kExitFailure;  // refused, with the message
+    if (fileExists(*platform, panel.Label11) && !confirmReplace(messages, panel.Label11)) return kExitFailure;
     HandlePtr mainVolumeHandle;
     if (!createImageNext(messages, panel, state, mainVolumeHandle)) return kExitFailure;
 
@@ -101,8 +108,8 @@ int runImageCreate(CommandContext& context, Platform* platform) {
 
 int runImageRestore(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
-    if (words.plain.size() != 2 || !onlyOptions(words, {"--yes"})) {
-        context.err << "usage: sectorama-cli image restore FILE DRIVE [--yes]\n";
+    if (words.plain.size() != 2 || !onlyOptions(words, {"--yes", "--reboot"})) {
+        context.err << "usage: sectorama-cli image restore FILE DRIVE [--yes] [--reboot]\n";
         return kExitUsage;
     }
     const std::string& file = words.plain[0];
@@ -133,8 +140,9 @@ int runImageRestore(CommandContext& context, Platform* platform) {
 
     TerminalView view(context.err, isTerminal(context.err));
     ImageHandles handles;
-    return reportRun(context, "image restore",
-                     runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle));
+    const OperationRun run = runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
+    if (run.restartRequested) requestRestart(*platform, context.err, words.has("--reboot"));
+    return reportRun(context, "image restore", run);
 }
 
 }  // namespace sectorama::cli

@@ -2,6 +2,7 @@
 // device is overwritten.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "cli/cli.h"
@@ -11,11 +12,22 @@
 namespace sectorama::cli {
 
 // 0 when every block was read and written; 3 when blocks were not read or not written, or the
-// run was aborted before its end; 1 when it could not start.
+// run was aborted before its end; 1 when it could not start or not finish its work.
 inline int exitStatusOf(const OperationRun& run) {
-    if (run.end == RunEnd::CloseWindow || !run.transfer) return kExitFailure;
+    if (run.end == RunEnd::CloseWindow || !run.transfer || run.failed) return kExitFailure;
     return run.transfer->clean() && !run.transfer->aborted ? kExitOk : kExitDataErrors;
 }
+
+// Asks before an existing image file is replaced by a new one; --yes answers OK, no terminal
+// answers Cancel.
+inline bool confirmReplace(Messages& messages, const std::string& file) {
+    return messages.show(file + " exists and will be replaced by the new image.", MsgIcon::Warning, {},
+                         MsgButtons::OkCancel) == MsgAnswer::Ok;
+}
+
+// A run asked for a restart (the NTFS size adjustment could not finish its work). A script's host
+// is restarted only when it said so (--reboot); otherwise the request is only reported.
+void requestRestart(Platform& platform, std::ostream& err, bool reboot);
 
 // Asks before `target` is overwritten; --yes answers OK, no terminal answers Cancel.
 inline bool confirmOverwrite(Messages& messages, const std::string& target, const std::string& source) {

@@ -4,12 +4,12 @@
 
 namespace sectorama {
 
-void openImageAndCopy(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
-                      const std::string& file, OpenMode mode, const char* openedLine,
+void openImageAndCopy(Messages& messages, OperationView& view, ImageHandles& handles, const std::string& file,
+                      const std::function<OpenResult()>& openImage, const char* openedLine,
                       const std::function<void()>& copy) {
     view.log("Opening image file: " + file + " ...");
     if (!file.empty()) {
-        OpenResult image = openDevice(platform, file, mode);
+        OpenResult image = openImage();
         if (!image.ok()) {
             messages.show(openFailureText(image, kErrorOpeningFile), MsgIcon::Error);
         } else {

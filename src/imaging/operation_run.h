@@ -39,14 +39,15 @@ enum class RunEnd { Ready, CloseWindow };
 struct OperationRun {
     RunEnd end = RunEnd::Ready;
     std::optional<TransferResult> transfer;  // when the copy ran
-    bool restartRequested = false;           // restore only: the size adjustment restarts; quit
+    bool failed = false;            // the run could not finish its work (a message said why)
+    bool restartRequested = false;  // restore only: the size adjustment asks for a restart
 };
 
-// The image windows' steps after the volume is open: log the file's name, open it in `mode` into
-// imageHandle and run `copy`, or show the file error; then close the volume. `openedLine` is
-// logged after a successful open when not empty. An empty name copies nothing.
-void openImageAndCopy(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
-                      const std::string& file, OpenMode mode, const char* openedLine,
+// The image windows' steps after the volume is open: log the file's name, open it with
+// `openImage` into imageHandle and run `copy`, or show the file error; then close the volume.
+// `openedLine` is logged after a successful open when not empty. An empty name copies nothing.
+void openImageAndCopy(Messages& messages, OperationView& view, ImageHandles& handles, const std::string& file,
+                      const std::function<OpenResult()>& openImage, const char* openedLine,
                       const std::function<void()>& copy);
 
 // The end of every run: the abort field emptied, the buttons back, "Ready.".

@@ -1,15 +1,28 @@
 #include "imaging/restore_image.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "device/device_in_use.h"
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
+#include "imaging/image_reach.h"
 #include "imaging/resize_ntfs.h"
 #include "imaging/text_count.h"
 #include "imaging/transfer_configs.h"
 
 namespace sectorama {
+
+namespace {
+
+bool endsWithRawc(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string last = name.substr(name.size() - 4);
+    for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return last == "RAWC";
+}
+
+}  // namespace
 
 OperationRun RestImage(Platform& platform, Messages& messages, OperationView& view,
                        ImageHandles& handles, const RestorePanel& panel,
@@ -17,6 +30,12 @@ OperationRun RestImage(Platform& platform, Messages& messages, OperationView& vi
                        const MainState& state, HandlePtr& mainVolumeHandle) {
     OperationRun run;
     const int64_t sectors = roundedQuotient(std::max<int64_t>(countFromText(state.filesize), 0), kSectorBytes);
+    // Before anything is written: a partial image would leave a corrupted file system. Whether
+    // the image is complete is asked of its name, in any case, for the stricter check.
+    if (const auto refusal = incompleteImageRefusal(*handles.imageHandle, sectors, endsWithRawc(panel.Label29))) {
+        messages.show(*refusal, MsgIcon::Error);
+        return run;
+    }
     // Only the log depends on it; the case of the name counts, as the file dialog returned it.
     if (panel.fslblrest == "NTFS" && panel.Label29.ends_with("RAWC")) view.log("is complete NTFS image");
     run.transfer = runTransfer(imageRestoreConfig(), sectors, handles.imageHandle, handles.volumeHandle, view, messages);
@@ -30,8 +49,10 @@ OperationRun RestImage(Platform& platform, Messages& messages, OperationView& vi
         countFromText(panel.FSSizeImg) < countFromText(panel.txtbewaar)) {
         view.log("Destination volume file system is larger than restored file system!");
         view.log("Resize is required ... ");
-        run.restartRequested = resizeNTFS(platform, messages, view, mainVolumeHandle, panel.txtbewaar,
-                                          panel.drvDrive2, restoredVolume);
+        const ResizeOutcome resized = resizeNTFS(platform, messages, view, mainVolumeHandle, panel.txtbewaar,
+                                                 panel.drvDrive2, restoredVolume);
+        run.restartRequested = resized == ResizeOutcome::RestartRequested;
+        run.failed = resized == ResizeOutcome::Failed;
     }
     return run;
 }
@@ -63,7 +84,8 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
     view.pump();
     view.setProgress(0);
     view.setRunning(true);
-    openImageAndCopy(platform, messages, view, handles, panel.Label29, OpenMode::modeImageOpen, "file opened success.",
+    openImageAndCopy(messages, view, handles, panel.Label29,
+                     [&] { return openDevice(platform, panel.Label29, OpenMode::modeImageOpen); }, "file opened success.",
                      [&] {
                          run = RestImage(platform, messages, view, handles, panel, drive, *volume, state,
                                          mainVolumeHandle);

@@ -11,7 +11,8 @@ namespace sectorama {
 // A click of "&Restore image file". handles: RestoreImage's fields (volumeHandle = the
 // destination, modeWrite; imageHandle = the file, modeImageOpen), both closed when it returns.
 // The panel and the hidden fields (filesize) are read when needed; mainVolumeHandle is the main
-// window's, used by the size adjustment. restartRequested: the front end quits.
+// window's, used by the size adjustment. restartRequested: the user was told that the computer
+// restarts; the front end asks the system for it (the command line only when told to).
 OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
                              const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle);
 

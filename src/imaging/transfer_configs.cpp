@@ -19,6 +19,7 @@ TransferConfig imageRestoreConfig() {
     config.unreadableBlock = UnreadableBlock::ShowAndKeepOld;
     config.unreadableRest = UnreadableRest::WriteWhatArrived;
     config.logBlocksNotRead = false;
+    config.writeNtfsBackupBootSector = true;
     return config;
 }
 

@@ -12,7 +12,8 @@ namespace sectorama {
 TransferConfig imageCreationConfig(std::function<bool()> appendBootSectorCopy);
 
 // RestoreImage: a box per unreadable image block, whose place on the volume keeps its old
-// contents; a short remainder writes what arrived; no counts line but a lost write's.
+// contents; a short remainder writes what arrived; no counts line but a lost write's; an NTFS
+// image's boot sector also where the file system keeps its backup.
 TransferConfig imageRestoreConfig();
 
 // Disk2Disk: 0xF6 for unreadable data, the counts line, no last error block, no extra sector.

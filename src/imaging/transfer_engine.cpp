@@ -1,6 +1,7 @@
 #include "imaging/transfer_engine.h"
 
 #include "imaging/operation_run.h"
+#include "platform/volume/ntfs_volume.h"
 
 #include <algorithm>
 #include <memory>
@@ -48,6 +49,9 @@ public:
                 writePiece(offset, kTransferBlockBytes, result);
             }
             ++result.blocksCopied;
+            if (config_.flushIntervalBlocks > 0 && result.blocksCopied % config_.flushIntervalBlocks == 0) {
+                flushTarget(result);
+            }
         }
         result.countAfterLoop = k;
     }
@@ -72,26 +76,57 @@ public:
         writePiece(offset, bytes, result);
     }
 
+    void ntfsBackupBootSector(TransferResult& result) {
+        if (read(0, kSectorBytes) != kSectorBytes) return;
+        const auto ntfs = ntfsLayout(std::span<const uint8_t>(buffer_.get(), kSectorBytes));
+        if (!ntfs) return;
+        const int64_t bytes = ntfs->bytesPerSector;
+        const uint64_t at = ntfs->totalSectors * ntfs->bytesPerSector;
+        const std::optional<uint64_t> targetBytes = target_.size();
+        if (!targetBytes || *targetBytes < at + static_cast<uint64_t>(bytes)) return;  // no room for it
+        if (bytes > kSectorBytes && read(0, bytes) != bytes) return;
+        const uint64_t end = result.bytesWritten;
+        writePiece(static_cast<int64_t>(at), bytes, result);
+        result.bytesWritten = std::max(end, result.bytesWritten);
+    }
+
     void bootSectorCopy(TransferResult& result) {
         view_.log("FS_NTFS: adding backup boot sector to image file.");
         const int64_t arrived = read(0, kSectorBytes);
         writePiece(static_cast<int64_t>(result.bytesWritten), arrived, result);
     }
 
+    // A device that takes writes into its cache may report their loss only here. Every piece
+    // written since the last flush that succeeded is then counted as lost, and at least one: the
+    // count must never make a lossy run look smaller, or clean.
+    void flushTarget(TransferResult& result) {
+        if (!target_.flush()) result.blocksNotWritten += std::max<int64_t>(piecesSinceFlush_, 1);
+        piecesSinceFlush_ = 0;
+    }
+
 private:
+    // A seek that fails leaves the position anywhere: nothing is read from there.
     int64_t read(int64_t offset, int64_t bytes) {
-        source_.seek(static_cast<uint64_t>(offset));
+        if (!source_.seek(static_cast<uint64_t>(offset))) return 0;
         return static_cast<int64_t>(source_.read({buffer_.get(), static_cast<std::size_t>(bytes)}));
     }
     bool readPiece(int64_t offset, int64_t bytes) { return read(offset, bytes) == bytes; }
     void fill(int64_t bytes) { std::fill_n(buffer_.get(), bytes, kUnreadableFill); }
 
-    // Writes the buffer's first `bytes` at `offset`; a piece not written in full is counted.
+    // Writes the buffer's first `bytes` at `offset`; a piece not written in full, or whose place
+    // could not be reached, is counted.
     void writePiece(int64_t offset, int64_t bytes, TransferResult& result) {
-        target_.seek(static_cast<uint64_t>(offset));
-        const auto written = target_.write({buffer_.get(), static_cast<std::size_t>(bytes)});
-        if (static_cast<int64_t>(written) != bytes) ++result.blocksNotWritten;
         result.bytesWritten = static_cast<uint64_t>(offset + bytes);
+        if (!target_.seek(static_cast<uint64_t>(offset))) {
+            ++result.blocksNotWritten;
+            return;
+        }
+        const auto written = target_.write({buffer_.get(), static_cast<std::size_t>(bytes)});
+        if (static_cast<int64_t>(written) != bytes) {
+            ++result.blocksNotWritten;
+        } else {
+            ++piecesSinceFlush_;
+        }
     }
 
     const TransferConfig& config_;
@@ -100,6 +135,7 @@ private:
     OperationView& view_;
     Messages& messages_;
     std::unique_ptr<uint8_t[]> buffer_;
+    int64_t piecesSinceFlush_ = 0;  // written in full since the last successful flush
 };
 
 }  // namespace
@@ -126,6 +162,7 @@ TransferResult runTransfer(const TransferConfig& config, int64_t sectors, Handle
     view.log(std::to_string(result.plan.restSectors));
     if (result.plan.restSectors != 0) transfer.rest(result);
     if (config.appendBootSectorCopy && config.appendBootSectorCopy()) transfer.bootSectorCopy(result);
+    if (config.writeNtfsBackupBootSector) transfer.ntfsBackupBootSector(result);
 
     view.log("Flushing cache request sent ... ");
     if (config.cutTargetToWritten) {
@@ -133,9 +170,7 @@ TransferResult runTransfer(const TransferConfig& config, int64_t sectors, Handle
         // An uncut stale tail would be restored as part of the image.
         if (size && *size > result.bytesWritten && !target->truncate(result.bytesWritten)) ++result.blocksNotWritten;
     }
-    // A device accepts writes into its cache and reports what it cannot store only here: data the
-    // flush cannot hand over is lost like a short write, so the run must not look clean.
-    if (!target->flush()) ++result.blocksNotWritten;
+    transfer.flushTarget(result);
     view.log("Closing file request sent ... ");
     closeField(source);
     closeField(target);

@@ -17,6 +17,8 @@ inline constexpr int64_t kSectorBytes = 512;
 inline constexpr int64_t kBlockSectors = 64;
 inline constexpr int64_t kTransferBlockBytes = kSectorBytes * kBlockSectors;  // 32,768
 inline constexpr uint8_t kUnreadableFill = 0xF6;
+// 64 MiB between flushes of the target.
+inline constexpr int64_t kFlushIntervalBlocks = 2048;
 
 inline constexpr const char* kReadErrorsBox = "One or more errors occurred while reading the drive! ";
 inline constexpr const char* kWriteErrorsBox = "One or more errors occurred while writing! ";
@@ -55,9 +57,16 @@ struct TransferConfig {
     bool logLastErrorBlock = false;
     // Image files only: a longer old file is cut to what this run wrote.
     bool cutTargetToWritten = false;
+    // The target is flushed after every this many blocks (0 = only at the end), so that a device
+    // that reports lost writes only when flushed does so near where they happened.
+    int64_t flushIntervalBlocks = kFlushIntervalBlocks;
     // Asked once, after the remainder: true appends a copy of the source's sector 0 (a complete
     // NTFS image). Empty = never.
     std::function<bool()> appendBootSectorCopy;
+    // After the remainder: when the source's sector 0 is an NTFS boot sector, a copy of it goes to
+    // the sector after the file system it states, where NTFS keeps its backup boot sector (a
+    // truncated image does not carry it, and the target's old one describes another volume).
+    bool writeNtfsBackupBootSector = false;
 };
 
 struct TransferResult {

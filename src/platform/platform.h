@@ -14,6 +14,12 @@
 
 namespace sectorama {
 
+// How an NTFS enlargement went: done, or what stopped it (the file system is then unchanged).
+struct NtfsEnlargement {
+    bool done = false;
+    std::string problem;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -57,6 +63,18 @@ public:
     // The file-system name (upper case, as volumeFsName) of the volume that holds a file path,
     // whether or not the file exists yet; empty when unknown.
     virtual std::string pathFsName(std::string_view path) = 0;
+
+    // Puts the file `from` in the place of the file `to` in one step, replacing it when it exists;
+    // both are file paths as open() takes them, in the same folder. A `to` that exists as
+    // anything but a file is refused (EEXIST). code 0 when done.
+    virtual OsError replaceFile(std::string_view from, std::string_view to) = 0;
+
+    // Grows the NTFS file system on the volume a choice resolved to, which a restore left smaller
+    // than the volume, with its $Bitmap and other structures, so that it and the backup boot
+    // sector after it take sizeBytes from the volume's start (the file system in whole clusters);
+    // the boot sector's size field and backup are the caller's. Refused, like openIdentified,
+    // when the volume is no longer that one. The volume must not be in use.
+    virtual NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) = 0;
 
     // The store of the program's registry values.
     virtual SettingsStore& settings() = 0;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
+#include "cli/run_status.h"
+#include "platform/virtual/virtual_platform.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
@@ -45,7 +48,8 @@ TEST(CliImage, StatusesAndRefusals) {
         const char* err;
     };
     const Case cases[] = {
-        {"no file", {"image", "create", "c:"}, 2, "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated]\n"},
+        {"no file", {"image", "create", "c:"}, 2,
+         "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--yes]\n"},
         {"both kinds", {"image", "create", "c:", out, "--complete", "--truncated"}, 2, "usage:"},
         {"unknown option", {"image", "restore", out, "c:", "--force"}, 2, "usage: sectorama-cli image restore"},
         {"no such drive", {"image", "create", "q:", out}, 1, "sectorama-cli image create: no drive q:\n"},
@@ -63,6 +67,46 @@ TEST(CliImage, StatusesAndRefusals) {
     }
     EXPECT_EQ(std::filesystem::file_size(out), 32768u * 512);
     EXPECT_EQ(test::readAt(out, 500 * 32768, 32768), std::vector<uint8_t>(32768, 0xF6));  // sector 32000's block
+}
+
+// An existing image is replaced only when the question is answered: --yes, or a user at a
+// terminal; a script without --yes keeps its old file.
+TEST(CliImage, ReplacingAnExistingImageAsksFirst) {
+    if (!test::haveTool("mkfs.vfat")) GTEST_SKIP() << "mkfs.vfat is not installed";
+    FatMachine m;
+    ASSERT_TRUE(m.ok);
+    const auto out = m.dir / "c.RAWT";
+    std::ofstream(out, std::ios::binary) << "an old image";
+    // A child whose stdin is no terminal, whatever the test runner's is.
+    test::CliProcess refused({"--machine", m.dir.path().string(), "image", "create", "c:", out.string()});
+    EXPECT_EQ(refused.finish(), 1);
+    EXPECT_NE(refused.err().find("warning: " + out.string() + " exists and will be replaced by the new image.\n"
+                                 "(no terminal to answer; use --yes) cancelled\n"),
+              std::string::npos)
+        << refused.err();
+    EXPECT_EQ(refused.err().find("Opening image file"), std::string::npos);
+    EXPECT_EQ(test::readText(out), "an old image");
+
+    const auto replaced = m.run({"image", "create", "c:", out.string(), "--yes"});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_GT(std::filesystem::file_size(out), 512u);
+    EXPECT_FALSE(std::filesystem::exists(out.string() + ".partial"));
+}
+
+// A restart asked for by a restore: a script's host restarts only with --reboot.
+TEST(CliImage, ARequestedRestartHappensOnlyWithReboot) {
+    TempDir dir;
+    test::MachineBuilder(dir.path()).write();
+    auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
+    ASSERT_TRUE(platform);
+    std::ostringstream err;
+    cli::requestRestart(*platform, err, false);
+    EXPECT_EQ(err.str(), "note: a restart was requested; the host is not restarted without --reboot\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "events.log"));
+    err.str("");
+    cli::requestRestart(*platform, err, true);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(test::readText(dir / "events.log"), "exit-windows 2\n");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // cut of a longer old file and the closing of every handle.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -25,6 +28,11 @@ using test::TempDir;
 
 std::vector<uint8_t> fill(std::size_t count) { return std::vector<uint8_t>(count, 0xF6); }
 
+void writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
 // Asks for an abort in the message pump of block k (the pump after setProgressMax is number 0).
 void abortInBlock(RecordingView& view, int64_t k) {
     view.onPump = [&view, k, loopPumps = int64_t{-1}](int) mutable {
@@ -35,12 +43,10 @@ void abortInBlock(RecordingView& view, int64_t k) {
 // A machine with a volume c: whose first `patterned` sectors hold the pattern, and a create
 // panel pointing at it.
 struct Scenario {
-    Scenario(uint64_t sectors, uint64_t patterned, const std::map<std::string, std::string>& keys = {},
-             const std::map<std::string, std::string>& imageKeys = {}) {
+    Scenario(uint64_t sectors, uint64_t patterned, const std::map<std::string, std::string>& keys = {}) {
         MachineBuilder machine(dir.path());
         test::writePatternImage(dir / "volumes/c.img", sectors, patterned);
         machine.addImageVolume('c', "volumes/c.img", keys);
-        if (!imageKeys.empty()) machine.addFile("image", image, imageKeys);
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
@@ -151,8 +157,8 @@ TEST(CreateImage, OnlyACompleteNtfsImageEndsWithACopyOfSectorZero) {
     }
 }
 
-// The worked 10 GiB NTFS volume and a 2 TiB one, counted without copying them: the abort in the
-// first block makes it the last, so only the counts and one block of data are real.
+// The worked 10 GiB NTFS volume and a 2 TiB one (sparse files), counted without copying them: the
+// abort in the first block makes it the last, so only the counts and one block of data are real.
 TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
     struct Case {
         const char* sectors;
@@ -171,7 +177,7 @@ TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sectors);
-        Scenario s(256, 256);
+        Scenario s(std::stoull(c.sectors), 256);  // sparse
         s.complete(c.sectors, "NTFS");
         abortInBlock(s.view, 0);
         const OperationRun result = s.run();
@@ -181,6 +187,41 @@ TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
         EXPECT_EQ(result.transfer->plan.blocks, std::stoll(c.sectors) / 64);
         EXPECT_EQ(s.view.progressValue, result.transfer->plan.blocks);
         EXPECT_EQ(std::filesystem::file_size(s.image), c.fileBytes);
+    }
+}
+
+// A damaged boot sector may state far more sectors than the volume has: the count is cut to the
+// volume, with one line that says so, instead of imaging filler past its end.
+TEST(CreateImage, ACountBeyondTheVolumeIsCutToItsSize) {
+    struct Case {
+        const char* name;
+        bool complete;
+        const char* stated;
+        const char* cutLine;  // "" = no cut
+        uint64_t sectors;
+    };
+    const Case cases[] = {
+        {"complete", true, "1000", "Sectors to image cut to the drive's size: 128 (stated: 1000)\r\n", 128},
+        {"truncated", false, "129", "Sectors to image cut to the drive's size: 128 (stated: 129)\r\n", 128},
+        {"exactly the volume", true, "128", "", 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s(128, 128);
+        if (c.complete) {
+            s.complete(c.stated, "FAT32");
+        } else {
+            s.truncated(c.stated);
+        }
+        const OperationRun result = s.run();
+        EXPECT_TRUE(s.logHas("Opening image file: " + s.image.string() + " ...\r\n" + c.cutLine +
+                             "Number of sectors to image: " + std::to_string(c.sectors) + "\r\nBlocks to read:2\r\n"))
+            << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_TRUE(result.transfer->clean());
+        EXPECT_EQ(readAt(s.image, 0, 128 * 512), patternSectors(0, 128));
+        EXPECT_EQ(std::filesystem::file_size(s.image), 128u * 512);
+        EXPECT_TRUE(s.messages.shown.empty());
     }
 }
 
@@ -222,11 +263,35 @@ TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
     }
 }
 
+// Files may not grow while it lives, as on a full disk (SIGXFSZ ignored, so a write fails
+// with EFBIG instead of ending the process).
+class NoFileGrowth {
+public:
+    NoFileGrowth() {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = old_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoFileGrowth() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
 // A full disk: every write fails. The run is counted and reported, not silent.
 TEST(CreateImage, LostWritesAreCountedLoggedAndReported) {
-    Scenario s(256, 256, {}, {{"unwritable", "0-1000"}});
+    Scenario s(256, 256);
     s.truncated("160");
-    s.run();
+    {
+        NoFileGrowth full;
+        s.run();
+    }
     EXPECT_TRUE(s.logHas("Closing file request sent ... \r\n"
                          "Blocks not read:0 (64 sectors/block)\r\n"
                          "Blocks not written:3 (64 sectors/block)\r\n"
@@ -274,6 +339,64 @@ TEST(CreateImage, ALongerOldFileIsCutToTheNewImage) {
     s.run();
     EXPECT_EQ(std::filesystem::file_size(s.image), 51200u);
     EXPECT_EQ(readAt(s.image, 0, 51200), patternSectors(0, 100));
+}
+
+// The run writes beside the destination; an old image keeps every byte until the run ends, and
+// then the new one (an aborted run's partial one too) takes its place with nothing left behind.
+TEST(CreateImage, AnOldImageStaysUntilTheRunEndsThenTheNewOneTakesItsPlace) {
+    struct Case {
+        const char* name;
+        bool abort;
+        bool staleTemporary;  // left by a killed run
+        uint64_t sectors;     // in the new image
+    };
+    const Case cases[] = {
+        {"finished", false, false, 640},
+        {"aborted in block 2", true, false, 3 * 64},
+        {"over a killed run's leftover", false, true, 640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s(640, 640);
+        s.truncated("640");
+        const std::vector<uint8_t> old(3 << 20, 0xAA);
+        writeFile(s.image, old);
+        const auto partial = s.image.string() + ".partial";
+        if (c.staleTemporary) writeFile(partial, std::vector<uint8_t>(5 << 20, 0xBB));
+        bool seenDuringTheRun = false;
+        s.view.onPump = [&](int) {
+            if (s.view.progressMax == 0 || s.view.progressValue != 4) return;
+            seenDuringTheRun = true;
+            EXPECT_EQ(readAt(s.image, 0, old.size()), old);
+            EXPECT_TRUE(std::filesystem::exists(partial));
+        };
+        if (c.abort) abortInBlock(s.view, 2);
+        const OperationRun result = s.run();
+        EXPECT_EQ(seenDuringTheRun, !c.abort);
+        ASSERT_TRUE(result.transfer);
+        EXPECT_FALSE(result.failed);
+        EXPECT_EQ(std::filesystem::file_size(s.image), c.sectors * 512);
+        EXPECT_EQ(readAt(s.image, 0, c.sectors * 512), patternSectors(0, c.sectors));
+        EXPECT_FALSE(std::filesystem::exists(partial));
+        EXPECT_TRUE(s.messages.shown.empty());
+    }
+}
+
+// When the new image cannot take the destination's place, the run says so and where it is.
+TEST(CreateImage, ANewImageThatCannotTakeItsPlaceIsKeptAndReported) {
+    Scenario s(128, 128);
+    s.truncated("128");
+    s.view.onPump = [&](int) {
+        if (s.view.progressMax == 0 || std::filesystem::is_directory(s.image)) return;
+        std::filesystem::create_directory(s.image);  // something that is no image file took the name
+    };
+    const OperationRun result = s.run();
+    EXPECT_TRUE(result.failed);
+    const std::string partial = s.image.string() + ".partial";
+    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"The new image could not replace " + s.image.string() +
+                                                            ": File exists.\r\nIt was kept as " + partial + "."}));
+    EXPECT_EQ(readAt(partial, 0, 128 * 512), patternSectors(0, 128));
+    EXPECT_TRUE(std::filesystem::is_directory(s.image));
 }
 
 TEST(CreateImage, FailedOpensCloseWhatWasOpened) {

@@ -132,7 +132,8 @@ TEST(ResizeSafety, AVolumeInUseGetsNoAdjustment) {
     Restore r(std::map<std::string, std::string>{{"mounted", "/media/data"}});
     const std::optional<DeviceIdentity> volume = r.platform->identify(R"(\\.\d:)");
     ASSERT_TRUE(volume);
-    EXPECT_FALSE(resizeNTFS(*r.platform, r.messages, r.view, r.mainVolumeHandle, "30000000", "d: [DATA]", *volume));
+    EXPECT_EQ(resizeNTFS(*r.platform, r.messages, r.view, r.mainVolumeHandle, "30000000", "d: [DATA]", *volume),
+              ResizeOutcome::NotOpened);
     EXPECT_EQ(r.volume(), r.old());
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_NE(r.messages.shown[0].text.find("d: is mounted on /media/data"), std::string::npos) << r.messages.shown[0].text;
@@ -157,6 +158,7 @@ TEST(CreateSafety, ADeviceIsNeverWrittenAsTheImageFile) {
               "Nothing was read or written.");
     EXPECT_FALSE(handles.volumeHandle);
     EXPECT_FALSE(handles.imageHandle);
+    EXPECT_FALSE(std::filesystem::exists("/dev/full.partial"));
 }
 
 }  // namespace

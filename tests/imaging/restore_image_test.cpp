@@ -7,13 +7,13 @@
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
 #include "support/sector_pattern.h"
+#include "support/small_volumes.h"
 #include "support/temp_dir.h"
 
 namespace sectorama {
 namespace {
 
 using test::MachineBuilder;
-using test::patternSectors;
 using test::readAt;
 using test::RecordingView;
 using test::ScriptedMessages;
@@ -64,7 +64,8 @@ TEST(CheckRestoreMatch, KindsAndSizes) {
 }
 
 // A machine with a destination volume d: (old contents 0x5A) and the image file image.RAWC,
-// whose reads can fail where a test says. Label29 names the file.
+// whose reads can fail where a test says. Label29 names the file. The image is the sector pattern
+// behind a small FAT whose clusters are all in use, so that the restore takes it for complete.
 // Another volume e: (zeros, disk 2) when asked for.
 struct Scenario {
     Scenario(uint64_t imageSectors, std::map<std::string, std::string> imageKeys = {},
@@ -78,6 +79,7 @@ struct Scenario {
         machine.write();
         test::writeAt(machine.diskImage(0), 64 * 512, std::vector<uint8_t>(volumeSectors * 512, 0x5A));
         test::writePatternImage(imageFile, imageSectors, imageSectors);
+        test::writeFatAllocation(imageFile, imageSectors, imageSectors);
         volumeFile = machine.diskImage(0);
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
@@ -92,6 +94,7 @@ struct Scenario {
         return readAt(volumeFile, (64 + sector) * 512, count * 512);
     }
     std::vector<uint8_t> old(uint64_t count) const { return std::vector<uint8_t>(count * 512, 0x5A); }
+    std::vector<uint8_t> image(uint64_t sector, uint64_t count) const { return readAt(imageFile, sector * 512, count * 512); }
     bool logHas(const std::string& text) const { return view.text().find(text) != std::string::npos; }
 
     TempDir dir;
@@ -140,7 +143,7 @@ TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
         EXPECT_EQ(s.view.statuses,
                   (std::vector<std::string>{"Try locking drive for exclusive access ... ", "Open File ... ",
                                             "restoring image file ...", "Restore complete", "Ready."}));
-        EXPECT_EQ(s.volume(0, 64 + 26), patternSectors(0, 64 + 26));
+        EXPECT_EQ(s.volume(0, 64 + 26), readAt(s.dir / name, 0, (64 + 26) * 512));
         EXPECT_EQ(s.volume(64 + 26, 1), s.old(1));
         EXPECT_FALSE(result.restartRequested);
         EXPECT_TRUE(s.messages.shown.empty());
@@ -162,9 +165,9 @@ TEST(RestoreImage, AnUnreadableImageBlockKeepsTheOldContentsThere) {
         Scenario s(330, {{"unreadable", c.unreadable}});
         const OperationRun result = s.run();
         const uint64_t bad = (c.badBlock - 1) * 64;
-        EXPECT_EQ(s.volume(0, bad), patternSectors(0, bad));
+        EXPECT_EQ(s.volume(0, bad), s.image(0, bad));
         EXPECT_EQ(s.volume(bad, 64), s.old(64));
-        EXPECT_EQ(s.volume(bad + 64, 330 - bad - 64), patternSectors(bad + 64, 330 - bad - 64));
+        EXPECT_EQ(s.volume(bad + 64, 330 - bad - 64), s.image(bad + 64, 330 - bad - 64));
         EXPECT_EQ(s.volume(330, 1), s.old(1));
         EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"An error occurred while reading the drive!"}));
         EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
@@ -182,9 +185,10 @@ TEST(RestoreImage, LostWritesAreLoggedAfterTheClosingLineAndReported) {
     EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while writing! "}));
 }
 
-// An NTFS image onto a larger NTFS file system gets the destination's size in bytes 40-47 of its
-// boot sector and a restart; onto an equal one nothing more happens.
-TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
+// An NTFS image onto a larger NTFS file system is followed by its enlargement; onto an equal one
+// nothing more happens. Here there is no NTFS for ntfsresize to grow: the run says why and ends
+// as failed, the volume keeps what was restored, and nothing restarts.
+TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
     struct Case {
         const char* destinationSize;
         bool resized;
@@ -196,11 +200,9 @@ TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
         s.panel.FSSizeImg = "20000000";
         s.panel.txtbewaar = c.destinationSize;
         const OperationRun result = s.run();
-        EXPECT_EQ(result.restartRequested, c.resized);
-        std::vector<uint8_t> boot = patternSectors(0, 1);
+        EXPECT_FALSE(result.restartRequested);
+        EXPECT_EQ(result.failed, c.resized);
         if (c.resized) {
-            const uint64_t n = 30000000;
-            for (int i = 0; i < 8; ++i) boot[40 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
             EXPECT_TRUE(s.logHas("ready ... \r\n"
                                  "Destination volume file system is larger than restored file system!\r\n"
                                  "Resize is required ... \r\n"
@@ -209,16 +211,13 @@ TEST(RestoreImage, ALargerNtfsDestinationIsResizedAndRestarted) {
                                  "FS needs to be resized to:30000000 sectors\r\n"))
                 << s.view.text();
             ASSERT_EQ(s.messages.shown.size(), 1u);
-            EXPECT_EQ(s.messages.shown[0].text, "Sectorama will now reboot your PC");
-            EXPECT_EQ(s.messages.shown[0].title, "Reboot required!");
-            EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Information);
-            EXPECT_EQ(test::readText(s.dir / "events.log"), "exit-windows 2\n");
+            EXPECT_TRUE(s.messages.shown[0].text.starts_with("The file system on d: could not be enlarged"));
         } else {
             EXPECT_FALSE(s.logHas("Resize"));
-            EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
+            EXPECT_TRUE(s.messages.shown.empty());
         }
-        EXPECT_EQ(s.volume(0, 1), boot);
-        EXPECT_EQ(s.volume(1, 199), patternSectors(1, 199));
+        EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
+        EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
         EXPECT_FALSE(s.mainVolumeHandle);
     }
 }
@@ -239,7 +238,7 @@ TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {
     EXPECT_FALSE(result.restartRequested);
     EXPECT_FALSE(s.logHas("resize")) << s.view.text();
     EXPECT_EQ(readAt(s.dir / "disks/disk2.img", 0, 512), std::vector<uint8_t>(512, 0));
-    EXPECT_EQ(s.volume(0, 200), patternSectors(0, 200));
+    EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
     EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
 }
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "imaging/real_volumes.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
@@ -15,71 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::cli;
+using test::contentOf;
+using test::kFiles;
+using test::kMiB;
+using test::makeFat32;
+using test::makeNtfs;
+using test::readBack;
 using test::runTool;
 using test::TempDir;
-
-constexpr uint64_t kMiB = 1024 * 1024;
-
-struct TestFile {
-    const char* path;  // as the file system names it
-    std::size_t bytes;
-};
-const TestFile kFiles[] = {{"README.TXT", 2500}, {"REPORT.TXT", 70000}, {"PHOTO.BIN", 3000000}};
-
-std::string contentOf(const TestFile& f) {
-    std::string out(f.bytes, '\0');
-    uint32_t state = static_cast<uint32_t>(f.bytes) * 2654435761u;
-    for (char& c : out) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return out;
-}
-
-bool have(std::initializer_list<const char*> tools, std::string& missing) {
-    for (const char* t : tools) {
-        if (!test::haveTool(t)) missing += std::string(missing.empty() ? "" : ", ") + t;
-    }
-    return missing.empty();
-}
-
-void run(const std::vector<std::string>& argv) {
-    const auto r = runTool(argv);
-    ASSERT_EQ(r.exitCode, 0) << argv[0] << ": " << r.output;
-}
-
-void blank(const fs::path& image, uint64_t bytes) {
-    std::ofstream(image, std::ios::binary | std::ios::trunc).close();
-    fs::resize_file(image, bytes);
-}
-
-void makeNtfs(const fs::path& image, uint64_t bytes, const fs::path& work, bool withFiles) {
-    blank(image, bytes);
-    run({"mkntfs", "-F", "-Q", "-q", "-L", "SYS", image.string()});
-    if (!withFiles) return;
-    for (const TestFile& f : kFiles) {
-        const fs::path source = work / "source.bin";
-        std::ofstream(source, std::ios::binary) << contentOf(f);
-        run({"ntfscp", "-f", image.string(), source.string(), f.path});
-    }
-}
-
-void makeFat32(const fs::path& image, uint64_t bytes, const fs::path& work, bool withFiles) {
-    blank(image, bytes);
-    run({"mkfs.vfat", "-F", "32", "-s", "1", "-n", "DATA", image.string()});
-    if (!withFiles) return;
-    for (const TestFile& f : kFiles) {
-        const fs::path source = work / "source.bin";
-        std::ofstream(source, std::ios::binary) << contentOf(f);
-        run({"mcopy", "-i", image.string(), source.string(), std::string("::/") + f.path});
-    }
-}
-
-std::string readBack(bool ntfs, const fs::path& image, const TestFile& f) {
-    const auto r = ntfs ? runTool({"ntfscat", "-f", image.string(), f.path})
-                        : runTool({"mtype", "-i", image.string(), std::string("::/") + f.path});
-    return r.exitCode == 0 ? r.output : "(" + r.output + ")";
-}
+using test::TestFile;
 
 // mkntfs takes the serial number from the clock, so two volumes made in the same second share it;
 // a fresh volume is given one of its own, in its boot sector and in the backup at its end.
@@ -91,14 +36,19 @@ void giveOwnSerial(const fs::path& image) {
 
 // c: the source with files, d: a fresh volume of the same kind and size, e: a larger NTFS one.
 struct RoundTrip {
-    RoundTrip(bool ntfsKind) : ntfs(ntfsKind) {
+    // ntfsSectorBytes: the logical sector size of the NTFS volumes.
+    explicit RoundTrip(bool ntfsKind, uint32_t ntfsSectorBytes = 512) : ntfs(ntfsKind) {
         fs::create_directories(dir / "volumes");
         const uint64_t size = ntfs ? 64 * kMiB : 48 * kMiB;
-        auto make = ntfs ? makeNtfs : makeFat32;
-        make(source, size, dir.path(), true);
-        make(fresh, size, dir.path(), false);
-        if (ntfs) giveOwnSerial(fresh);
-        makeNtfs(larger, 96 * kMiB, dir.path(), false);
+        if (ntfs) {
+            makeNtfs(source, size, dir.path(), kFiles, ntfsSectorBytes);
+            makeNtfs(fresh, size, dir.path(), {}, ntfsSectorBytes);
+            giveOwnSerial(fresh);
+        } else {
+            makeFat32(source, size, dir.path(), kFiles);
+            makeFat32(fresh, size, dir.path(), {});
+        }
+        makeNtfs(larger, 96 * kMiB, dir.path(), {}, ntfsSectorBytes);
         test::MachineBuilder machine(dir.path());
         machine.setMachine("safe_mode", "yes");
         machine.addImageVolume('c', source);
@@ -123,11 +73,9 @@ class ImageRoundTrip : public ::testing::TestWithParam<std::tuple<bool, bool>> {
 
 TEST_P(ImageRoundTrip, FilesReadBackIdenticalAndTheCheckerAccepts) {
     const auto [ntfs, complete] = GetParam();
-    std::string missing;
-    if (!(ntfs ? have({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"}, missing)
-               : have({"mkfs.vfat", "mcopy", "mtype", "fsck.fat"}, missing))) {
-        GTEST_SKIP() << "not installed: " << missing;
-    }
+    const std::string missing = ntfs ? test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"})
+                                     : test::missingTools({"mkfs.vfat", "mcopy", "mtype", "fsck.fat"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
     RoundTrip t(ntfs);
     const fs::path file = t.dir / (complete ? "c.RAWC" : "c.RAWT");
     const auto created = t.image({"create", "c:", file.string(), complete ? "--complete" : "--truncated"});
@@ -144,23 +92,12 @@ TEST_P(ImageRoundTrip, FilesReadBackIdenticalAndTheCheckerAccepts) {
     const auto check = runTool({"ntfsfix", "-n", t.fresh.string()});
     EXPECT_NE(check.output.find("Processing of $MFT and $MFTMirr completed successfully."), std::string::npos)
         << check.output;
+    // The sector after the file system (the partition's last, here the file's) is where NTFS
+    // keeps its backup boot sector: a complete image brings it, after a truncated one the restore
+    // writes it, so that no backup of the fresh volume's describes another file system.
     const auto size = fs::file_size(t.fresh);
-    const auto boot = test::readAt(t.fresh, 0, 512);
-    const auto backup = test::readAt(t.fresh, size - 512, 512);
-    if (complete) {
-        // The image's extra sector lands where NTFS keeps its backup boot sector.
-        EXPECT_EQ(check.exitCode, 0) << check.output;
-        EXPECT_EQ(backup, boot);
-    } else {
-        // A truncated image leaves the destination's own backup boot sector at the end: it is the
-        // fresh volume's, whose serial number (bytes 72-79) differs, so ntfsfix calls it bad.
-        EXPECT_NE(check.output.find("Checking the alternate boot sector... BAD"), std::string::npos) << check.output;
-        for (std::size_t i = 0; i < 512; ++i) {
-            if (i < 72 || i >= 80) {
-                EXPECT_EQ(boot[i], backup[i]) << "byte " << i;
-            }
-        }
-    }
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_EQ(test::readAt(t.fresh, size - 512, 512), test::readAt(t.fresh, 0, 512));
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
@@ -169,24 +106,71 @@ INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
                                     (std::get<1>(info.param) ? "Complete" : "Truncated");
                          });
 
-TEST(ImageRoundTripNtfs, ALargerDestinationGetsItsSizeBackAndARestart) {
-    std::string missing;
-    if (!have({"mkntfs", "ntfscp"}, missing)) GTEST_SKIP() << "not installed: " << missing;
-    RoundTrip t(true);
-    const auto formerSize = test::readAt(t.larger, 40, 8);
-    const fs::path file = t.dir / "c.RAWC";
-    ASSERT_EQ(t.image({"create", "c:", file.string(), "--complete"}).status, 0);
-    const auto restored = t.image({"restore", file.string(), "e:", "--yes"});
+// Onto a larger NTFS volume the restored file system is grown to the volume's former size, with
+// its $Bitmap, so that the NTFS tools accept it at once, every file intact; the size field holds
+// the former size in the volume's own sectors, the sector after it the boot sector; and the host
+// is not restarted.
+TEST(ImageRoundTripNtfs, ALargerDestinationIsEnlargedWithoutARestart) {
+    const std::string missing = test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix", "ntfsresize"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+    struct Case {
+        uint32_t sectorBytes;
+        const char* kind;
+        uint64_t formerSize;  // in 512-byte sectors, as the log counts
+    };
+    const Case cases[] = {{512, "--complete", 196607}, {512, "--truncated", 196607}, {4096, "--complete", 196600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sectorBytes) + " " + c.kind);
+        RoundTrip t(true, c.sectorBytes);
+        const auto former = test::readAt(t.larger, 40, 8);
+        const fs::path file = t.dir / (std::string(c.kind) == "--complete" ? "c.RAWC" : "c.RAWT");
+        ASSERT_EQ(t.image({"create", "c:", file.string(), c.kind}).status, 0);
+        const auto restored = t.image({"restore", file.string(), "e:", "--yes"});
+        EXPECT_EQ(restored.status, 0) << restored.err;
+        const std::string size = std::to_string(c.formerSize);
+        EXPECT_NE(restored.err.find("ready ... \n"
+                                    "Destination volume file system is larger than restored file system!\n"
+                                    "Resize is required ... \n"
+                                    "File system resize fore: requested ...\n"
+                                    "Opened_Disk_Handle for Drive e: = Success ...\n"
+                                    "FS needs to be resized to:" + size + " sectors\n"
+                                    "File system enlarged to " + size + " sectors; no restart is needed.\n"),
+                  std::string::npos)
+            << restored.err;
+        EXPECT_EQ(restored.err.find("reboot"), std::string::npos) << restored.err;
+        EXPECT_FALSE(fs::exists(t.dir / "events.log"));
+
+        EXPECT_EQ(test::readAt(t.larger, 40, 8), former);
+        const uint64_t backup = c.formerSize * 512;
+        EXPECT_EQ(test::readAt(t.larger, backup, c.sectorBytes), test::readAt(t.larger, 0, c.sectorBytes));
+        const auto info = runTool({"ntfsresize", "--info", "--force", "--no-progress-bar", t.larger.string()});
+        EXPECT_EQ(info.exitCode, 0) << info.output;
+        EXPECT_EQ(info.output.find("smaller than expected"), std::string::npos) << info.output;
+        const auto check = runTool({"ntfsfix", "-n", t.larger.string()});
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(true, t.larger, f) == contentOf(f)) << f.path;
+    }
+}
+
+// With 4096-byte logical sectors the backup boot sector is a whole such sector, after the file
+// system's last: a truncated image, which does not carry it, gets it from the restore.
+TEST(ImageRoundTripNtfs, A4096ByteSectorVolumeGetsItsWholeBackupBootSector) {
+    const std::string missing = test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
+    RoundTrip t(true, 4096);
+    const fs::path file = t.dir / "c.RAWT";
+    ASSERT_EQ(t.image({"create", "c:", file.string(), "--truncated"}).status, 0);
+    const auto restored = t.image({"restore", file.string(), "d:", "--yes"});
     EXPECT_EQ(restored.status, 0) << restored.err;
-    EXPECT_NE(restored.err.find("FS needs to be resized to:196607 sectors\n"), std::string::npos) << restored.err;
-    EXPECT_EQ(test::readAt(t.larger, 40, 8), formerSize);
-    EXPECT_EQ(test::readAt(t.larger, 0, 40), test::readAt(t.source, 0, 40));
-    EXPECT_EQ(test::readText(t.dir / "events.log"), "exit-windows 2\n");
+    const auto check = runTool({"ntfsfix", "-n", t.fresh.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+    EXPECT_EQ(test::readAt(t.fresh, fs::file_size(t.fresh) - 4096, 4096), test::readAt(t.fresh, 0, 4096));
+    for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(true, t.fresh, f) == contentOf(f)) << f.path;
 }
 
 TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {
-    std::string missing;
-    if (!have({"mkntfs", "ntfscp", "mkfs.vfat"}, missing)) GTEST_SKIP() << "not installed: " << missing;
+    const std::string missing = test::missingTools({"mkntfs", "ntfscp", "mkfs.vfat"});
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
     RoundTrip t(true);
     const fs::path file = t.dir / "e.RAWC";
     ASSERT_EQ(t.image({"create", "e:", file.string(), "--complete"}).status, 0);
@@ -196,7 +180,7 @@ TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {
 
     // An image may not be written where FAT holds it.
     fs::create_directories(t.dir / "fat");
-    makeFat32(t.dir / "fat.img", 48 * kMiB, t.dir.path(), false);
+    makeFat32(t.dir / "fat.img", 48 * kMiB, t.dir.path());
     test::MachineBuilder machine(t.dir / "m2");
     fs::create_directories(t.dir / "m2/drives/g");
     machine.addImageVolume('c', t.source);

@@ -1,6 +1,6 @@
-// The transfer loop's end of a run against devices that fail where no backend of a test machine
-// can be made to fail: the flush that hands cached writes to the device, and the cut of a longer
-// old image file.
+// The transfer loop against devices that fail where no backend of a test machine can be made to
+// fail: the flush that hands cached writes to the device, the cut of a longer old image file, and
+// a seek that does not reach its place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,58 +8,16 @@
 
 #include "imaging/transfer_configs.h"
 #include "imaging/transfer_engine.h"
+#include "support/memory_device.h"
 #include "support/scripted_views.h"
 
 namespace sectorama {
 namespace {
 
+using test::MemoryMedium;
+using test::memoryDevice;
 using test::RecordingView;
 using test::ScriptedMessages;
-
-// A device held in memory whose flush and cut can be told to fail.
-class MemoryDevice final : public DeviceHandle {
-public:
-    explicit MemoryDevice(std::size_t bytes, uint8_t fillByte = 0) : bytes_(bytes, fillByte) {}
-
-    bool flushFails = false;
-    bool truncateFails = false;
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
-
-    std::size_t read(std::span<uint8_t> buf) override {
-        const std::size_t n = position_ >= bytes_.size() ? 0 : std::min(buf.size(), bytes_.size() - position_);
-        std::memcpy(buf.data(), bytes_.data() + position_, n);
-        position_ += n;
-        return n;
-    }
-    std::size_t write(std::span<const uint8_t> buf) override {
-        if (bytes_.size() < position_ + buf.size()) bytes_.resize(position_ + buf.size());
-        std::memcpy(bytes_.data() + position_, buf.data(), buf.size());
-        position_ += buf.size();
-        return buf.size();
-    }
-    bool seek(uint64_t byteOffset) override {
-        position_ = static_cast<std::size_t>(byteOffset);
-        return true;
-    }
-    bool flush() override { return !flushFails; }
-    std::optional<uint64_t> size() override { return bytes_.size(); }
-    bool lock() override { return true; }
-    std::optional<DiskGeometry> geometry() override { return std::nullopt; }
-    std::optional<VolumeBitmap> volumeBitmap() override { return std::nullopt; }
-    bool truncate(uint64_t byteLength) override {
-        if (truncateFails) return false;
-        bytes_.resize(static_cast<std::size_t>(byteLength));
-        return true;
-    }
-    void close() override { open_ = false; }
-    bool isOpen() const override { return open_; }
-    HandleKind kind() const override { return HandleKind::BlockDevice; }
-
-private:
-    std::vector<uint8_t> bytes_;
-    std::size_t position_ = 0;
-    bool open_ = true;
-};
 
 // Every block is read and written in full; only the end of the run fails. Such a run lost data
 // all the same and must say so like any lost write.
@@ -70,32 +28,121 @@ TEST(TransferEngine, FailuresAtTheEndOfARunCountAsLostWrites) {
         bool truncateFails;
         std::size_t oldTargetBytes;  // an old image file longer than the 100 sectors written
         TransferConfig config;
+        int64_t notWritten;  // a failed flush loses the block and the remainder
     };
     const Case cases[] = {
-        {"disk copy, flush fails", true, false, 100 * 512, diskCopyConfig()},
-        {"image over a longer file, flush fails", true, false, 300 * 512, imageCreationConfig({})},
-        {"image over a longer file, the cut fails", false, true, 300 * 512, imageCreationConfig({})},
+        {"disk copy, flush fails", true, false, 100 * 512, diskCopyConfig(), 2},
+        {"image over a longer file, flush fails", true, false, 300 * 512, imageCreationConfig({}), 2},
+        {"image over a longer file, the cut fails", false, true, 300 * 512, imageCreationConfig({}), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto source = std::make_unique<MemoryDevice>(100 * 512, 0x11);
-        auto target = std::make_unique<MemoryDevice>(c.oldTargetBytes);
+        std::shared_ptr<MemoryMedium> source;
+        std::shared_ptr<MemoryMedium> target;
+        HandlePtr sourceField = memoryDevice(100 * 512, source, 0x11);
+        HandlePtr targetField = memoryDevice(c.oldTargetBytes, target);
         target->flushFails = c.flushFails;
         target->truncateFails = c.truncateFails;
-        HandlePtr sourceField = std::move(source);
-        HandlePtr targetField = std::move(target);
         RecordingView view;
         ScriptedMessages messages;
         const TransferResult result = runTransfer(c.config, 100, sourceField, targetField, view, messages);
         reportTransferErrors(result, true, messages);
         EXPECT_EQ(result.blocksNotRead, 0);
-        EXPECT_EQ(result.blocksNotWritten, 1);
+        EXPECT_EQ(result.blocksNotWritten, c.notWritten);
         EXPECT_FALSE(result.clean());
         EXPECT_NE(view.text().find("Closing file request sent ... \r\nBlocks not read:0 (64 sectors/block)\r\n"
-                                   "Blocks not written:1 (64 sectors/block)\r\n"),
+                                   "Blocks not written:" + std::to_string(c.notWritten) + " (64 sectors/block)\r\n"),
                   std::string::npos)
             << view.text();
         EXPECT_EQ(messages.texts(), (std::vector<std::string>{"One or more errors occurred while writing! "}));
+    }
+}
+
+// Fields as runTransfer takes them, over media that stay for inspection; every source sector
+// holds its own byte.
+struct Ends {
+    Ends(std::size_t sourceBytes, std::size_t targetBytes)
+        : sourceField(memoryDevice(sourceBytes, source)), targetField(memoryDevice(targetBytes, target)) {
+        for (std::size_t i = 0; i < sourceBytes; ++i) source->bytes[i] = static_cast<uint8_t>(1 + (i / 512) % 200);
+    }
+    std::shared_ptr<MemoryMedium> source;
+    std::shared_ptr<MemoryMedium> target;
+    HandlePtr sourceField;
+    HandlePtr targetField;
+};
+
+// A device may accept writes into its cache and report only at the flush that it could not store
+// them: every piece written since the last flush that succeeded is then lost. Flushing at a
+// regular interval keeps that count meaningful and near where the loss happened.
+TEST(TransferEngine, AFailedFlushCountsEveryPieceSinceTheLastGoodOne) {
+    struct Case {
+        const char* name;
+        int64_t sectors;
+        int64_t interval;  // blocks between flushes; 0 = only the closing flush
+        int failingFlush;
+        int64_t notWritten;
+        int flushes;
+    };
+    // 645 sectors = 10 blocks and a remainder: flushes after blocks 4 and 8, then the closing one.
+    const Case cases[] = {
+        {"no failure", 645, 4, 0, 0, 3},
+        {"the first of three", 645, 4, 1, 4, 3},
+        {"the second of three", 645, 4, 2, 4, 3},
+        {"the closing flush: two blocks and the remainder", 645, 4, 3, 3, 3},
+        {"only a closing flush", 645, 0, 1, 11, 1},
+        {"nothing written since the last good flush: still a loss", 640, 5, 3, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ends ends(static_cast<std::size_t>(c.sectors) * 512, 0);
+        ends.target->failingFlush = c.failingFlush;
+        TransferConfig config = diskCopyConfig();
+        config.flushIntervalBlocks = c.interval;
+        RecordingView view;
+        ScriptedMessages messages;
+        const TransferResult result = runTransfer(config, c.sectors, ends.sourceField, ends.targetField, view, messages);
+        EXPECT_EQ(result.blocksNotWritten, c.notWritten);
+        EXPECT_EQ(ends.target->flushes, c.flushes);
+        EXPECT_EQ(result.blocksNotRead, 0);
+    }
+}
+
+// A seek that fails leaves the device wherever it is: the piece must not be read from, or written
+// to, that place, but counted as not read or not written, every other piece at its own offset.
+TEST(TransferEngine, AFailedSeekCountsThePieceInsteadOfUsingAnotherPlace) {
+    constexpr int64_t sectors = 4 * 64;
+    constexpr std::size_t block = 32768;
+    {
+        SCOPED_TRACE("source: block 3 is not read but filled");
+        Ends ends(sectors * 512, 0);
+        ends.source->failingSeek = 2 * block;
+        const std::vector<uint8_t> expected = [&] {
+            std::vector<uint8_t> bytes = ends.source->bytes;
+            std::fill_n(bytes.begin() + 2 * block, block, kUnreadableFill);
+            return bytes;
+        }();
+        RecordingView view;
+        ScriptedMessages messages;
+        const TransferResult result =
+            runTransfer(imageCreationConfig({}), sectors, ends.sourceField, ends.targetField, view, messages);
+        EXPECT_EQ(result.blocksNotRead, 1);
+        EXPECT_EQ(result.lastErrorBlock, 3);
+        EXPECT_EQ(ends.target->bytes, expected);
+    }
+    {
+        SCOPED_TRACE("target: block 3 is not written, block 1 keeps its data");
+        Ends ends(sectors * 512, sectors * 512);
+        ends.target->failingSeek = 2 * block;
+        RecordingView view;
+        ScriptedMessages messages;
+        const TransferResult result =
+            runTransfer(diskCopyConfig(), sectors, ends.sourceField, ends.targetField, view, messages);
+        EXPECT_EQ(result.blocksNotWritten, 1);
+        const auto& written = ends.target->bytes;
+        const auto& source = ends.source->bytes;
+        EXPECT_TRUE(std::equal(source.begin(), source.begin() + 2 * block, written.begin()));
+        EXPECT_TRUE(std::all_of(written.begin() + 2 * block, written.begin() + 3 * block, [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::equal(source.begin() + 3 * block, source.end(), written.begin() + 3 * block));
     }
 }
 

@@ -40,6 +40,10 @@ class ThrowingPlatform final : public Platform {
     TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
         return inner_->rereadPartitionTable(disk);
     }
+    OsError replaceFile(std::string_view from, std::string_view to) override { return inner_->replaceFile(from, to); }
+    NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
+        return inner_->enlargeNtfs(volume, sizeBytes);
+    }
     std::string volumeFsName(std::string_view drive) override {
         return inner_->volumeFsName(drive);
     }

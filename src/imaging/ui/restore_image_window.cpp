@@ -3,6 +3,7 @@
 #include "imaging/restore_image.h"
 #include "imaging/ui/restore_panel_handlers.h"
 #include "shell/ui/frm_main.h"
+#include "system/exit_windows.h"
 
 namespace sectorama::ui {
 
@@ -21,7 +22,7 @@ void RestoreImage::runOperation() {
     panel_ = restorePanelFields(main_.restorePanel);
     const OperationRun run = runRestoreImage(main_.platform(), main_.messages(), *this, handles_, panel_,
                                              main_.state(), main_.mainVolumeHandle);
-    if (run.restartRequested) {
+    if (run.restartRequested && clsExitWindows(main_.platform()).ExitWindows(2)) {
         // The system restarts and closes the program without asking: no closing order runs.
         main_.endProgram(0);
     } else if (run.end == RunEnd::CloseWindow) {

@@ -1,5 +1,5 @@
 // RestoreImage: the operation window that writes an image file onto the restore panel's
-// destination, with the NTFS size adjustment (and the restart) at its end.
+// destination, with the NTFS size adjustment at its end (and a restart where it asks for one).
 #pragma once
 
 #include "imaging/operation_run.h"

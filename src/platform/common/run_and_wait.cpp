@@ -1,7 +1,7 @@
 #include "platform/common/run_and_wait.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,23 +30,67 @@ std::string findProgram(const std::string& name) {
     return name;
 }
 
+// Both ends of a channel, closed on every path.
+struct Channel {
+    int fds[2] = {-1, -1};
+    ~Channel() {
+        closeEnd(0);
+        closeEnd(1);
+    }
+    void closeEnd(int end) {
+        if (fds[end] >= 0) ::close(fds[end]);
+        fds[end] = -1;
+    }
+};
+
+// The child's stdin from `in`, its stdout and stderr into `out`; false when any of it could not
+// be arranged (the actions are then destroyed already).
+bool childStreams(const SpawnFileActionCalls& calls, posix_spawn_file_actions_t& actions, int in, int out) {
+    if (calls.init(&actions) != 0) return false;
+    if (calls.adddup2(&actions, in, 0) != 0 || calls.adddup2(&actions, out, 1) != 0 ||
+        calls.adddup2(&actions, out, 2) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    return true;
+}
+
+// Writes all of `input`, resuming after signals. MSG_NOSIGNAL: a child that exits without reading
+// its input must not end this process with SIGPIPE.
+void sendAll(int fd, const std::string& input) {
+    std::size_t done = 0;
+    while (done < input.size()) {
+        const ssize_t n = ::send(fd, input.data() + done, input.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Everything the child writes until it closes its end; a read interrupted by a signal goes on.
+void receiveAll(int fd, std::string& output) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
 
-ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string& input) {
+ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string& input,
+                         const SpawnFileActionCalls& calls) {
     ProgramResult result;
-    int out[2];
-    int in[2];
-    if (argv.empty() || ::pipe2(out, O_CLOEXEC) != 0) return result;
-    if (::pipe2(in, O_CLOEXEC) != 0) {
-        ::close(out[0]);
-        ::close(out[1]);
+    Channel out;
+    Channel in;  // a socket pair, so that writing to a child gone away is an error, not a signal
+    if (argv.empty() || ::pipe2(out.fds, O_CLOEXEC) != 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in.fds) != 0) {
         return result;
     }
     posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (!childStreams(calls, actions, in.fds[0], out.fds[1])) return result;
     const std::string program = findProgram(argv[0]);
     std::vector<char*> args;
     args.push_back(const_cast<char*>(program.c_str()));
@@ -54,18 +98,15 @@ ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string
     args.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    // Small inputs (a partition script) fit the pipe, so writing before reading cannot block.
-    if (spawned == 0 && !input.empty()) {
-        [[maybe_unused]] const ssize_t written = ::write(in[1], input.data(), input.size());
-    }
-    ::close(in[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
+    ::posix_spawn_file_actions_destroy(&actions);
+    in.closeEnd(0);
+    out.closeEnd(1);
     if (spawned != 0) return result;
+    // Small inputs (a partition script, an answer) fit the socket's buffer, so writing before
+    // reading cannot block.
+    sendAll(in.fds[1], input);
+    in.closeEnd(1);
+    receiveAll(out.fds[0], result.output);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

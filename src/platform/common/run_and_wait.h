@@ -1,6 +1,8 @@
 // Runs an outside program with an argument vector (never through a shell) and waits for it.
 #pragma once
 
+#include <spawn.h>
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,16 @@ struct ProgramResult {
     std::string output;  // its stdout and stderr together
 };
 
-// `input` is written to its stdin, which is then closed.
-ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string& input = {});
+// The calls that give the child its stdin, stdout and stderr; tests hand in failing ones, since
+// a real failure (memory) cannot be brought about at will.
+struct SpawnFileActionCalls {
+    int (*init)(posix_spawn_file_actions_t*) = ::posix_spawn_file_actions_init;
+    int (*adddup2)(posix_spawn_file_actions_t*, int, int) = ::posix_spawn_file_actions_adddup2;
+};
+
+// `input` is written to its stdin, which is then closed. When the child's standard streams
+// cannot be set up, nothing is started (exit code -1).
+ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string& input = {},
+                         const SpawnFileActionCalls& calls = {});
 
 }  // namespace sectorama

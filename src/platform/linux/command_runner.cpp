@@ -31,12 +31,12 @@ pid_t spawnDetached(const std::vector<std::string>& argv) {
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
+    // A child that would inherit this process's blocked signals or its terminal is not started.
+    const bool arranged =
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID) == 0 &&
+        posix_spawnattr_setsigmask(&attr, &none) == 0 && posix_spawnattr_setsigdefault(&attr, &all) == 0;
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    const int rc = arranged ? posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ) : -1;
     posix_spawnattr_destroy(&attr);
     return rc == 0 ? pid : -1;
 }

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "platform/common/device_path.h"
+#include "platform/common/file_replace.h"
 #include "platform/common/ini_settings_store.h"
+#include "platform/common/ntfs_enlarge.h"
 #include "platform/linux/block_identity.h"
 #include "platform/linux/device_open.h"
 #include "platform/linux/device_users.h"
@@ -125,10 +127,7 @@ public:
     }
 
     bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
-        const ParsedPath parsed = parseDevicePath(path);
-        std::optional<fs::path> host;
-        if (parsed.kind == ParsedPath::Kind::DriveFile) host = hostPathOf(parsed.letter, parsed.rest);
-        if (parsed.kind == ParsedPath::Kind::HostFile) host = parsed.rest;
+        const std::optional<fs::path> host = hostFilePath(path);
         return host && holdsFileOn(identifiedDevices(device, sysPaths()), *host, options_.proc);
     }
 
@@ -152,6 +151,23 @@ public:
         }
         if (parsed.kind != ParsedPath::Kind::HostFile) return {};
         return hostPathFsName(parsed.rest, {options_.proc, options_.sysBlock, options_.dev});
+    }
+
+    OsError replaceFile(std::string_view from, std::string_view to) override {
+        const std::optional<fs::path> source = hostFilePath(from);
+        const std::optional<fs::path> target = hostFilePath(to);
+        if (!source || !target) return {ENOENT};
+        return replaceHostFile(source->string(), target->string());
+    }
+
+    NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
+        // Checked as every open of the run is, then handed to ntfsresize by its node.
+        OpenResult check = openIdentifiedBlock(volume, {kGenericRead, kShareReadWrite, kOpenExisting, 0}, sysPaths());
+        if (!check.ok()) return {false, check.problem.empty() ? errorText(check.error.code) : check.problem};
+        closeField(check.handle);
+        const std::vector<BlockDevice> devices = identifiedDevices(volume, sysPaths());
+        if (devices.empty()) return {false, volume.device + " is gone"};
+        return growNtfsWithNtfsresize(devices.front().node.string(), sizeBytes);
     }
 
     SettingsStore& settings() override { return settings_; }
@@ -242,6 +258,15 @@ private:
         const ParsedPath parsed = parseDevicePath(drive);
         if (parsed.kind != ParsedPath::Kind::DriveFile || !parsed.rest.empty()) return std::nullopt;
         return volume(parsed.letter);
+    }
+
+    // A file path as open() takes it ("x:\..." or a host path) on the host; nullopt for device
+    // paths and files of volumes that are not mounted.
+    std::optional<fs::path> hostFilePath(std::string_view path) const {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind == ParsedPath::Kind::HostFile) return fs::path(parsed.rest);
+        if (parsed.kind == ParsedPath::Kind::DriveFile) return hostPathOf(parsed.letter, parsed.rest);
+        return std::nullopt;
     }
 
     std::vector<MountEntry> mounts() const {

@@ -8,12 +8,14 @@
 
 #include "platform/common/device_identity.h"
 #include "platform/common/device_path.h"
+#include "platform/common/file_replace.h"
 #include "platform/common/host_file.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/shell_quote.h"
 #include "platform/linux/host_path_fs.h"
 #include "platform/virtual/faulty_file.h"
 #include "platform/virtual/machine_config.h"
+#include "platform/virtual/image_ntfs_enlarge.h"
 #include "platform/virtual/machine_layout.h"
 #include "platform/volume/volume_usage.h"
 
@@ -155,6 +157,25 @@ public:
             if (!rel.empty() && *rel.begin() != "..") return upper(volumeFsName(std::string(1, letter) + ":"));
         }
         return hostPathFsName(parsed.rest);
+    }
+
+    OsError replaceFile(std::string_view from, std::string_view to) override {
+        const std::optional<std::filesystem::path> source = hostPathOf(parseDevicePath(from));
+        const std::optional<std::filesystem::path> target = hostPathOf(parseDevicePath(to));
+        if (!source || !target) return {ENOENT};
+        return replaceHostFile(source->string(), target->string());
+    }
+
+    NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
+        for (const DeviceUse& use : devicesOf(volume)) {
+            if (!use.self || volume.wholeDisk) continue;
+            if (use.layout->open != OpenPolicy::Ok) return {false, "the volume " + use.name + " cannot be opened"};
+            return enlargeNtfsInImage(use.layout->image, use.layout->firstByte, use.layout->byteLength, config_.dir,
+                                      sizeBytes);
+        }
+        std::optional<DeviceIdentity> now = identify(volume.path);
+        if (now) now->path = volume.path;
+        return {false, identityMismatch(volume, now)};
     }
 
     SettingsStore& settings() override { return settings_; }

@@ -1,12 +1,13 @@
 // RestoreImage on a virtual machine: a run writes the image onto the panel's destination with
-// the core's log, an NTFS image onto a larger NTFS volume ends in the size adjustment and the
-// end of the program, Abort, a destination that cannot be opened, and leaving the window.
+// the core's log, an NTFS image onto a larger NTFS volume ends in its enlargement (the program
+// stays), Abort, a destination that cannot be opened, and leaving the window.
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 
 #include "imaging/ui/restore_machine.h"
+#include "support/run_tool.h"
 #include "shell/ui/operation_window.h"
 #include "shell/ui/window_controls.h"
 
@@ -36,6 +37,14 @@ OperationWindow* openRestore(RestoreFixture& f, char destination, const std::str
 }
 
 bool idle(const QWidget* window) { return operationIdle(window, "Command2"); }
+
+void makeNtfs(const std::filesystem::path& file, uint64_t bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).close();
+    std::filesystem::resize_file(file, bytes);
+    const auto made = sectorama::test::runTool({"mkntfs", "-F", "-Q", "-q", file.string()});
+    if (made.exitCode != 0) qFatal("mkntfs: %s", made.output.c_str());
+}
 
 std::vector<uint8_t> old(uint64_t sectors) { return filledSectors(sectors, kOldByte); }
 
@@ -67,7 +76,10 @@ private slots:
         OperationWindow* w = openRestore(f, 'e', image);
         clickControl(w, "Command2");
         QCOMPARE(f.volume('e', 0, 130), f.image(image, 0, 130));
-        QCOMPARE(f.volume('e', 130, sectorama::test::kVolumeSectors - 130), old(sectorama::test::kVolumeSectors - 130));
+        // The sector after the file system (200 sectors) gets the boot sector, as NTFS keeps it.
+        QCOMPARE(f.volume('e', 130, 70), old(70));
+        QCOMPARE(f.volume('e', 200, 1), f.image(image, 0, 1));
+        QCOMPARE(f.volume('e', 201, sectorama::test::kVolumeSectors - 201), old(sectorama::test::kVolumeSectors - 201));
         const std::string log = "Opened_Disk_Handle for Drive e: = Success ...\r\n"
                                 "Drive was succesfully locked for exclusive access = True\r\n"
                                 "Opening image file: " + image + " ...\r\n"
@@ -93,31 +105,53 @@ private slots:
         QVERIFY(w->isVisible());
     }
 
-    void anNtfsImageOntoALargerNtfsVolumeGetsItsSizeAndEndsTheProgram() {
+    // d: states 1000 sectors but holds 512, so ntfsresize cannot grow the file system to its
+    // size: the run says why and the window stays, the program too.
+    void anNtfsImageOntoALargerVolumeThatCannotBeEnlargedSaysWhyAndStays() {
         RestoreFixture f(true);
         const std::string image = f.makeImage("d.RAWC", BootKind::Ntfs, 200, 201);
         OperationWindow* w = openRestore(f, 'd', image);
         clickControl(w, "Command2");
-        std::vector<uint8_t> boot = f.image(image, 0, 1);
-        const std::vector<uint8_t> former{0xE8, 0x03, 0, 0, 0, 0, 0, 0};  // 1000, the volume's size before
-        std::copy(former.begin(), former.end(), boot.begin() + 40);
-        QCOMPARE(f.volume('d', 0, 1), boot);
-        QCOMPARE(f.volume('d', 1, 200), f.image(image, 1, 200));
+        QCOMPARE(f.volume('d', 0, 201), f.image(image, 0, 201));
         QVERIFY(w->logText().ends_with("ready ... \r\n"
                                        "Destination volume file system is larger than restored file system!\r\n"
                                        "Resize is required ... \r\n"
                                        "File system resize ford: requested ...\r\n"
                                        "Opened_Disk_Handle for Drive d: = Success ...\r\n"
                                        "FS needs to be resized to:1000 sectors\r\n"));
-        QVERIFY(w->logText().find("is complete NTFS image\r\n") != std::string::npos);
-        QCOMPARE(f.messages.texts(), std::vector<std::string>{"Sectorama will now reboot your PC"});
-        QCOMPARE(f.messages.shown[0].title, std::string("Reboot required!"));
-        QCOMPARE(f.messages.shown[0].icon, MsgIcon::Information);
-        QCOMPARE(f.events(), std::string("exit-windows 2\n"));
-        // Ended as the system ends it: no closing order, the main window gone from the screen.
-        QCOMPARE(f.programEnds, 1);
-        QVERIFY(f.window->programEnded());
-        QVERIFY(!f.window->isVisible());
+        QCOMPARE(f.messages.shown.size(), std::size_t{1});
+        QVERIFY(f.messages.shown[0].text.starts_with("The file system on d: could not be enlarged to 1000 sectors:"));
+        QCOMPARE(f.messages.shown[0].icon, MsgIcon::Error);
+        QVERIFY(f.events().empty());
+        QCOMPARE(f.programEnds, 0);
+        QVERIFY(idle(w));
+        QVERIFY(w->isVisible());
+    }
+
+    // A real NTFS image onto a larger real NTFS volume: the file system is grown, the log says no
+    // restart is needed, and the program stays.
+    void anNtfsImageOntoALargerNtfsVolumeIsEnlargedWithoutARestart() {
+        for (const char* tool : {"mkntfs", "ntfsresize", "ntfsfix"}) {
+            if (!sectorama::test::haveTool(tool)) QSKIP("mkntfs, ntfsresize or ntfsfix is not installed");
+        }
+        std::filesystem::path volume;
+        RestoreFixture f(true, {}, [&volume](sectorama::test::MachineBuilder& m) {
+            volume = m.dir() / "volumes/i.img";
+            makeNtfs(volume, 4 << 20);
+            m.addImageVolume('i', volume, {{"label", "REAL"}});
+        });
+        const auto image = f.dir / "real.RAWC";  // a complete image is the whole volume
+        makeNtfs(image, 3 << 20);
+        OperationWindow* w = openRestore(f, 'i', image.string());
+        clickControl(w, "Command2");
+        QVERIFY(w->logText().ends_with("FS needs to be resized to:8191 sectors\r\n"
+                                       "File system enlarged to 8191 sectors; no restart is needed.\r\n"));
+        QVERIFY(f.messages.shown.empty());
+        QVERIFY(f.events().empty());
+        QCOMPARE(f.programEnds, 0);
+        QVERIFY(idle(w));
+        const auto check = sectorama::test::runTool({"ntfsfix", "-n", volume.string()});
+        QVERIFY2(check.exitCode == 0, check.output.c_str());
     }
 
     // Abort at the first block: that block is the last, then the remainder after it.
@@ -128,7 +162,9 @@ private slots:
         clickWhenEnabled(control<QAbstractButton>(w, "Command4"));
         clickControl(w, "Command2");
         QCOMPARE(f.volume('e', 0, 74), f.image(image, 0, 74));
-        QCOMPARE(f.volume('e', 74, 330 - 74), old(330 - 74));
+        QCOMPARE(f.volume('e', 74, 200 - 74), old(200 - 74));
+        QCOMPARE(f.volume('e', 200, 1), f.image(image, 0, 1));
+        QCOMPARE(f.volume('e', 201, 330 - 201), old(330 - 201));
         QVERIFY(w->logText().find("blocks to read:5\r\ncount = 6\r\n10\r\nrest bytes: 5120\r\nrest bytes read:5120\r\n") !=
                 std::string::npos);
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());

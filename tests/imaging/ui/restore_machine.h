@@ -7,6 +7,7 @@
 #include "shell/ui/main_window_fixture.h"
 #include "support/boot_sectors.h"
 #include "support/sector_pattern.h"
+#include "support/small_volumes.h"
 
 namespace sectorama::test {
 
@@ -58,8 +59,16 @@ inline void restoreMachine(MachineBuilder& machine, bool safeMode) {
 
 class RestoreFixture : public MainWindowFixture {
 public:
-    explicit RestoreFixture(bool safeMode = false, const PlatformWrap& wrap = {})
-        : MainWindowFixture([safeMode](MachineBuilder& m) { restoreMachine(m, safeMode); }, true, wrap) {
+    // wrap: a double around the machine's platform; more: volumes of the test's own after the
+    // destinations above.
+    explicit RestoreFixture(bool safeMode = false, const PlatformWrap& wrap = {},
+                            const std::function<void(MachineBuilder&)>& more = {})
+        : MainWindowFixture(
+              [safeMode, more](MachineBuilder& m) {
+                  restoreMachine(m, safeMode);
+                  if (more) more(m);
+              },
+              true, wrap) {
         click("Command17");
     }
 
@@ -71,11 +80,17 @@ public:
         list->setCurrentIndex(index);
     }
 
-    // An image file of `sectors` patterned sectors whose sector 0 states the kind and size.
+    // An image file of `sectors` patterned sectors whose sector 0 states the kind and size. An
+    // NTFS image gets an allocation that uses what it holds of its file system, so that it is
+    // taken for whole, and, when it is complete, the copy of its boot sector after it.
     std::string makeImage(const std::string& name, BootKind kind, uint64_t statedSectors, uint64_t sectors) const {
         const auto file = dir / name;
         writePatternImage(file, sectors, sectors);
         writeAt(file, 0, bootSector(kind, statedSectors));
+        if (kind == BootKind::Ntfs) {
+            writeNtfsAllocation(file, statedSectors, std::min(sectors, statedSectors) / 8);
+            if (sectors > statedSectors) writeAt(file, statedSectors * 512, readAt(file, 0, 512));
+        }
         return file.string();
     }
 
