@@ -13,5 +13,9 @@ int runDiskCopyCommand(CommandContext& context, Platform* platform);
 int runImageCreate(CommandContext& context, Platform* platform);
 int runImageRestore(CommandContext& context, Platform* platform);
 int runSmart(CommandContext& context, Platform* platform);
+int runMbrBackup(CommandContext& context, Platform* platform);
+int runMbrRestore(CommandContext& context, Platform* platform);
+int runBootSectorBackup(CommandContext& context, Platform* platform);
+int runBootSectorRestore(CommandContext& context, Platform* platform);
 
 }  // namespace sectorama::cli

@@ -12,6 +12,10 @@ const std::vector<Command>& commands() {
         {"image restore", "FILE DRIVE [--yes] [--reboot]", true, runImageRestore},
         {"disk copy", "SRC DST [--yes]", true, runDiskCopyCommand},
         {"smart", "N [--history]", true, runSmart},
+        {"mbr backup", "N FILE", true, runMbrBackup},
+        {"mbr restore", "N FILE [--yes]", true, runMbrRestore},
+        {"bootsector backup", "DRIVE FILE", true, runBootSectorBackup},
+        {"bootsector restore", "DRIVE FILE [--yes]", true, runBootSectorRestore},
     };
     return table;
 }

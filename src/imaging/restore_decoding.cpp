@@ -6,6 +6,7 @@
 #include "device/open_for_operation.h"
 #include "fsanalysis/boot_sector_decoders.h"
 #include "fsanalysis/cluster_analysis.h"
+#include "fsanalysis/image_file_system.h"
 #include "imaging/operation_run.h"
 #include "platform/numeric_format.h"
 
@@ -68,20 +69,9 @@ void restoreImageChosen(Platform& platform, Messages& messages, RestorePanel& pa
             Sector sector{};
             mainFileHandle->read(sector);
             DecoderOutputs out = restoreOutputs(state, details);
-            details.clear();
-            if (std::string_view(reinterpret_cast<const char*>(sector.data()) + 3, 8) == "NTFS    ") {
-                decodeNtfs(sector, out);
-                panel.fslblrest = "NTFS";
-            } else {
-                decodeFat(sector, out);
-                if (state.txtWhatIsIt == "FAT12   " || state.txtWhatIsIt == "FAT16   ") {
-                    panel.fslblrest = "FAT";
-                } else {
-                    details.clear();
-                    decodeFat32(sector, out);
-                    if (state.txtWhatIsIt == "FAT32   ") panel.fslblrest = "FAT32";
-                }
-            }
+            // The panel shows FAT12 and FAT16 alike as "FAT"; a sector of no kind keeps the label.
+            const std::string found = imageFileSystem(sector, out);
+            if (const FsKind* kind = fsKindOf(found)) panel.fslblrest = kind->shown;
             panel.FSSizeImg = state.DestSize;
             closeField(mainFileHandle);
         }

@@ -51,6 +51,9 @@ public:
     // True when the file `path` (a host path or "x:\...") lies on a file system that the device,
     // or one of its partitions, holds.
     virtual bool holdsFile(const DeviceIdentity& device, std::string_view path) = 0;
+    // Asks the system to re-read the partition table of a disk whose first sector was written
+    // (BLKRRPART), so that its partitions follow the new table.
+    virtual TableReread rereadPartitionTable(const DeviceIdentity& disk) = 0;
 
     // GetVolumeInformation's file-system name for "c:"; empty when it cannot be queried.
     virtual std::string volumeFsName(std::string_view drive) = 0;

@@ -69,6 +69,17 @@ struct DeviceIdentity {
     }
 };
 
+// What asking the system to re-read a disk's partition table gave.
+struct TableReread {
+    enum class Outcome {
+        Done,    // the system uses the table now on the disk
+        Busy,    // a partition is in use: the old table stays in force
+        Failed,  // refused for another reason, given in `reason`
+    };
+    Outcome outcome = Outcome::Done;
+    std::string reason = {};
+};
+
 // One entry of a drive list: the drive ("c:") and the text the list shows ("c: [SYSTEM]").
 struct DriveEntry {
     std::string drive;

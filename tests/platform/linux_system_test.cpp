@@ -132,6 +132,24 @@ TEST_F(LinuxSystem, ProgramsAndDocumentsStartWithAnArgumentVector) {
     EXPECT_TRUE(runner->ran.empty());
 }
 
+// The tools shipped with the program are found beside it before the search path; other names, and
+// files there that are no programs, are left to the search path.
+TEST_F(LinuxSystem, AProgramBesideTheProgramIsStartedFirst) {
+    fs::create_directories(temp / "bin");
+    fs::create_directories(temp / "self");
+    fs::create_symlink(temp / "bin/sectorama", temp / "self/exe");
+    std::ofstream(temp / "bin/filedisk") << "#!/bin/sh\n";
+    fs::permissions(temp / "bin/filedisk", fs::perms::owner_all);
+    std::ofstream(temp / "bin/explorer") << "not a program\n";
+    auto platform = platformWith("", false);
+    EXPECT_TRUE(platform->startProgram("filedisk", {"/umount", "x:"}));
+    EXPECT_TRUE(platform->startProgram("explorer", {"x:"}));
+    EXPECT_TRUE(platform->startProgram("/usr/bin/filedisk", {}));
+    EXPECT_EQ(runner->started, (std::vector<Argv>{{(temp / "bin/filedisk").string(), "/umount", "x:"},
+                                                  {"explorer", "x:"},
+                                                  {"/usr/bin/filedisk"}}));
+}
+
 TEST(LinuxSpawnRunner, RunsWithoutAShellAndReportsTheExitStatus) {
     auto runner = makeSpawnRunner();
     EXPECT_EQ(runner->run({"true"}), 0);

@@ -37,6 +37,9 @@ class ThrowingPlatform final : public Platform {
     bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
         return inner_->holdsFile(device, path);
     }
+    TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
+        return inner_->rereadPartitionTable(disk);
+    }
     OsError replaceFile(std::string_view from, std::string_view to) override { return inner_->replaceFile(from, to); }
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         return inner_->enlargeNtfs(volume, sizeBytes);

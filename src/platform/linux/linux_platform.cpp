@@ -1,6 +1,8 @@
 #include "platform/linux/linux_platform.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "platform/linux/host_path_fs.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/sg_io_smart.h"
+#include "platform/linux/partition_table_reread.h"
 #include "platform/linux/system_control.h"
 #include "platform/linux/volume_letters.h"
 #include "platform/volume/volume_usage.h"
@@ -129,6 +132,10 @@ public:
         return host && holdsFileOn(identifiedDevices(device, sysPaths()), *host, options_.proc);
     }
 
+    TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
+        return sectorama::rereadPartitionTable(disk, sysPaths(), [this](int code) { return errorText(code); });
+    }
+
     uint64_t totalClusters(std::string_view drive) override {
         const std::optional<Volume> found = volumeOfDrive(drive);
         if (!found) return 0;
@@ -205,7 +212,7 @@ public:
 
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
         if (program.empty()) return false;
-        std::vector<std::string> argv{program};
+        std::vector<std::string> argv{besideProgram(program)};
         argv.insert(argv.end(), args.begin(), args.end());
         return runner_->start(argv);
     }
@@ -245,6 +252,19 @@ private:
     }
 
     SysPaths sysPaths() const { return {options_.sysBlock, options_.dev}; }
+
+    // The tools the program ships (filedisk, explorer) are installed beside it: a bare name is
+    // looked for there first, as Windows starts a program from the program's own folder first.
+    std::string besideProgram(const std::string& name) {
+        if (name.find('/') != std::string::npos) return name;
+        const std::string folder = programFolder();
+        if (folder.empty()) return name;
+        const fs::path candidate = fs::path(folder) / name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        return name;
+    }
 
     std::optional<Volume> volume(char letter) const {
         for (Volume& v : volumes()) {

@@ -124,6 +124,18 @@ public:
         return false;
     }
 
+    // As the kernel does: refused while a partition is in use, else the volumes that are
+    // partitions follow the table now on the disk.
+    TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
+        if (!disk.wholeDisk || devicesOf(disk).empty())
+            return {TableReread::Outcome::Failed, disk.path + " is no longer the disk that was written"};
+        if (!deviceUsers(disk).empty()) return {TableReread::Outcome::Busy};
+        MachineLayoutResult fresh = layOutMachine(config_);
+        if (!fresh.layout) return {TableReread::Outcome::Failed, fresh.error};
+        layout_ = std::move(*fresh.layout);
+        return {};
+    }
+
     std::string volumeFsName(std::string_view drive) override {
         const VolumeConfig* volume = volumeOf(drive);
         if (volume == nullptr) return {};

@@ -1,0 +1,167 @@
+#include "bootrecords/copy_boot_record.h"
+
+#include <array>
+
+#include "bootrecords/sector_content.h"
+#include "device/device_in_use.h"
+#include "device/device_paths.h"
+#include "device/disk_list.h"
+#include "device/open_for_operation.h"
+#include "device/open_modes.h"
+
+namespace sectorama {
+
+namespace {
+
+constexpr std::size_t kRecordBytes = 512;
+using Record = std::array<uint8_t, kRecordBytes>;
+
+constexpr const char* kWriteAnyway = "\r\n\r\nPress OK to write it anyway.";
+constexpr const char* kTakesEffectLater =
+    ": the new one takes effect after the disk is re-attached or the machine restarts.";
+
+// The two ends of one copy, closed on every path.
+struct Ends {
+    HandlePtr source;
+    HandlePtr target;
+    void close() {
+        closeField(source);
+        closeField(target);
+    }
+    ~Ends() { close(); }
+};
+
+bool hasRequiredValues(const BootRecordRequest& request) {
+    if (bootRecordKind(request.kind).deviceMayBeEmpty && request.device.empty()) return false;
+    return !request.file.empty() && request.action != BootRecordAction::None;
+}
+
+// The backup file must be a plain file whichever end it is: a path naming a device is refused.
+OpenResult openEnd(Platform& platform, const BootRecordRequest& request,
+                   const std::optional<DeviceIdentity>& device, bool deviceEnd, OpenMode mode) {
+    if (!deviceEnd) return openImageFile(platform, request.file, mode);
+    if (!device) return {nullptr, OsError{ENOENT}};
+    return openDevice(platform, *device, mode);
+}
+
+// A new table under mounted partitions is a choice the user may make (to repair a disk), but not
+// unknowingly.
+bool diskMayBeWritten(Platform& platform, Messages& messages, DeviceHandle& target,
+                      const DeviceIdentity& disk) {
+    const bool locked = target.lock();
+    const std::vector<std::string> users = platform.deviceUsers(disk);
+    if (locked && users.empty()) return true;
+    std::string text =
+        disk.path + " (" + disk.device + ")" +
+        (users.empty() ? " could not be locked for exclusive access." : " is in use:");
+    for (const std::string& user : users) text += "\r\n" + user;
+    text +=
+        "\r\nIts partitions keep the old table while they are in use, and a file system mounted on "
+        "one of them "
+        "may be damaged.";
+    return messages.show(text + kWriteAnyway, MsgIcon::Warning, {}, MsgButtons::OkCancel) ==
+           MsgAnswer::Ok;
+}
+
+// The checks between reading the file and writing the device; nullopt when the write may go on.
+std::optional<BootRecordOutcome> restoreStop(Platform& platform, Messages& messages,
+                                             const BootRecordRequest& request,
+                                             const DeviceIdentity& device, DeviceHandle& target,
+                                             const Record& record) {
+    const BootRecordKindRow& row = bootRecordKind(request.kind);
+    const std::string shown = row.onDisk ? device.path : driveOf(request.device);
+    if (row.onDisk) {
+        if (!diskMayBeWritten(platform, messages, target, device))
+            return BootRecordOutcome::Declined;
+    } else if (!mayWrite(platform, messages, target, device, shown)) {
+        return BootRecordOutcome::Refused;
+    }
+    if (const std::optional<std::string> unlike =
+            unlikeRecord(request.kind, sectorContent(record))) {
+        const std::string text = "The file " + request.file + " holds " + *unlike +
+                                 ".\r\nWriting it to " + shown + " replaces " + row.replacedWhat +
+                                 "." + kWriteAnyway;
+        if (messages.show(text, MsgIcon::Warning, {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
+            return BootRecordOutcome::Declined;
+    }
+    return std::nullopt;
+}
+
+// What the success message adds when the kernel could not take the new table at once.
+std::string rereadNote(const TableReread& reread) {
+    switch (reread.outcome) {
+        case TableReread::Outcome::Done:
+            return {};
+        case TableReread::Outcome::Busy:
+            return std::string(
+                       "\r\n\r\nThe disk is in use, so the system keeps its old partition table") +
+                   kTakesEffectLater;
+        case TableReread::Outcome::Failed:
+            return "\r\n\r\nThe system did not re-read the partition table (" + reread.reason +
+                   ")" + kTakesEffectLater;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool closesWindow(BootRecordOutcome outcome) {
+    return outcome == BootRecordOutcome::SourceNotOpened ||
+           outcome == BootRecordOutcome::TargetNotOpened;
+}
+
+BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,
+                                 const BootRecordRequest& request) {
+    if (!hasRequiredValues(request)) {
+        messages.show(kFillOutRequiredValues, MsgIcon::Information);
+        return BootRecordOutcome::MissingValues;
+    }
+    const bool restore = request.action == BootRecordAction::Restore;
+    const std::optional<DeviceIdentity> device =
+        platform.identify(bootRecordDevicePath(request.kind, request.device));
+    Ends ends;
+    OpenResult source = openEnd(platform, request, device, !restore, OpenMode::modeRead);
+    if (!source.ok()) {
+        messages.show(openFailureText(source, kErrorOpeningSource), MsgIcon::Error);
+        return BootRecordOutcome::SourceNotOpened;
+    }
+    ends.source = std::move(source.handle);
+    OpenResult target = openEnd(platform, request, device, restore, OpenMode::modeCopyTarget);
+    if (!target.ok()) {
+        messages.show(openFailureText(target, kErrorOpeningTarget), MsgIcon::Error);
+        return BootRecordOutcome::TargetNotOpened;
+    }
+    ends.target = std::move(target.handle);
+
+    Record record{};
+    if (ends.source->read(record) < record.size()) {
+        messages.show(kErrorReadingSource, MsgIcon::Error);
+        return BootRecordOutcome::ReadFailed;
+    }
+    if (restore) {
+        if (const auto stop =
+                restoreStop(platform, messages, request, *device, *ends.target, record))
+            return *stop;
+    }
+    if (ends.target->write(record) < record.size() || !ends.target->flush()) {
+        messages.show(kErrorWritingTarget, MsgIcon::Error);
+        return BootRecordOutcome::WriteFailed;
+    }
+    // Closed first: this program's own handles on the disk must not keep the old table in force.
+    ends.close();
+    std::string done = kOperationCompleted;
+    if (restore && bootRecordKind(request.kind).onDisk)
+        done += rereadNote(platform.rereadPartitionTable(*device));
+    messages.show(done, MsgIcon::Information);
+    return BootRecordOutcome::Completed;
+}
+
+std::optional<std::vector<std::string>> bootRecordDisks(Platform& platform, Messages& messages) {
+    std::vector<std::string> numbers;
+    if (listDisks(platform, messages, [&](const std::string& n) { numbers.push_back(n); }) ==
+        EnumerationOutcome::Fatal)
+        return std::nullopt;
+    return numbers;
+}
+
+}  // namespace sectorama

@@ -1,0 +1,109 @@
+// mbr backup|restore N FILE [--yes] and bootsector backup|restore DRIVE FILE [--yes]: the Apply of
+// the two boot-record windows on a terminal. A restore asks first unless --yes is given.
+#include <algorithm>
+#include <ostream>
+
+#include "bootrecords/copy_boot_record.h"
+#include "cli/cli.h"
+#include "cli/command_list.h"
+#include "cli/json.h"
+#include "cli/terminal_messages.h"
+
+namespace sectorama::cli {
+
+namespace {
+
+struct BootRecordCommand {
+    const char* words;
+    const char* deviceWord;  // in the usage line
+    BootRecordKind kind;
+    BootRecordAction action;
+};
+
+const char* outcomeName(BootRecordOutcome outcome) {
+    switch (outcome) {
+        case BootRecordOutcome::MissingValues:
+            return "missing-values";
+        case BootRecordOutcome::SourceNotOpened:
+            return "source-not-opened";
+        case BootRecordOutcome::TargetNotOpened:
+            return "target-not-opened";
+        case BootRecordOutcome::ReadFailed:
+            return "read-failed";
+        case BootRecordOutcome::Refused:
+            return "refused";
+        case BootRecordOutcome::Declined:
+            return "declined";
+        case BootRecordOutcome::WriteFailed:
+            return "write-failed";
+        case BootRecordOutcome::Completed:
+            return "completed";
+    }
+    return "";
+}
+
+bool confirmRestore(Messages& messages, const BootRecordCommand& command, const std::string& device,
+                    const std::string& file) {
+    const std::string what = command.kind == BootRecordKind::MasterBootRecord
+                                 ? "The master boot record of disk " + device
+                                 : "The boot sector of " + device;
+    return messages.show(what + " will be overwritten with " + file + ".", MsgIcon::Warning, {},
+                         MsgButtons::OkCancel) == MsgAnswer::Ok;
+}
+
+int runBootRecord(CommandContext& context, Platform& platform, const BootRecordCommand& command) {
+    std::vector<std::string> plain;
+    bool yes = false;
+    bool unknownOption = false;
+    for (const std::string& a : context.args) {
+        if (a == "--yes" && command.action == BootRecordAction::Restore)
+            yes = true;
+        else if (a.starts_with("--"))
+            unknownOption = true;
+        else
+            plain.push_back(a);
+    }
+    if (plain.size() != 2 || unknownOption || plain[0].empty() || plain[1].empty()) {
+        context.err << "usage: sectorama-cli " << command.words << ' ' << command.deviceWord
+                    << " FILE" << (command.action == BootRecordAction::Restore ? " [--yes]" : "")
+                    << '\n';
+        return kExitUsage;
+    }
+    TerminalMessages messages(context.err, yes);
+    BootRecordOutcome outcome = BootRecordOutcome::Declined;
+    if (command.action == BootRecordAction::Backup ||
+        confirmRestore(messages, command, plain[0], plain[1]))
+        outcome =
+            copyBootRecord(platform, messages, {command.kind, plain[0], plain[1], command.action});
+    const int status = outcome == BootRecordOutcome::Completed ? kExitOk : kExitFailure;
+    if (context.json)
+        context.out << "{\"outcome\": " << jsonString(outcomeName(outcome))
+                    << ", \"exitStatus\": " << status << "}\n";
+    return status;
+}
+
+constexpr BootRecordCommand kMbrBackup{"mbr backup", "N", BootRecordKind::MasterBootRecord,
+                                       BootRecordAction::Backup};
+constexpr BootRecordCommand kMbrRestore{"mbr restore", "N", BootRecordKind::MasterBootRecord,
+                                        BootRecordAction::Restore};
+constexpr BootRecordCommand kBootBackup{"bootsector backup", "DRIVE", BootRecordKind::BootSector,
+                                        BootRecordAction::Backup};
+constexpr BootRecordCommand kBootRestore{"bootsector restore", "DRIVE", BootRecordKind::BootSector,
+                                         BootRecordAction::Restore};
+
+}  // namespace
+
+int runMbrBackup(CommandContext& context, Platform* platform) {
+    return runBootRecord(context, *platform, kMbrBackup);
+}
+int runMbrRestore(CommandContext& context, Platform* platform) {
+    return runBootRecord(context, *platform, kMbrRestore);
+}
+int runBootSectorBackup(CommandContext& context, Platform* platform) {
+    return runBootRecord(context, *platform, kBootBackup);
+}
+int runBootSectorRestore(CommandContext& context, Platform* platform) {
+    return runBootRecord(context, *platform, kBootRestore);
+}
+
+}  // namespace sectorama::cli

@@ -1,0 +1,61 @@
+#include "mount/mount_commands.h"
+
+#include <cmath>
+
+namespace sectorama {
+
+namespace {
+
+constexpr double kSizeAllowanceMiB = 100;
+
+bool start(Platform& platform, Messages& messages, const ProgramCommand& command) {
+    if (platform.startProgram(command.program, command.args)) return true;
+    messages.show(
+        command.program +
+            " could not be started.\r\nIt belongs beside the program or on the search path.",
+        MsgIcon::Error);
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> attachSizeArgument(std::optional<double> sizeMiB) {
+    if (!sizeMiB || !std::isfinite(*sizeMiB) || *sizeMiB < 0) return std::nullopt;
+    const double whole = std::floor(*sizeMiB) + kSizeAllowanceMiB;
+    if (whole >= 1e18) return std::nullopt;
+    return std::to_string(static_cast<uint64_t>(whole)) + "M";
+}
+
+ProgramCommand attachCommand(std::string_view deviceNumber, std::string_view imagePath,
+                             std::string_view size, std::string_view letter) {
+    return {kFileDiskProgram,
+            {"/mount", std::string(deviceNumber), std::string(imagePath), std::string(size),
+             std::string(letter)}};
+}
+
+ProgramCommand detachCommand(std::string_view letter) {
+    return {kFileDiskProgram, {"/umount", std::string(letter)}};
+}
+
+ProgramCommand explorerCommand(std::string_view letter) {
+    return {kExplorerProgram, {std::string(letter)}};
+}
+
+bool mountImage(Platform& platform, Messages& messages, const MountImageModel& image,
+                const MountChoices& choices) {
+    const std::optional<std::string> size = attachSizeArgument(image.sizeMiB);
+    if (!size || image.imagePath.empty()) {
+        messages.show(kNoImageToMount, MsgIcon::Warning);
+        return false;
+    }
+    if (!start(platform, messages,
+               attachCommand(choices.deviceNumber, image.imagePath, *size, choices.letter)))
+        return false;
+    return !choices.viewContents || start(platform, messages, explorerCommand(choices.letter));
+}
+
+bool unmountImage(Platform& platform, Messages& messages, std::string_view letter) {
+    return start(platform, messages, detachCommand(letter));
+}
+
+}  // namespace sectorama

@@ -1,0 +1,53 @@
+// Mounting and unmounting: the command lines of the virtual-disk tool "filedisk" and of the
+// explorer, as argument vectors (an image path with blanks stays one argument), started without
+// waiting for them. The tool is found beside the program first, then on the search path.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mount/mount_image.h"
+#include "platform/platform.h"
+#include "views/messages.h"
+
+namespace sectorama {
+
+inline constexpr const char* kFileDiskProgram = "filedisk";
+inline constexpr const char* kExplorerProgram = "explorer";
+inline constexpr const char* kNoImageToMount =
+    "Choose the image file to mount first:\r\nits size is not known, so it cannot be mounted.";
+
+struct ProgramCommand {
+    std::string program;
+    std::vector<std::string> args;
+    bool operator==(const ProgramCommand&) const = default;
+};
+
+// The size argument, "2148M": the whole MiB of the image plus 100. nullopt when the size is not
+// known or no usable number.
+std::optional<std::string> attachSizeArgument(std::optional<double> sizeMiB);
+
+// filedisk /mount N PATH SIZE x:, filedisk /umount x:, explorer x:, each word as given.
+ProgramCommand attachCommand(std::string_view deviceNumber, std::string_view imagePath,
+                             std::string_view size, std::string_view letter);
+ProgramCommand detachCommand(std::string_view letter);
+ProgramCommand explorerCommand(std::string_view letter);
+
+struct MountChoices {
+    std::string deviceNumber = "0";  // as typed
+    std::string letter = "x:";       // as typed
+    bool viewContents = true;        // start the explorer on the letter after the tool
+};
+
+// Mount: the attach command, then the explorer when asked. An image that was never opened (none
+// chosen, or the dialog cancelled) is refused with a warning and nothing is started. False when
+// nothing was started or the tool could not be started (shown as an error).
+bool mountImage(Platform& platform, Messages& messages, const MountImageModel& image,
+                const MountChoices& choices);
+
+// Unmount: the detach command for the letter as given.
+bool unmountImage(Platform& platform, Messages& messages, std::string_view letter);
+
+}  // namespace sectorama

@@ -1,0 +1,55 @@
+#include "mount/mount_image.h"
+
+#include <array>
+
+#include "device/open_for_operation.h"
+#include "device/open_modes.h"
+#include "fsanalysis/image_file_system.h"
+#include "platform/numeric_format.h"
+
+namespace sectorama {
+
+namespace {
+
+constexpr double kBytesPerMiB = 1024.0 * 1024.0;
+
+// The test is exact: "x.rawt" is not taken for a truncated image.
+bool namesTruncatedImage(const std::string& path) {
+    return path.ends_with("RAWT");
+}
+
+}  // namespace
+
+void chooseMountImage(Platform& platform, Messages& messages, MainState& hidden,
+                      DetailRows& details, MountImageModel& model, std::string path) {
+    model.imagePath = std::move(path);
+    model.mountEnabled = true;
+    model.detailsEnabled = true;
+    if (model.imagePath.empty()) return;
+    OpenResult opened = openImageFile(platform, model.imagePath, OpenMode::modeRead);
+    if (!opened.ok()) {
+        messages.show(openFailureText(opened, kErrorOpeningFile), MsgIcon::Error);
+        return;
+    }
+    HandlePtr file = std::move(opened.handle);
+    const std::optional<uint64_t> bytes = file->size();
+    model.sizeMiB =
+        bytes ? std::optional<double>(static_cast<double>(*bytes) / kBytesPerMiB) : std::nullopt;
+    std::array<uint8_t, kBootSectorBytes> sector{};
+    file->read(sector);
+    closeField(file);
+    DecoderOutputs out{Panel::Mount, hidden, details, userNumericFormat().decimalPoint};
+    if (std::string found = imageFileSystem(sector, out); !found.empty())
+        model.fileSystem = std::move(found);
+    if (namesTruncatedImage(model.imagePath) && model.fileSystem == "NTFS") {
+        messages.show(kTruncatedNtfsRefusal, MsgIcon::Error);
+        model.mountEnabled = false;
+        model.detailsEnabled = false;
+    }
+}
+
+std::string imageDetailsTitle(const std::string& imagePath) {
+    return "File System Details Image file " + imagePath;
+}
+
+}  // namespace sectorama

@@ -1,0 +1,42 @@
+// Choosing an image file to mount: its size, the file system its first sector shows, and the
+// refusal of a truncated NTFS image. A thin window layer fills the mount panel from the model.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "fsanalysis/fs_details.h"
+#include "imaging/restore_decoding.h"
+#include "platform/platform.h"
+#include "shell/main_state.h"
+#include "views/messages.h"
+
+namespace sectorama {
+
+// Complete and truncated raw images, as the restore panel offers them.
+inline constexpr const char* kMountImageFilter = kRestoreImageFilter;
+inline constexpr const char* kTruncatedNtfsRefusal =
+    "You can't mount a truncated\r\nNTFS image file!";
+
+struct MountImageModel {
+    std::string imagePath;  // the chosen image; empty after a cancelled dialog
+    // The file's size in MiB (bytes / 1024 / 1024); unknown until an image was opened.
+    std::optional<double> sizeMiB;
+    // "FAT12", "FAT16", "FAT32" or "NTFS"; kept when a sector is none of them.
+    std::string fileSystem;
+    bool mountEnabled = false;
+    bool detailsEnabled = false;
+};
+
+// After the file dialog (`path` empty when it was cancelled): enables Mount and the details,
+// opens the file (a file that cannot be opened shows the error and changes nothing more), takes
+// its size, decodes its first sector (zeros past a short file's end) into `details` and the hidden
+// fields, and refuses a truncated NTFS image: a path ending exactly in "RAWT" (upper case) whose
+// file system shows as NTFS disables both buttons after the error.
+void chooseMountImage(Platform& platform, Messages& messages, MainState& hidden,
+                      DetailRows& details, MountImageModel& model, std::string path);
+
+// The details window's title for the chosen image.
+std::string imageDetailsTitle(const std::string& imagePath);
+
+}  // namespace sectorama

@@ -1,0 +1,91 @@
+// sectorama-cli mbr|bootsector backup|restore: usage, the question before a restore, statuses.
+#include <gtest/gtest.h>
+
+#include "bootrecords/boot_record_fixture.h"
+#include "support/cli_run.h"
+
+namespace sectorama {
+namespace {
+
+using test::BootRecordMachine;
+
+struct CliMachine : BootRecordMachine {
+    test::CliRun run(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"--machine", dir.path().string()});
+        return test::cli(args);
+    }
+    std::string path(const char* name) const { return (dir / name).string(); }
+};
+
+TEST(CliBootRecords, BackupAndRestoreRoundTrip) {
+    CliMachine m;
+    const std::vector<uint8_t> mbr = m.diskSector(0, 0);
+    const std::vector<uint8_t> boot = m.volumeSector();
+    test::CliRun run = m.run({"mbr", "backup", "0", m.path("disk0.MBF"), "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"outcome\": \"completed\", \"exitStatus\": 0}\n");
+    EXPECT_NE(run.err.find("The operation completed successfully."), std::string::npos) << run.err;
+    run = m.run({"bootsector", "backup", "D:", m.path("d.BSB")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(test::readAt(m.dir / "disk0.MBF", 0, 1024), mbr);
+    EXPECT_EQ(test::readAt(m.dir / "d.BSB", 0, 1024), boot);
+
+    // The boot code only: a virtual machine whose partition is gone from the table does not load.
+    test::writeAt(m.disk(0), 0, test::bytesOf(446, 0x77));
+    test::writeAt(m.disk(0), uint64_t{BootRecordMachine::kFirst} * 512, test::bytesOf(512, 0));
+    // Without --yes and nobody at a terminal to answer, nothing is written.
+    test::CliProcess unanswered(
+        {"--machine", m.dir.path().string(), "mbr", "restore", "0", m.path("disk0.MBF")});
+    EXPECT_EQ(unanswered.finish(), 1);
+    EXPECT_NE(unanswered.err().find("The master boot record of disk 0 will be overwritten with " +
+                                    m.path("disk0.MBF")),
+              std::string::npos)
+        << unanswered.err();
+    EXPECT_EQ(test::readAt(m.disk(0), 0, 446), test::bytesOf(446, 0x77));
+
+    run = m.run({"mbr", "restore", "0", m.path("disk0.MBF"), "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = m.run({"bootsector", "restore", "d:", m.path("d.BSB"), "--yes"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(m.diskSector(0, 0), mbr);
+    EXPECT_EQ(m.volumeSector(), boot);
+}
+
+TEST(CliBootRecords, UsageAndFailures) {
+    CliMachine m;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"no file", {"mbr", "backup", "0"}, 2, "usage: sectorama-cli mbr backup N FILE\n"},
+        {"--yes on a backup",
+         {"bootsector", "backup", "d:", m.path("x"), "--yes"},
+         2,
+         "usage: sectorama-cli bootsector backup DRIVE FILE\n"},
+        {"unknown option",
+         {"mbr", "restore", "0", m.path("x"), "--force"},
+         2,
+         "usage: sectorama-cli mbr restore N FILE [--yes]\n"},
+        {"no such disk",
+         {"mbr", "backup", "9", m.path("x")},
+         1,
+         "error: Error opening source.\nClose some"},
+        {"short file",
+         {"bootsector", "restore", "d:", m.path("machine.ini"), "--yes"},
+         1,
+         "error: An error occurred while reading the source!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::CliRun run = m.run(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m.dir / "x"));
+}
+
+}  // namespace
+}  // namespace sectorama

@@ -1,0 +1,253 @@
+#include "attach.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <ostream>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "image_probe.h"
+#include "mount_record.h"
+#include "platform/common/run_and_wait.h"
+
+namespace filedisk {
+
+namespace fs = std::filesystem;
+using sectorama::runAndWait;
+
+namespace {
+
+// One filedisk at a time changes the letters: held while a mount or unmount runs.
+class StateLock {
+  public:
+    explicit StateLock(const fs::path& state) {
+        fd_ = ::open((state / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~StateLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+bool kernelHas(const std::string& fsType) {
+    std::ifstream table("/proc/filesystems");
+    for (std::string line; std::getline(table, line);) {
+        if (line.size() > fsType.size() && line.ends_with("\t" + fsType)) return true;
+    }
+    return false;
+}
+
+// The command that mounts `device` on `dir`: the kernel's driver when it has one, else FUSE
+// (this is common on small kernels without vfat or ntfs3).
+struct MountCommand {
+    std::string driver;
+    std::vector<std::string> argv;
+};
+
+MountCommand mountCommand(FsFamily family, bool readOnly, const std::string& device,
+                          const fs::path& dir) {
+    const std::string kernelType = family == FsFamily::Fat ? "vfat" : "ntfs3";
+    if (kernelHas(kernelType)) {
+        return {kernelType,
+                {"mount", "-t", kernelType, "-o", readOnly ? "ro" : "rw", device, dir.string()}};
+    }
+    if (family == FsFamily::Fat)
+        return {"fusefat", {"fusefat", "-o", readOnly ? "ro" : "rw+", device, dir.string()}};
+    std::vector<std::string> argv{"ntfs-3g"};
+    if (readOnly) argv.insert(argv.end(), {"-o", "ro"});
+    argv.insert(argv.end(), {device, dir.string()});
+    return {"ntfs-3g", argv};
+}
+
+// The loop device's backing file now, from sysfs; empty when it has none (detached).
+std::string backingFile(const std::string& loopDevice) {
+    std::ifstream in("/sys/block/" + fs::path(loopDevice).filename().string() +
+                     "/loop/backing_file");
+    std::string file;
+    std::getline(in, file);
+    return file;
+}
+
+// Whether the loop device still holds `image` (which may have been deleted meanwhile).
+bool holds(const std::string& loopDevice, const fs::path& image) {
+    const std::string backing = backingFile(loopDevice);
+    return backing == image.string() || backing == image.string() + " (deleted)";
+}
+
+// A loop device still held by a FUSE daemon that is ending goes when the daemon lets go of it.
+bool waitDetached(const std::string& loopDevice, const fs::path& image) {
+    for (int i = 0; i < 200; ++i) {
+        if (!holds(loopDevice, image)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+void detach(const std::string& loopDevice) {
+    runAndWait({"losetup", "-d", loopDevice});
+}
+
+std::string letterText(char letter) {
+    return std::string(1, letter) + ":";
+}
+
+// The letter may take a new image: no record, nothing mounted on its folder, which is a folder.
+std::string letterInUse(const Places& places, char letter) {
+    if (const auto record = readRecord(places.record(letter)))
+        return letterText(letter) + " is in use: it holds " + record->image.string() + " (" +
+               record->loopDevice + "). Unmount it first: filedisk /umount " + letterText(letter);
+    const fs::path dir = places.mountPoint(letter);
+    if (isMountPoint(dir))
+        return letterText(letter) + " is in use: something else is mounted on " + dir.string();
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+        return letterText(letter) + " is in use: " + dir.string() + " is not a folder";
+    return {};
+}
+
+// Sets up the loop device: its name, or empty with the reason in `problem`.
+std::string attachLoop(const fs::path& image, bool readOnly, std::string& problem) {
+    if (!fs::exists("/dev/loop-control")) {
+        problem = "no loop device: this system offers none (/dev/loop-control is missing)";
+        return {};
+    }
+    std::vector<std::string> argv{"losetup", "--find", "--show"};
+    if (readOnly) argv.push_back("--read-only");
+    argv.push_back(image.string());
+    const sectorama::ProgramResult attached = runAndWait(argv);
+    if (attached.exitCode != 0) {
+        problem =
+            "no loop device for " + image.string() + ": " +
+            (attached.exitCode < 0 ? "losetup could not be started" : trimmed(attached.output));
+        return {};
+    }
+    return trimmed(attached.output);
+}
+
+// Mounts the attached loop device on the letter's folder and records the letter. On any failure
+// the mount, the loop device and a folder made for it are undone, and the reason returned.
+std::string mountAndRecord(const Places& places, const MountRequest& request, const fs::path& image,
+                           bool readOnly, const std::string& loop, const MountCommand& command) {
+    const fs::path dir = places.mountPoint(request.letter);
+    std::error_code ec;
+    const bool madeDir = fs::create_directories(dir, ec);
+    const sectorama::ProgramResult mounted = runAndWait(command.argv);
+    std::string problem;
+    if (mounted.exitCode != 0 || !isMountPoint(dir)) {
+        problem = image.string() + " could not be mounted on " + dir.string() + " with " +
+                  command.driver + ": " +
+                  (mounted.exitCode < 0 ? command.argv.front() + " could not be started"
+                                        : trimmed(mounted.output));
+    } else if (!writeRecord(places.record(request.letter),
+                            {request.deviceNumber, image, loop, dir, command.driver, readOnly})) {
+        problem = "the record of " + letterText(request.letter) + " could not be written to " +
+                  places.state.string() + ", so it was not left mounted";
+    }
+    if (problem.empty()) return {};
+    if (isMountPoint(dir)) runAndWait({"umount", dir.string()});
+    detach(loop);
+    if (madeDir) fs::remove(dir, ec);
+    return problem;
+}
+
+}  // namespace
+
+int mountImage(const Places& places, const MountRequest& request, std::ostream& out,
+               std::ostream& err) {
+    std::error_code ec;
+    fs::create_directories(places.state, ec);
+    StateLock lock(places.state);
+    if (const std::string inUse = letterInUse(places, request.letter); !inUse.empty()) {
+        err << "filedisk: " << inUse << '\n';
+        return kFailed;
+    }
+    // As the kernel names a loop device's backing file: absolute, links resolved.
+    const fs::path image = fs::weakly_canonical(fs::absolute(request.image, ec), ec);
+    if (image.string().find('\n') != std::string::npos) {
+        err << "filedisk: the image's name holds a line break\n";
+        return kFailed;
+    }
+    const auto probed = probeImage(image);
+    if (const auto* reason = std::get_if<std::string>(&probed)) {
+        err << "filedisk: " << *reason << '\n';
+        return kFailed;
+    }
+    const ImageFacts& facts = std::get<ImageFacts>(probed);
+    // Writes past the end of a truncated image would fail, and the file is never changed in size.
+    const bool readOnly = facts.truncated() || ::access(image.c_str(), W_OK) != 0;
+    std::string problem;
+    const std::string loop = attachLoop(image, readOnly, problem);
+    if (loop.empty()) {
+        err << "filedisk: " << problem << '\n';
+        return kFailed;
+    }
+    const fs::path dir = places.mountPoint(request.letter);
+    const MountCommand command = mountCommand(facts.family, readOnly, loop, dir);
+    if (const std::string failed = mountAndRecord(places, request, image, readOnly, loop, command);
+        !failed.empty()) {
+        err << "filedisk: " << failed << '\n';
+        return kFailed;
+    }
+    out << letterText(request.letter) << " is " << image.string() << " on " << dir.string() << " ("
+        << facts.fsName << " through " << command.driver << ", " << loop << ", "
+        << (facts.truncated() ? "read-only: the image is shorter than its file system"
+            : readOnly        ? "read-only: the image cannot be written"
+                              : "read/write")
+        << ")\n";
+    return kOk;
+}
+
+int unmountImage(const Places& places, char letter, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    fs::create_directories(places.state, ec);
+    StateLock lock(places.state);
+    const std::optional<MountRecord> record = readRecord(places.record(letter));
+    if (!record) {
+        err << "filedisk: " << letterText(letter) << " is not mounted"
+            << (isMountPoint(places.mountPoint(letter)) ? " by filedisk" : "") << '\n';
+        return kFailed;
+    }
+    if (isMountPoint(record->mountPoint)) {
+        const sectorama::ProgramResult unmounted =
+            runAndWait({"umount", record->mountPoint.string()});
+        if (unmounted.exitCode != 0) {
+            err << "filedisk: " << letterText(letter)
+                << " could not be unmounted: " << trimmed(unmounted.output) << '\n';
+            return kFailed;
+        }
+    }
+    // A loop device that no longer holds this image belongs to someone else now.
+    std::string detached =
+        " (" + record->loopDevice + " no longer held the image and was left alone)";
+    if (holds(record->loopDevice, record->image)) {
+        detach(record->loopDevice);
+        detached =
+            waitDetached(record->loopDevice, record->image)
+                ? ", " + record->loopDevice + " detached"
+                : ", " + record->loopDevice + " is still held and goes when its last user lets go";
+    }
+    fs::remove(record->mountPoint, ec);
+    fs::remove(places.record(letter), ec);
+    out << letterText(letter) << " unmounted" << detached << '\n';
+    return kOk;
+}
+
+}  // namespace filedisk

@@ -1,0 +1,29 @@
+// filedisk /mount and /umount on Linux: an image file attached through a loop device and mounted
+// on its letter's folder with the file system's driver (the kernel's when it has one, else the
+// FUSE one), and detached again by the letter's record.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "drive_letters.h"
+
+namespace filedisk {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+
+struct MountRequest {
+    std::string deviceNumber;  // recorded; the letter is what names the attachment here
+    std::string image;
+    char letter = 'x';
+};
+
+// Messages go to `out` (what was done) and `err` (why not); returns an exit status. Whatever a
+// failed mount had set up (loop device, folder) is undone before it returns.
+int mountImage(const Places& places, const MountRequest& request, std::ostream& out,
+               std::ostream& err);
+int unmountImage(const Places& places, char letter, std::ostream& out, std::ostream& err);
+
+}  // namespace filedisk

@@ -1,0 +1,56 @@
+// filedisk for Linux: attaches a raw image file to a drive letter and detaches it again.
+//   filedisk /mount N PATH SIZEM x:   N, the device number, is recorded; SIZEM is accepted and
+//                                      never used: the image is not changed in size
+//   filedisk /umount x:
+#include <cctype>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "attach.h"
+
+namespace {
+
+bool sameWord(const std::string& word, const char* expected) {
+    std::string lower;
+    for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == expected;
+}
+
+bool allDigits(const std::string& text, std::size_t from = 0) {
+    if (text.size() <= from) return false;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
+    }
+    return true;
+}
+
+// "2148M": digits, then M.
+bool isSize(const std::string& text) {
+    return text.size() > 1 && (text.back() == 'M' || text.back() == 'm') &&
+           allDigits(text.substr(0, text.size() - 1));
+}
+
+int usage() {
+    std::cerr << "usage: filedisk /mount N PATH SIZEM x:\n"
+                 "       filedisk /umount x:\n";
+    return filedisk::kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const filedisk::Places places = filedisk::Places::fromEnvironment();
+    if (args.size() == 5 && sameWord(args[0], "/mount")) {
+        const auto letter = filedisk::parseLetter(args[4]);
+        if (!allDigits(args[1]) || args[2].empty() || !isSize(args[3]) || !letter) return usage();
+        return filedisk::mountImage(places, {args[1], args[2], *letter}, std::cout, std::cerr);
+    }
+    if (args.size() == 2 && sameWord(args[0], "/umount")) {
+        const auto letter = filedisk::parseLetter(args[1]);
+        if (!letter) return usage();
+        return filedisk::unmountImage(places, *letter, std::cout, std::cerr);
+    }
+    return usage();
+}
