@@ -57,6 +57,7 @@ public:
         return inner_.openIdentified(device, request);
     }
     std::vector<std::string> deviceUsers(const DeviceIdentity& device) override { return inner_.deviceUsers(device); }
+    TableReread rereadPartitionTable(const DeviceIdentity& disk) override { return inner_.rereadPartitionTable(disk); }
     bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
         return inner_.holdsFile(device, path);
     }
