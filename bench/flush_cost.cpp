@@ -21,7 +21,7 @@ namespace {
 using namespace sectorama;
 
 class QuietView final : public OperationView {
-public:
+  public:
     void log(const std::string&) override {}
     void status(const std::string&) override {}
     void setProgressMax(int64_t) override {}
@@ -32,13 +32,15 @@ public:
     void clearAbort() override {}
     void setRunning(bool) override {}
 
-private:
+  private:
     int64_t value_ = 0;
 };
 
 class QuietMessages final : public Messages {
-public:
-    MsgAnswer show(const std::string&, MsgIcon, const std::string&, MsgButtons) override { return MsgAnswer::Ok; }
+  public:
+    MsgAnswer show(const std::string&, MsgIcon, const std::string&, MsgButtons) override {
+        return MsgAnswer::Ok;
+    }
 };
 
 // Seconds for one complete image of c: into outFile, flushed every `interval` blocks (0 = only at
@@ -60,8 +62,9 @@ double timedRun(Platform& platform, const std::string& outFile, int64_t interval
     QuietView view;
     QuietMessages messages;
     const auto start = std::chrono::steady_clock::now();
-    const TransferResult result = runTransfer(config, static_cast<int64_t>(bytes.value_or(0) / kSectorBytes),
-                                              volume.handle, image.handle, view, messages);
+    const TransferResult result =
+        runTransfer(config, static_cast<int64_t>(bytes.value_or(0) / kSectorBytes), volume.handle,
+                    image.handle, view, messages);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return result.clean() ? took.count() : -1;
 }

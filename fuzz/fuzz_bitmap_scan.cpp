@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             end = 8 * j + static_cast<uint64_t>(k);
         }
     }
-    if (state.Text8 != std::to_string(used) || state.usedClustersEnd != std::to_string(end)) std::abort();
+    if (state.Text8 != std::to_string(used) || state.usedClustersEnd != std::to_string(end))
+        std::abort();
     if (std::stoull(state.Text7) > end && used != 0) std::abort();
     if (panel.picImage.columns.size() != w) std::abort();
     return 0;

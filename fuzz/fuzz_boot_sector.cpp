@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(sector.data(), data, std::min(size, sector.size()));
     // Bytes past the sector choose the used-cluster end the create panel reads.
     std::string usedEnd;
-    for (size_t i = sector.size(); i < size && i < sector.size() + 20; ++i) usedEnd += static_cast<char>(data[i]);
+    for (size_t i = sector.size(); i < size && i < sector.size() + 20; ++i)
+        usedEnd += static_cast<char>(data[i]);
     for (auto decode : {decodeFat, decodeFat32, decodeNtfs}) {
         for (Panel shown : {Panel::Create, Panel::Mount, Panel::Restore}) {
             MainState state;
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DetailRows rows;
             DecoderOutputs out{shown, state, rows, ","};
             decode(sector, out);
-            if (shown == Panel::Create && (!wholeCount(state.txtImCompl) || !wholeCount(state.txtImCutt))) std::abort();
+            if (shown == Panel::Create &&
+                (!wholeCount(state.txtImCompl) || !wholeCount(state.txtImCutt)))
+                std::abort();
             if (shown == Panel::Restore && !wholeCount(state.DestSize)) std::abort();
         }
     }

@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto stream = decodeNonResident(*attribute, totalClusters)) {
         uint64_t vcn = 0;
         for (const DataRun& run : stream->runs) {
-            if (run.vcn != vcn || run.length == 0 || (run.lcn && *run.lcn + run.length > totalClusters)) __builtin_trap();
+            if (run.vcn != vcn || run.length == 0 ||
+                (run.lcn && *run.lcn + run.length > totalClusters))
+                __builtin_trap();
             vcn += run.length;
         }
         if (vcn > totalClusters) __builtin_trap();

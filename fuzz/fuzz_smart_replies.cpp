@@ -18,24 +18,27 @@ using namespace sectorama;
 namespace {
 
 class MemoryHistory final : public AttributeHistory {
-public:
+  public:
     std::string lastValue(uint8_t id) override { return values_[id]; }
     void remember(uint8_t id, std::string_view value) override { values_[id] = std::string(value); }
 
-private:
+  private:
     std::map<uint8_t, std::string> values_;
 };
 
 class SilentMessages final : public Messages {
-public:
-    MsgAnswer show(const std::string&, MsgIcon, const std::string&, MsgButtons) override { return MsgAnswer::Ok; }
+  public:
+    MsgAnswer show(const std::string&, MsgIcon, const std::string&, MsgButtons) override {
+        return MsgAnswer::Ok;
+    }
 };
 
 void check(bool condition) {
     if (!condition) std::abort();
 }
 
-void judge(std::span<const uint8_t> identify, std::span<const uint8_t> data, std::span<const uint8_t> thresholds) {
+void judge(std::span<const uint8_t> identify, std::span<const uint8_t> data,
+           std::span<const uint8_t> thresholds) {
     const DriveIdentity id = decodeIdentity(identify);
     check(swapPairs(swapPairs(id.model)).size() == id.model.size());
     identifyChecksumOk(identify);
@@ -43,14 +46,17 @@ void judge(std::span<const uint8_t> identify, std::span<const uint8_t> data, std
     const AttributeTable attributes = decodeAttributes(data);
     MemoryHistory history;
     SilentMessages messages;
-    const AttributeEvaluation e = evaluateAttributes(attributes, decodeThresholds(thresholds), history, messages);
+    const AttributeEvaluation e =
+        evaluateAttributes(attributes, decodeThresholds(thresholds), history, messages);
     for (const AttributeRow& row : e.rows) {
         check(row.entry.raw < (uint64_t{1} << 48));
         attributeColumns(row);
     }
     // What the log writes, it reads back whole.
-    const std::string line = attributeLogLine(std::chrono::sys_seconds{std::chrono::hours{24 * 365 * 30}}, attributes);
-    const std::optional<LoggedQuery> back = parseAttributeLogLine(std::string_view(line).substr(0, line.size() - 1));
+    const std::string line =
+        attributeLogLine(std::chrono::sys_seconds{std::chrono::hours{24 * 365 * 30}}, attributes);
+    const std::optional<LoggedQuery> back =
+        parseAttributeLogLine(std::string_view(line).substr(0, line.size() - 1));
     check(back.has_value() && back->attributes.size() == e.rows.size());
     check(attributeLogFileName(id).find('/') == std::string::npos);
 }
@@ -65,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         const RecordedReplies& r = *recording.replies;
         judge(r.identify.value_or(none), r.data.value_or(none), r.thresholds.value_or(none));
     }
-    const auto part = [&](std::size_t k) { return input.subspan(std::min(size, k * 512), std::min<std::size_t>(512, size - std::min(size, k * 512))); };
+    const auto part = [&](std::size_t k) {
+        return input.subspan(std::min(size, k * 512),
+                             std::min<std::size_t>(512, size - std::min(size, k * 512)));
+    };
     judge(part(0), part(1), part(2));
     parseAttributeLogLine(std::string_view(reinterpret_cast<const char*>(bytes), size));
     parseSense(input);

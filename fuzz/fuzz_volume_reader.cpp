@@ -10,7 +10,8 @@ using namespace sectorama;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const VolumeReader read = [data, size](uint64_t offset, std::span<uint8_t> buf) -> std::size_t {
         if (offset >= size) return 0;
-        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(buf.size(), size - offset));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<uint64_t>(buf.size(), size - offset));
         std::memcpy(buf.data(), data + offset, n);
         return n;
     };

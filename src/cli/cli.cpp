@@ -59,7 +59,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         printUsage(err);
         return kExitUsage;
     }
-    CommandContext context{machineDir, {rest.begin() + static_cast<std::ptrdiff_t>(wordCount), rest.end()}, out, err, json};
+    CommandContext context{machineDir,
+                           {rest.begin() + static_cast<std::ptrdiff_t>(wordCount), rest.end()},
+                           out,
+                           err,
+                           json};
     if (!chosen->needsPlatform) return chosen->run(context, nullptr);
     PlatformChoice choice = makePlatform(machineDir);
     if (!choice.platform) {

@@ -11,7 +11,7 @@ namespace sectorama::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitDataErrors = 3;  // blocks were not read or not written
+inline constexpr int kExitDataErrors = 3;   // blocks were not read or not written
 inline constexpr int kExitNoSmartData = 4;  // the drive gave no S.M.A.R.T. attribute data
 
 // args excludes the program name. Output goes to out, messages and logs to err.

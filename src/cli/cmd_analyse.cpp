@@ -27,12 +27,13 @@ std::optional<AnalyseArgs> parseArgs(const std::vector<std::string>& args, std::
             uint64_t w = 0;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), w);
             if (ec != std::errc() || end != text.data() + text.size() || w == 0) {
-                err << "sectorama-cli analyse: --width needs a whole number of at least 1, not \"" << text << "\"\n";
+                err << "sectorama-cli analyse: --width needs a whole number of at least 1, not \""
+                    << text << "\"\n";
                 return std::nullopt;
             }
             parsed.width = w;
-        } else if (parsed.drive.empty() && args[i].size() == 2 && std::isalpha(static_cast<unsigned char>(args[i][0])) &&
-                   args[i][1] == ':') {
+        } else if (parsed.drive.empty() && args[i].size() == 2 &&
+                   std::isalpha(static_cast<unsigned char>(args[i][0])) && args[i][1] == ':') {
             parsed.drive = args[i];
         } else {
             err << "sectorama-cli analyse: unexpected \"" << args[i] << "\"\n";
@@ -66,14 +67,21 @@ struct Result {
 void printJson(std::ostream& out, const Result& r) {
     const MainState& s = r.state;
     const std::pair<const char*, const std::string*> numbers[] = {
-        {"bmpBufferSize", &s.Text1}, {"clusters", &s.Text6},         {"units", &s.Text2},
-        {"bytesPerUnit", &s.Text3},  {"lastUsedUnit", &s.Text4},     {"calculatedClusterCount", &s.Text5},
-        {"usedClusters", &s.Text8},  {"lastFilledCluster", &s.Text7}, {"sectorsComplete", &s.txtImCompl},
+        {"bmpBufferSize", &s.Text1},
+        {"clusters", &s.Text6},
+        {"units", &s.Text2},
+        {"bytesPerUnit", &s.Text3},
+        {"lastUsedUnit", &s.Text4},
+        {"calculatedClusterCount", &s.Text5},
+        {"usedClusters", &s.Text8},
+        {"lastFilledCluster", &s.Text7},
+        {"sectorsComplete", &s.txtImCompl},
         {"sectorsTruncated", &s.txtImCutt}};
     out << "{";
-    for (const auto& [key, value] : numbers) out << "\n  \"" << key << "\": " << jsonNumber(*value, r.decimalPoint) << ",";
-    out << "\n  \"remark\": " << jsonString(r.panel.Text9) << ",\n  \"fsLabel\": " << jsonString(r.panel.FSlbl)
-        << ",\n  \"details\": [";
+    for (const auto& [key, value] : numbers)
+        out << "\n  \"" << key << "\": " << jsonNumber(*value, r.decimalPoint) << ",";
+    out << "\n  \"remark\": " << jsonString(r.panel.Text9)
+        << ",\n  \"fsLabel\": " << jsonString(r.panel.FSlbl) << ",\n  \"details\": [";
     for (std::size_t i = 0; i < r.details.size(); ++i) {
         out << (i == 0 ? "\n    [" : ",\n    [") << jsonString(r.details[i].caption) << ", "
             << jsonString(r.details[i].value) << "]";
@@ -84,9 +92,15 @@ void printJson(std::ostream& out, const Result& r) {
 void printText(std::ostream& out, const Result& r) {
     const MainState& s = r.state;
     const std::pair<const char*, const std::string*> fields[] = {
-        {"BMP Buffer Size", &s.Text1},     {"No. Clusters", &s.Text6},        {"Units", &s.Text2},
-        {"Bytes per unit", &s.Text3},      {"Last used unit", &s.Text4},      {"Calculated cluster count", &s.Text5},
-        {"Used clusters", &s.Text8},       {"Last filled cluster", &s.Text7}, {"Sect2Image complete", &s.txtImCompl},
+        {"BMP Buffer Size", &s.Text1},
+        {"No. Clusters", &s.Text6},
+        {"Units", &s.Text2},
+        {"Bytes per unit", &s.Text3},
+        {"Last used unit", &s.Text4},
+        {"Calculated cluster count", &s.Text5},
+        {"Used clusters", &s.Text8},
+        {"Last filled cluster", &s.Text7},
+        {"Sect2Image complete", &s.txtImCompl},
         {"Sect2Image cutt-off", &s.txtImCutt}};
     for (const auto& [caption, value] : fields) out << caption << ": " << *value << '\n';
     out << "Remarks: " << r.panel.Text9 << '\n' << "File system: " << r.panel.FSlbl << '\n';

@@ -39,7 +39,8 @@ int runDiskCopyCommand(CommandContext& context, Platform* platform) {
     TerminalView view(context.err, isTerminal(context.err));
     DiskCopyHandles handles;
     std::string diskcopied;
-    return reportRun(context, "disk copy", runDiskCopy(*platform, messages, view, handles, panel, diskcopied));
+    return reportRun(context, "disk copy",
+                     runDiskCopy(*platform, messages, view, handles, panel, diskcopied));
 }
 
 }  // namespace sectorama::cli

@@ -17,8 +17,9 @@ int runDisks(CommandContext& context, Platform* platform) {
     if (!context.args.empty()) return kExitUsage;
     TerminalMessages messages(context.err, false);
     std::vector<int> numbers;
-    if (listDisks(*platform, messages, [&](const std::string& n) { numbers.push_back(std::stoi(n)); }) ==
-        EnumerationOutcome::Fatal) {
+    if (listDisks(*platform, messages, [&](const std::string& n) {
+            numbers.push_back(std::stoi(n));
+        }) == EnumerationOutcome::Fatal) {
         return kExitFailure;
     }
     if (context.json) context.out << "[";
@@ -32,15 +33,19 @@ int runDisks(CommandContext& context, Platform* platform) {
         const std::string node = device ? device->device : std::string();
         const std::string model = device ? device->model : std::string();
         if (context.json) {
-            context.out << (first ? "" : ",") << "\n  {\"number\": " << n << ", \"cylinders\": " << g.cylinders
-                        << ", \"heads\": " << g.tracksPerCylinder << ", \"sectorsPerTrack\": " << g.sectorsPerTrack
-                        << ", \"bytesPerSector\": " << g.bytesPerSector << ", \"totalSectors\": " << total
-                        << ", \"sizeText\": " << jsonString(size) << ", \"device\": " << jsonString(node)
+            context.out << (first ? "" : ",") << "\n  {\"number\": " << n
+                        << ", \"cylinders\": " << g.cylinders
+                        << ", \"heads\": " << g.tracksPerCylinder
+                        << ", \"sectorsPerTrack\": " << g.sectorsPerTrack
+                        << ", \"bytesPerSector\": " << g.bytesPerSector
+                        << ", \"totalSectors\": " << total << ", \"sizeText\": " << jsonString(size)
+                        << ", \"device\": " << jsonString(node)
                         << ", \"model\": " << jsonString(model) << "}";
         } else {
             context.out << n << "  cylinders " << g.cylinders << "  heads " << g.tracksPerCylinder
-                        << "  sectors/track " << g.sectorsPerTrack << "  total sectors " << total << "  " << size
-                        << "  " << node << (model.empty() ? "" : "  " + model) << '\n';
+                        << "  sectors/track " << g.sectorsPerTrack << "  total sectors " << total
+                        << "  " << size << "  " << node << (model.empty() ? "" : "  " + model)
+                        << '\n';
         }
         first = false;
     }
@@ -60,7 +65,8 @@ int runDrives(CommandContext& context, Platform* platform) {
         const std::string node = device ? device->device : std::string();
         if (context.json) {
             context.out << (first ? "" : ",") << "\n  {\"drive\": " << jsonString(d.drive)
-                        << ", \"entry\": " << jsonString(d.entry) << ", \"fsName\": " << jsonString(fs)
+                        << ", \"entry\": " << jsonString(d.entry)
+                        << ", \"fsName\": " << jsonString(fs)
                         << ", \"device\": " << jsonString(node) << "}";
         } else {
             context.out << d.entry << "  " << (fs.empty() ? "-" : fs) << "  " << node << '\n';

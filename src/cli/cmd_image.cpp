@@ -25,7 +25,8 @@ namespace {
 // The drive list's entry for "c:" (any case), as the panel's list would show it.
 std::optional<std::string> driveEntry(Platform& platform, const std::string& drive) {
     auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return s;
     };
     for (const DriveEntry& d : platform.drives()) {
@@ -38,12 +39,15 @@ std::optional<std::string> driveEntry(Platform& platform, const std::string& dri
 struct Words {
     std::vector<std::string> plain;
     std::vector<std::string> options;
-    bool has(const char* option) const { return std::find(options.begin(), options.end(), option) != options.end(); }
+    bool has(const char* option) const {
+        return std::find(options.begin(), options.end(), option) != options.end();
+    }
 };
 
 Words splitArgs(const std::vector<std::string>& args) {
     Words words;
-    for (const std::string& a : args) (a.starts_with("--") ? words.options : words.plain).push_back(a);
+    for (const std::string& a : args)
+        (a.starts_with("--") ? words.options : words.plain).push_back(a);
     return words;
 }
 
@@ -60,7 +64,8 @@ bool fileExists(Platform& platform, const std::string& path) {
 }
 
 // False, with the reason on stderr, when `path` cannot name the image file.
-bool usableImagePath(CommandContext& context, const char* command, const std::string& path, ImageUse use) {
+bool usableImagePath(CommandContext& context, const char* command, const std::string& path,
+                     ImageUse use) {
     const std::optional<std::string> problem = imagePathProblem(path, use);
     if (problem) context.err << "sectorama-cli " << command << ": " << *problem << '\n';
     return !problem;
@@ -72,7 +77,8 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
     if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated", "--yes"}) ||
         (words.has("--complete") && words.has("--truncated"))) {
-        context.err << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--yes]\n";
+        context.err
+            << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--yes]\n";
         return kExitUsage;
     }
     const auto entry = driveEntry(*platform, words.plain[0]);
@@ -80,7 +86,8 @@ int runImageCreate(CommandContext& context, Platform* platform) {
         context.err << "sectorama-cli image create: no drive " << words.plain[0] << '\n';
         return kExitFailure;
     }
-    if (!usableImagePath(context, "image create", words.plain[1], ImageUse::Create)) return kExitFailure;
+    if (!usableImagePath(context, "image create", words.plain[1], ImageUse::Create))
+        return kExitFailure;
     TerminalMessages messages(context.err, words.has("--yes"));
     // Choosing the drive on the panel runs the analysis, which gives the two sector counts.
     MainState state;
@@ -97,13 +104,15 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     if (!imageHasSectors(messages, panel, state)) return kExitFailure;
     chooseImageDestination(*platform, messages, panel, words.plain[1]);
     if (panel.Label11.empty()) return kExitFailure;  // refused, with the message
-    if (fileExists(*platform, panel.Label11) && !confirmReplace(messages, panel.Label11)) return kExitFailure;
+    if (fileExists(*platform, panel.Label11) && !confirmReplace(messages, panel.Label11))
+        return kExitFailure;
     HandlePtr mainVolumeHandle;
     if (!createImageNext(messages, panel, state, mainVolumeHandle)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
     ImageHandles handles;
-    return reportRun(context, "image create", runCreateImage(*platform, messages, view, handles, panel, state));
+    return reportRun(context, "image create",
+                     runCreateImage(*platform, messages, view, handles, panel, state));
 }
 
 int runImageRestore(CommandContext& context, Platform* platform) {
@@ -131,7 +140,8 @@ int runImageRestore(CommandContext& context, Platform* platform) {
     restoreImageChosen(*platform, messages, panel, state, details, mainFileHandle, file);
     if (!panel.Command24) {
         if (panel.fslblrest.empty()) {
-            context.err << "sectorama-cli image restore: " << file << " holds no FAT, FAT32 or NTFS file system\n";
+            context.err << "sectorama-cli image restore: " << file
+                        << " holds no FAT, FAT32 or NTFS file system\n";
         }
         return kExitFailure;
     }
@@ -140,7 +150,8 @@ int runImageRestore(CommandContext& context, Platform* platform) {
 
     TerminalView view(context.err, isTerminal(context.err));
     ImageHandles handles;
-    const OperationRun run = runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
+    const OperationRun run =
+        runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
     if (run.restartRequested) requestRestart(*platform, context.err, words.has("--reboot"));
     return reportRun(context, "image restore", run);
 }

@@ -48,7 +48,8 @@ bool reportReads(std::ostream& err, const SmartQueryResult& query, int disk) {
     }
     const auto say = [&](SmartRead read, const char* which) {
         if (read == SmartRead::BadChecksum) {
-            err << "The " << which << " of disk " << disk << " has a wrong checksum; it was not used.\n";
+            err << "The " << which << " of disk " << disk
+                << " has a wrong checksum; it was not used.\n";
         } else if (read == SmartRead::Failed) {
             err << "Disk " << disk << " did not return its " << which << ".\n";
         }
@@ -67,9 +68,11 @@ int openFailure(std::ostream& err, Platform& platform, const SmartQueryResult& q
 
 int runStatus(CommandContext& context, Platform& platform, int disk) {
     TerminalMessages messages(context.err, false);
-    const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     const SmartStatus status = querySmartStatus(platform, messages, disk, now);
-    if (status.query.end == SmartQueryEnd::NotOpened) return openFailure(context.err, platform, status.query, disk);
+    if (status.query.end == SmartQueryEnd::NotOpened)
+        return openFailure(context.err, platform, status.query, disk);
     const bool gaveData = reportReads(context.err, status.query, disk);
     if (context.json) {
         printSmartStatusJson(context.out, status);
@@ -81,14 +84,17 @@ int runStatus(CommandContext& context, Platform& platform, int disk) {
 
 int runHistory(CommandContext& context, Platform& platform, int disk) {
     const SmartQueryResult query = smartQuery(platform, disk, SmartQueryScope::IdentityOnly);
-    if (query.end == SmartQueryEnd::NotOpened) return openFailure(context.err, platform, query, disk);
+    if (query.end == SmartQueryEnd::NotOpened)
+        return openFailure(context.err, platform, query, disk);
     if (!query.identify.identity) {
-        context.err << "Disk " << disk << " gives no identity, so its attribute log cannot be found.\n";
+        context.err << "Disk " << disk
+                    << " gives no identity, so its attribute log cannot be found.\n";
         return kExitNoSmartData;
     }
     const std::string folder = platform.smartLogFolder();
     const std::string file = folder + "/" + attributeLogFileName(*query.identify.identity);
-    const std::optional<AttributeLogSummary> summary = readAttributeLog(platform, folder, *query.identify.identity);
+    const std::optional<AttributeLogSummary> summary =
+        readAttributeLog(platform, folder, *query.identify.identity);
     if (!summary) {
         context.err << "No attribute log of disk " << disk << " yet (" << file << ").\n";
         return kExitOk;
@@ -106,7 +112,8 @@ int runHistory(CommandContext& context, Platform& platform, int disk) {
 int runSmart(CommandContext& context, Platform* platform) {
     const std::optional<SmartArgs> args = parseArgs(context.args, context.err);
     if (!args) return kExitUsage;
-    return args->history ? runHistory(context, *platform, args->disk) : runStatus(context, *platform, args->disk);
+    return args->history ? runHistory(context, *platform, args->disk)
+                         : runStatus(context, *platform, args->disk);
 }
 
 }  // namespace sectorama::cli

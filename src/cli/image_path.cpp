@@ -13,7 +13,8 @@ std::optional<std::string> imagePathProblem(const std::string& path, ImageUse us
     std::error_code error;
     if (fs::is_directory(path, error)) return path + " is a folder, not an image file";
     const fs::path folder = fs::path(path).parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, error)) return "the folder " + folder.string() + " does not exist";
+    if (!folder.empty() && !fs::is_directory(folder, error))
+        return "the folder " + folder.string() + " does not exist";
     if (use == ImageUse::Restore && !fs::exists(path, error)) return path + " does not exist";
     return std::nullopt;
 }

@@ -10,17 +10,20 @@ namespace sectorama::cli {
 std::string runSummaryJson(const OperationRun& run, int exitStatus) {
     const TransferResult copied = run.transfer.value_or(TransferResult{});
     std::ostringstream json;
-    json << "{\"sectors\": " << copied.plan.sectors << ", \"blocksNotRead\": " << copied.blocksNotRead
+    json << "{\"sectors\": " << copied.plan.sectors
+         << ", \"blocksNotRead\": " << copied.blocksNotRead
          << ", \"blocksNotWritten\": " << copied.blocksNotWritten
-         << ", \"aborted\": " << (copied.aborted ? "true" : "false") << ", \"exitStatus\": " << exitStatus << "}";
+         << ", \"aborted\": " << (copied.aborted ? "true" : "false")
+         << ", \"exitStatus\": " << exitStatus << "}";
     return json.str();
 }
 
 int reportRun(CommandContext& context, const char* command, const OperationRun& run) {
     const int status = exitStatusOf(run);
     if (run.transfer && run.transfer->aborted) {
-        context.err << "sectorama-cli " << command << ": aborted after block " << run.transfer->blocksCopied << " of "
-                    << run.transfer->plan.blocks << "; what was written is incomplete\n";
+        context.err << "sectorama-cli " << command << ": aborted after block "
+                    << run.transfer->blocksCopied << " of " << run.transfer->plan.blocks
+                    << "; what was written is incomplete\n";
     }
     if (context.json) context.out << runSummaryJson(run, status) << '\n';
     return status;

@@ -21,8 +21,8 @@ inline int exitStatusOf(const OperationRun& run) {
 // Asks before an existing image file is replaced by a new one; --yes answers OK, no terminal
 // answers Cancel.
 inline bool confirmReplace(Messages& messages, const std::string& file) {
-    return messages.show(file + " exists and will be replaced by the new image.", MsgIcon::Warning, {},
-                         MsgButtons::OkCancel) == MsgAnswer::Ok;
+    return messages.show(file + " exists and will be replaced by the new image.", MsgIcon::Warning,
+                         {}, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
 // A run asked for a restart (the NTFS size adjustment could not finish its work). A script's host
@@ -30,7 +30,8 @@ inline bool confirmReplace(Messages& messages, const std::string& file) {
 void requestRestart(Platform& platform, std::ostream& err, bool reboot);
 
 // Asks before `target` is overwritten; --yes answers OK, no terminal answers Cancel.
-inline bool confirmOverwrite(Messages& messages, const std::string& target, const std::string& source) {
+inline bool confirmOverwrite(Messages& messages, const std::string& target,
+                             const std::string& source) {
     return messages.show("Everything on " + target + " will be overwritten with " + source + ".",
                          MsgIcon::Warning, {}, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }

@@ -16,9 +16,12 @@ namespace {
 const char* notificationWord(const std::optional<AttributeEvaluation>& evaluation) {
     if (!evaluation) return "none";
     switch (evaluation->notification) {
-        case Notification::Ok: return "ok";
-        case Notification::Warning: return "warning";
-        case Notification::Critical: return "critical";
+        case Notification::Ok:
+            return "ok";
+        case Notification::Warning:
+            return "warning";
+        case Notification::Critical:
+            return "critical";
     }
     return "none";
 }
@@ -48,17 +51,19 @@ void printIdentity(std::ostream& out, const std::optional<DriveIdentity>& identi
         out << "  (no identity)\n";
         return;
     }
-    out << "  Manufacturer: " << visible(identity->model) << "\n  Firmware:     " << visible(identity->firmware)
-        << "\n  Ser.No.:      " << visible(identity->serialNumber) << "\n  Geometry:     " << identity->cylinders
-        << " / " << identity->heads << " / " << identity->sectorsPerTrack << '\n';
+    out << "  Manufacturer: " << visible(identity->model)
+        << "\n  Firmware:     " << visible(identity->firmware)
+        << "\n  Ser.No.:      " << visible(identity->serialNumber)
+        << "\n  Geometry:     " << identity->cylinders << " / " << identity->heads << " / "
+        << identity->sectorsPerTrack << '\n';
 }
 
 void printAttributes(std::ostream& out, const AttributeEvaluation& evaluation) {
     const auto line = [&out](const std::array<std::string, 8>& c) {
         std::ostringstream text;
-        text << "  " << std::setw(3) << c[1] << "  " << std::left << std::setw(30) << c[2] << std::right
-             << std::setw(6) << c[3] << std::setw(7) << c[4] << std::setw(11) << c[5] << "  " << std::left
-             << std::setw(11) << c[6] << c[7];
+        text << "  " << std::setw(3) << c[1] << "  " << std::left << std::setw(30) << c[2]
+             << std::right << std::setw(6) << c[3] << std::setw(7) << c[4] << std::setw(11) << c[5]
+             << "  " << std::left << std::setw(11) << c[6] << c[7];
         std::string s = text.str();
         s.erase(s.find_last_not_of(' ') + 1);
         out << s << '\n';
@@ -78,25 +83,31 @@ void printHistoryValue(std::ostream& out, const LoggedValue& v) {
 void printSmartStatus(std::ostream& out, const SmartStatus& status) {
     out << "Disk " << status.diskNumber << '\n';
     printIdentity(out, status.query.identify.identity);
-    out << "  Sectors:      " << status.totalSectors << "\n  Size:         " << status.sizeText << '\n';
+    out << "  Sectors:      " << status.totalSectors << "\n  Size:         " << status.sizeText
+        << '\n';
     if (!status.evaluation) {
         out << "\nnone: no S.M.A.R.T. data\n";
         return;
     }
     const AttributeEvaluation& e = *status.evaluation;
-    if (e.temperatureCelsius) out << "  Temperature:  " << temperatureText(*e.temperatureCelsius) << '\n';
+    if (e.temperatureCelsius)
+        out << "  Temperature:  " << temperatureText(*e.temperatureCelsius) << '\n';
     if (e.reallocatedSectors) out << "  Reallocated sectors: " << *e.reallocatedSectors << '\n';
     if (e.pendingSectors) out << "  Pending sectors:     " << *e.pendingSectors << '\n';
     printAttributes(out, e);
-    out << '\n' << notificationWord(status.evaluation) << ": " << notificationMessage(e.notification) << '\n';
+    out << '\n'
+        << notificationWord(status.evaluation) << ": " << notificationMessage(e.notification)
+        << '\n';
 }
 
 void printSmartStatusJson(std::ostream& out, const SmartStatus& status) {
     out << "{\n  \"identity\": ";
     if (const auto& id = status.query.identify.identity) {
-        out << "{\"model\": " << jsonString(id->model) << ", \"serial\": " << jsonString(id->serialNumber)
-            << ", \"firmware\": " << jsonString(id->firmware) << ", \"cylinders\": " << id->cylinders
-            << ", \"heads\": " << id->heads << ", \"sectorsPerTrack\": " << id->sectorsPerTrack << "}";
+        out << "{\"model\": " << jsonString(id->model)
+            << ", \"serial\": " << jsonString(id->serialNumber)
+            << ", \"firmware\": " << jsonString(id->firmware)
+            << ", \"cylinders\": " << id->cylinders << ", \"heads\": " << id->heads
+            << ", \"sectorsPerTrack\": " << id->sectorsPerTrack << "}";
     } else {
         out << "null";
     }
@@ -107,39 +118,50 @@ void printSmartStatusJson(std::ostream& out, const SmartStatus& status) {
         const AttributeRow& row = e.rows[i];
         out << (i == 0 ? "\n    " : ",\n    ") << "{\"id\": " << static_cast<int>(row.entry.id)
             << ", \"name\": " << jsonString(attributeNameText(row.entry.id))
-            << ", \"value\": " << static_cast<int>(row.entry.value) << ", \"worst\": " << static_cast<int>(row.entry.worst)
+            << ", \"value\": " << static_cast<int>(row.entry.value)
+            << ", \"worst\": " << static_cast<int>(row.entry.worst)
             << ", \"threshold\": " << (row.threshold ? std::to_string(*row.threshold) : "null")
-            << ", \"raw\": " << row.entry.raw << ", \"status\": " << jsonString(statusText(row.status))
+            << ", \"raw\": " << row.entry.raw
+            << ", \"status\": " << jsonString(statusText(row.status))
             << ", \"warranty\": " << (row.warranty() ? "true" : "false") << "}";
     }
-    out << (e.rows.empty() ? "]" : "\n  ]") << ",\n  \"notification\": " << jsonString(notificationWord(status.evaluation))
-        << ",\n  \"message\": " << jsonString(status.evaluation ? notificationMessage(e.notification) : "")
+    out << (e.rows.empty() ? "]" : "\n  ]")
+        << ",\n  \"notification\": " << jsonString(notificationWord(status.evaluation))
+        << ",\n  \"message\": "
+        << jsonString(status.evaluation ? notificationMessage(e.notification) : "")
         << ",\n  \"temperature\": " << jsonOptional(e.temperatureCelsius)
         << ",\n  \"reallocated\": " << jsonOptional(e.reallocatedSectors)
-        << ",\n  \"pending\": " << jsonOptional(e.pendingSectors) << ",\n  \"totalSectors\": " << status.totalSectors
+        << ",\n  \"pending\": " << jsonOptional(e.pendingSectors)
+        << ",\n  \"totalSectors\": " << status.totalSectors
         << ",\n  \"sizeText\": " << jsonString(status.sizeText) << "\n}\n";
 }
 
-void printAttributeHistory(std::ostream& out, const std::string& logFile, const AttributeLogSummary& summary) {
-    out << "Attribute log " << logFile << ": " << summary.queries() << " queries\n\nAttributes that changed:\n";
+void printAttributeHistory(std::ostream& out, const std::string& logFile,
+                           const AttributeLogSummary& summary) {
+    out << "Attribute log " << logFile << ": " << summary.queries()
+        << " queries\n\nAttributes that changed:\n";
     bool any = false;
     for (const AttributeTrack& t : summary.attributes()) {
         if (!t.changed) continue;
         any = true;
-        out << "  " << std::setw(3) << static_cast<int>(t.id) << "  " << attributeNameText(t.id) << ": value "
-            << static_cast<int>(t.first.value) << " -> " << static_cast<int>(t.last.value) << ", raw " << t.first.raw
-            << " -> " << t.last.raw << "  (" << t.first.when << " -> " << t.last.when << ")\n";
+        out << "  " << std::setw(3) << static_cast<int>(t.id) << "  " << attributeNameText(t.id)
+            << ": value " << static_cast<int>(t.first.value) << " -> "
+            << static_cast<int>(t.last.value) << ", raw " << t.first.raw << " -> " << t.last.raw
+            << "  (" << t.first.when << " -> " << t.last.when << ")\n";
     }
     if (!any) out << "  none\n";
     out << "\nReallocated and pending sectors:\n";
     for (const SectorCounts& c : summary.countsOverTime()) {
-        out << "  " << c.when << "  reallocated " << (c.reallocated ? std::to_string(*c.reallocated) : "-")
-            << "  pending " << (c.pending ? std::to_string(*c.pending) : "-") << '\n';
+        out << "  " << c.when << "  reallocated "
+            << (c.reallocated ? std::to_string(*c.reallocated) : "-") << "  pending "
+            << (c.pending ? std::to_string(*c.pending) : "-") << '\n';
     }
 }
 
-void printAttributeHistoryJson(std::ostream& out, const std::string& logFile, const AttributeLogSummary& summary) {
-    out << "{\n  \"log\": " << jsonString(logFile) << ",\n  \"queries\": " << summary.queries() << ",\n  \"changes\": [";
+void printAttributeHistoryJson(std::ostream& out, const std::string& logFile,
+                               const AttributeLogSummary& summary) {
+    out << "{\n  \"log\": " << jsonString(logFile) << ",\n  \"queries\": " << summary.queries()
+        << ",\n  \"changes\": [";
     bool first = true;
     for (const AttributeTrack& t : summary.attributes()) {
         if (!t.changed) continue;

@@ -13,7 +13,9 @@ void printSmartStatus(std::ostream& out, const SmartStatus& status);
 void printSmartStatusJson(std::ostream& out, const SmartStatus& status);
 
 // The attributes that ever changed, and the reallocated and pending counts over time.
-void printAttributeHistory(std::ostream& out, const std::string& logFile, const AttributeLogSummary& summary);
-void printAttributeHistoryJson(std::ostream& out, const std::string& logFile, const AttributeLogSummary& summary);
+void printAttributeHistory(std::ostream& out, const std::string& logFile,
+                           const AttributeLogSummary& summary);
+void printAttributeHistoryJson(std::ostream& out, const std::string& logFile,
+                               const AttributeLogSummary& summary);
 
 }  // namespace sectorama::cli

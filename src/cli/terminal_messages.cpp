@@ -11,10 +11,14 @@ namespace {
 
 const char* iconWord(MsgIcon icon) {
     switch (icon) {
-        case MsgIcon::Error: return "error";
-        case MsgIcon::Warning: return "warning";
-        case MsgIcon::Information: return "note";
-        case MsgIcon::None: break;
+        case MsgIcon::Error:
+            return "error";
+        case MsgIcon::Warning:
+            return "warning";
+        case MsgIcon::Information:
+            return "note";
+        case MsgIcon::None:
+            break;
     }
     return "message";
 }

@@ -9,11 +9,12 @@
 namespace sectorama::cli {
 
 class TerminalMessages final : public Messages {
-public:
+  public:
     TerminalMessages(std::ostream& err, bool assumeYes) : err_(err), assumeYes_(assumeYes) {}
-    MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title, MsgButtons buttons) override;
+    MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title,
+                   MsgButtons buttons) override;
 
-private:
+  private:
     std::ostream& err_;
     bool assumeYes_;
 };

@@ -50,7 +50,9 @@ bool InterruptAsAbort::poll() {
     return interrupted;
 }
 
-TerminalView::~TerminalView() { clearProgress(); }
+TerminalView::~TerminalView() {
+    clearProgress();
+}
 
 void TerminalView::log(const std::string& line) {
     clearProgress();
@@ -78,7 +80,9 @@ void TerminalView::setProgressMax(int64_t maximum) {
     start_ = std::chrono::steady_clock::now();
 }
 
-void TerminalView::setProgress(int64_t value) { value_ = value; }
+void TerminalView::setProgress(int64_t value) {
+    value_ = value;
+}
 
 void TerminalView::pump() {
     const auto now = std::chrono::steady_clock::now();
@@ -104,19 +108,23 @@ void TerminalView::clearProgress() {
 }
 
 std::string progressText(int64_t done, int64_t total, double seconds) {
-    const double percent = total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 0.0;
+    const double percent =
+        total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 0.0;
     const double rate = seconds > 0 ? static_cast<double>(done) * kBlockBytes / seconds : 0.0;
     char text[96];
     std::snprintf(text, sizeof text, "%5.1f%%  %8.1f MB/s  ", percent, rate / 1e6);
     std::string out = text;
     if (done > 0 && done < total) {
-        out += clockText(seconds * static_cast<double>(total - done) / static_cast<double>(done)) + " left";
+        out += clockText(seconds * static_cast<double>(total - done) / static_cast<double>(done)) +
+               " left";
     } else {
         out += "--:--:-- left";
     }
     return out;
 }
 
-bool isTerminal(const std::ostream& err) { return &err == &std::cerr && ::isatty(STDERR_FILENO) == 1; }
+bool isTerminal(const std::ostream& err) {
+    return &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+}
 
 }  // namespace sectorama::cli

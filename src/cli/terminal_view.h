@@ -16,7 +16,7 @@ namespace sectorama::cli {
 // While it lives, SIGINT does not end the process but waits in a signalfd that poll() empties:
 // no handler, no global flag. The old signal mask comes back afterwards.
 class InterruptAsAbort {
-public:
+  public:
     InterruptAsAbort();
     ~InterruptAsAbort();
     InterruptAsAbort(const InterruptAsAbort&) = delete;
@@ -24,13 +24,13 @@ public:
     // True when Ctrl-C was pressed since the last call.
     bool poll();
 
-private:
+  private:
     int fd_ = -1;
     sigset_t oldMask_{};
 };
 
 class TerminalView final : public OperationView {
-public:
+  public:
     // progressLine: draw the progress line (stderr is a terminal).
     TerminalView(std::ostream& err, bool progressLine) : err_(err), progressLine_(progressLine) {}
     ~TerminalView() override;
@@ -48,7 +48,7 @@ public:
     void waiting(int64_t waitedMs) override;
     void warning(const std::string& text) override;
 
-private:
+  private:
     void drawProgress(std::chrono::steady_clock::time_point now);
     void clearProgress();
 

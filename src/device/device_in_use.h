@@ -15,16 +15,18 @@ namespace sectorama {
 // The message that refuses writing to `device` (shown as `shownName`, "d:" or
 // "\\.\PhysicalDrive1"), naming who uses it; empty when it may be written. `locked`: whether
 // the run's lock attempt succeeded.
-std::string writeRefusal(Platform& platform, const DeviceIdentity& device, std::string_view shownName, bool locked);
+std::string writeRefusal(Platform& platform, const DeviceIdentity& device,
+                         std::string_view shownName, bool locked);
 
 // The caution for a run that only reads `device`: empty when it is locked and nobody else uses it.
-std::string readCaution(Platform& platform, const DeviceIdentity& device, std::string_view shownName, bool locked);
+std::string readCaution(Platform& platform, const DeviceIdentity& device,
+                        std::string_view shownName, bool locked);
 
 // For a write outside the operation windows' open sequence (the size adjustment after a restore,
 // later the boot records and the writing side of a surface test): one lock attempt on the open
 // handle, then the same judgement. Shows the refusal and returns false when it must not write.
-bool mayWrite(Platform& platform, Messages& messages, DeviceHandle& handle, const DeviceIdentity& device,
-              std::string_view shownName);
+bool mayWrite(Platform& platform, Messages& messages, DeviceHandle& handle,
+              const DeviceIdentity& device, std::string_view shownName);
 
 // A restore must not read its image from the volume it writes: shows the refusal and returns
 // false when `file` lies on `device` (or one of its partitions).

@@ -46,6 +46,8 @@ int64_t sizeInBytes(const DiskGeometry& geometry) {
     return totalSectors(geometry) * static_cast<int64_t>(geometry.bytesPerSector);
 }
 
-std::string systemErrorText(const Platform& platform, int errorCode) { return platform.errorText(errorCode); }
+std::string systemErrorText(const Platform& platform, int errorCode) {
+    return platform.errorText(errorCode);
+}
 
 }  // namespace sectorama

@@ -7,18 +7,22 @@ namespace sectorama {
 
 namespace {
 
-bool writes(OpenMode mode) { return (openModeRow(mode).request.desiredAccess & kGenericWrite) != 0; }
+bool writes(OpenMode mode) {
+    return (openModeRow(mode).request.desiredAccess & kGenericWrite) != 0;
+}
 
 }  // namespace
 
-std::optional<DeviceIdentity> resolveForOperation(Platform& platform, Messages& messages, std::string_view path) {
+std::optional<DeviceIdentity> resolveForOperation(Platform& platform, Messages& messages,
+                                                  std::string_view path) {
     std::optional<DeviceIdentity> device = platform.identify(path);
     if (!device) messages.show(kErrorOpeningDrive, MsgIcon::Error);
     return device;
 }
 
-OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
-                             const DeviceIdentity& device, std::string_view shownName, OpenMode mode) {
+OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view,
+                             HandlePtr& field, const DeviceIdentity& device,
+                             std::string_view shownName, OpenMode mode) {
     closeField(field);
     OpenResult opened = openDevice(platform, device, mode);
     if (!opened.ok()) {
@@ -31,7 +35,8 @@ OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationVi
     view.pump();
     const bool locked = lockVolume(platform, *field, view);
     if (!writes(mode)) {
-        if (const std::string caution = readCaution(platform, device, shownName, locked); !caution.empty())
+        if (const std::string caution = readCaution(platform, device, shownName, locked);
+            !caution.empty())
             view.warning(caution);
         return OpenOutcome::Opened;
     }
@@ -42,8 +47,9 @@ OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationVi
     return OpenOutcome::Refused;
 }
 
-OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
-                             std::string_view path, std::string_view shownName, OpenMode mode) {
+OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view,
+                             HandlePtr& field, std::string_view path, std::string_view shownName,
+                             OpenMode mode) {
     closeField(field);
     const std::optional<DeviceIdentity> device = resolveForOperation(platform, messages, path);
     if (!device) return OpenOutcome::Failed;

@@ -25,17 +25,20 @@ enum class OpenOutcome {
 
 // What a run's choice of drive or disk names, resolved once so that every open of the run reaches
 // that device. Shows the open error and returns nullopt when the path names none.
-std::optional<DeviceIdentity> resolveForOperation(Platform& platform, Messages& messages, std::string_view path);
+std::optional<DeviceIdentity> resolveForOperation(Platform& platform, Messages& messages,
+                                                  std::string_view path);
 
 // Closes what the field holds, opens the device in mode, logs the success, sets the status to the
 // lock attempt, pumps once and tries the lock. A mode that writes then refuses a device that is
 // in use; a mode that only reads goes on and leaves a caution for a terminal (view.warning).
-OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
-                             const DeviceIdentity& device, std::string_view shownName, OpenMode mode);
+OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view,
+                             HandlePtr& field, const DeviceIdentity& device,
+                             std::string_view shownName, OpenMode mode);
 
 // The same for a path, resolved here.
-OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
-                             std::string_view path, std::string_view shownName, OpenMode mode);
+OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view,
+                             HandlePtr& field, std::string_view path, std::string_view shownName,
+                             OpenMode mode);
 
 // The text that reports a failed open: the reason in words when the open gave one, else
 // `standard` (kErrorOpeningDrive or kErrorOpeningFile).

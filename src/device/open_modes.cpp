@@ -8,10 +8,14 @@ namespace {
 
 const char* kindText(HandleKind kind) {
     switch (kind) {
-        case HandleKind::RegularFile: return "a regular file";
-        case HandleKind::BlockDevice: return "a block device";
-        case HandleKind::CharacterDevice: return "a character device";
-        case HandleKind::Other: break;
+        case HandleKind::RegularFile:
+            return "a regular file";
+        case HandleKind::BlockDevice:
+            return "a block device";
+        case HandleKind::CharacterDevice:
+            return "a character device";
+        case HandleKind::Other:
+            break;
     }
     return "neither a file nor a device";
 }

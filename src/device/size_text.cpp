@@ -25,7 +25,8 @@ std::string formatNum(double value, const NumericFormat& format) {
     std::snprintf(buffer, sizeof buffer, "%.2f", std::fabs(value));
     const std::string text(buffer);
     const auto dot = text.find('.');
-    std::string result = groupDigits(text.substr(0, dot), format) + format.decimalPoint + text.substr(dot + 1);
+    std::string result =
+        groupDigits(text.substr(0, dot), format) + format.decimalPoint + text.substr(dot + 1);
     const bool negative = value < 0 && text != "0.00";
     return negative ? "-" + result : result;
 }

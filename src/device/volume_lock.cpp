@@ -12,7 +12,8 @@ bool lockVolume(Platform& platform, DeviceHandle& handle, OperationView& log) {
         platform.sleep(kLockIntervalMs);
         log.waiting(int64_t{attempt + 1} * kLockIntervalMs);
     }
-    log.log(std::string("Drive was succesfully locked for exclusive access = ") + (locked ? "True" : "False"));
+    log.log(std::string("Drive was succesfully locked for exclusive access = ") +
+            (locked ? "True" : "False"));
     return locked;
 }
 

@@ -9,7 +9,8 @@
 namespace sectorama {
 
 // The published CTL_CODE rule.
-constexpr uint32_t ctlCode(uint32_t deviceType, uint32_t function, uint32_t method, uint32_t access) {
+constexpr uint32_t ctlCode(uint32_t deviceType, uint32_t function, uint32_t method,
+                           uint32_t access) {
     return (deviceType << 16) | (access << 14) | (function << 2) | method;
 }
 

@@ -15,10 +15,17 @@ constexpr uint8_t kPendingSectors = 197;
 
 void takeRawValues(const AttributeEntry& entry, AttributeEvaluation& out) {
     switch (entry.id) {
-        case kTemperature: out.temperatureCelsius = static_cast<uint8_t>(entry.raw & 0xFF); break;
-        case kReallocatedSectors: out.reallocatedSectors = entry.raw; break;
-        case kPendingSectors: out.pendingSectors = entry.raw; break;
-        default: break;
+        case kTemperature:
+            out.temperatureCelsius = static_cast<uint8_t>(entry.raw & 0xFF);
+            break;
+        case kReallocatedSectors:
+            out.reallocatedSectors = entry.raw;
+            break;
+        case kPendingSectors:
+            out.pendingSectors = entry.raw;
+            break;
+        default:
+            break;
     }
 }
 
@@ -40,8 +47,9 @@ std::optional<uint8_t> thresholdOf(uint8_t id, const ThresholdTable& thresholds)
     return std::nullopt;
 }
 
-AttributeEvaluation evaluateAttributes(const AttributeTable& attributes, const ThresholdTable& thresholds,
-                                       AttributeHistory& history, Messages& messages) {
+AttributeEvaluation evaluateAttributes(const AttributeTable& attributes,
+                                       const ThresholdTable& thresholds, AttributeHistory& history,
+                                       Messages& messages) {
     AttributeEvaluation out;
     for (const AttributeEntry& entry : attributes) {
         if (entry.id == 0) continue;
@@ -51,7 +59,8 @@ AttributeEvaluation evaluateAttributes(const AttributeTable& attributes, const T
         out.rows.push_back(row);
         if (row.status == AttributeStatus::Critical) {
             out.notification = Notification::Critical;
-            if (const auto name = attributeName(entry.id)) messages.show(criticalAttributeText(*name), MsgIcon::Error);
+            if (const auto name = attributeName(entry.id))
+                messages.show(criticalAttributeText(*name), MsgIcon::Error);
         } else if (row.status == AttributeStatus::Changed) {
             out.notification = Notification::Warning;
         }

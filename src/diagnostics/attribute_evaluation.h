@@ -42,8 +42,9 @@ struct AttributeEvaluation {
 // otherwise a value that differs from the remembered one (or has none) is changed. Every
 // current value is then remembered, whatever its status. An attribute without a threshold
 // entry is never critical.
-AttributeEvaluation evaluateAttributes(const AttributeTable& attributes, const ThresholdTable& thresholds,
-                                       AttributeHistory& history, Messages& messages);
+AttributeEvaluation evaluateAttributes(const AttributeTable& attributes,
+                                       const ThresholdTable& thresholds, AttributeHistory& history,
+                                       Messages& messages);
 
 // The first threshold entry with the attribute's ID; entries with ID 0 never match.
 std::optional<uint8_t> thresholdOf(uint8_t id, const ThresholdTable& thresholds);

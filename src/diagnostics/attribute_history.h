@@ -13,7 +13,7 @@ namespace sectorama {
 
 // Where the evaluation reads and writes the previous values; tests and fuzzers keep them in memory.
 class AttributeHistory {
-public:
+  public:
     virtual ~AttributeHistory() = default;
     // The remembered value as text; empty when there is none or it cannot be read.
     virtual std::string lastValue(uint8_t id) = 0;
@@ -25,12 +25,12 @@ public:
 std::string historyKeyPath(int diskNumber);
 
 class RegistryHistory final : public AttributeHistory {
-public:
+  public:
     RegistryHistory(Platform& platform, int diskNumber);
     std::string lastValue(uint8_t id) override;
     void remember(uint8_t id, std::string_view value) override;
 
-private:
+  private:
     Platform& platform_;
     std::string keyPath_;
 };

@@ -12,8 +12,8 @@ constexpr std::size_t kTimeTextLength = 19;  // yyyy-mm-dd HH:MM:SS
 
 bool isNameCharacter(char c) {
     const auto u = static_cast<unsigned char>(c);
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '.' || c == '-' ||
-           c == '_';
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '.' ||
+           c == '-' || c == '_';
 }
 
 std::string namePart(std::string_view text) {
@@ -84,24 +84,29 @@ std::string attributeLogLine(std::chrono::sys_seconds when, const AttributeTable
     std::string line = logTimeText(when) + ";";
     for (const AttributeEntry& entry : attributes) {
         if (entry.id == 0) continue;
-        line += "\t" + std::to_string(entry.id) + ";" + std::to_string(entry.value) + ";" + std::to_string(entry.raw) + ";";
+        line += "\t" + std::to_string(entry.id) + ";" + std::to_string(entry.value) + ";" +
+                std::to_string(entry.raw) + ";";
     }
     return line + "\n";
 }
 
-bool appendAttributeLog(Platform& platform, const std::string& folder, const DriveIdentity& identity,
-                        const AttributeTable& attributes, std::chrono::sys_seconds when) {
+bool appendAttributeLog(Platform& platform, const std::string& folder,
+                        const DriveIdentity& identity, const AttributeTable& attributes,
+                        std::chrono::sys_seconds when) {
     const std::string name = attributeLogFileName(identity);
-    const bool any = std::any_of(attributes.begin(), attributes.end(), [](const AttributeEntry& e) { return e.id != 0; });
+    const bool any = std::any_of(attributes.begin(), attributes.end(),
+                                 [](const AttributeEntry& e) { return e.id != 0; });
     if (folder.empty() || name.empty() || !any) return false;
     // Not shared while the line goes in, so that two programs never interleave their lines.
-    OpenResult opened =
-        platform.open(folder + "/" + name, {kGenericRead | kGenericWrite, kShareNone, kOpenAlways, kFileAttributeNormal});
+    OpenResult opened = platform.open(
+        folder + "/" + name,
+        {kGenericRead | kGenericWrite, kShareNone, kOpenAlways, kFileAttributeNormal});
     if (!opened.ok()) return false;
     const std::optional<uint64_t> size = opened.handle->size();
     const std::string line = attributeLogLine(when, attributes);
     const std::span bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-    const bool written = size && opened.handle->seek(*size) && opened.handle->write(bytes) == bytes.size();
+    const bool written =
+        size && opened.handle->seek(*size) && opened.handle->write(bytes) == bytes.size();
     opened.handle->close();
     return written;
 }

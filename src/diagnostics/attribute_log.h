@@ -30,8 +30,9 @@ std::string attributeLogLine(std::chrono::sys_seconds when, const AttributeTable
 
 // Appends the line to the drive's file in `folder`. False when nothing was written: no folder,
 // no name, no attributes, or the file could not be opened or written.
-bool appendAttributeLog(Platform& platform, const std::string& folder, const DriveIdentity& identity,
-                        const AttributeTable& attributes, std::chrono::sys_seconds when);
+bool appendAttributeLog(Platform& platform, const std::string& folder,
+                        const DriveIdentity& identity, const AttributeTable& attributes,
+                        std::chrono::sys_seconds when);
 
 struct LoggedAttribute {
     uint8_t id = 0;

@@ -28,7 +28,8 @@ void AttributeLogSummary::add(const LoggedQuery& query) {
     ++queries_;
     for (const LoggedAttribute& a : query.attributes) {
         const LoggedValue now{query.when, a.value, a.raw};
-        auto track = std::find_if(attributes_.begin(), attributes_.end(), [&](const AttributeTrack& t) { return t.id == a.id; });
+        auto track = std::find_if(attributes_.begin(), attributes_.end(),
+                                  [&](const AttributeTrack& t) { return t.id == a.id; });
         if (track == attributes_.end()) {
             attributes_.push_back({a.id, now, now, false});
             continue;
@@ -43,7 +44,8 @@ void AttributeLogSummary::add(const LoggedQuery& query) {
 
 std::vector<SectorCounts> AttributeLogSummary::countsOverTime() const {
     std::vector<SectorCounts> out = countChanges_;
-    if (lastCounts_ && !out.empty() && out.back().when != lastCounts_->when) out.push_back(*lastCounts_);
+    if (lastCounts_ && !out.empty() && out.back().when != lastCounts_->when)
+        out.push_back(*lastCounts_);
     return out;
 }
 
@@ -51,7 +53,8 @@ std::optional<AttributeLogSummary> readAttributeLog(Platform& platform, const st
                                                     const DriveIdentity& identity) {
     const std::string name = attributeLogFileName(identity);
     if (folder.empty() || name.empty()) return std::nullopt;
-    OpenResult opened = platform.open(folder + "/" + name, {kGenericRead, kShareReadWrite, kOpenExisting, 0});
+    OpenResult opened =
+        platform.open(folder + "/" + name, {kGenericRead, kShareReadWrite, kOpenExisting, 0});
     if (!opened.ok()) return std::nullopt;
     AttributeLogSummary summary;
     std::string line;

@@ -36,7 +36,7 @@ struct SectorCounts {
 };
 
 class AttributeLogSummary {
-public:
+  public:
     void add(const LoggedQuery& query);
 
     std::size_t queries() const { return queries_; }
@@ -46,7 +46,7 @@ public:
     // last query's.
     std::vector<SectorCounts> countsOverTime() const;
 
-private:
+  private:
     std::size_t queries_ = 0;
     std::vector<AttributeTrack> attributes_;
     std::vector<SectorCounts> countChanges_;

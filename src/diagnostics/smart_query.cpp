@@ -16,24 +16,26 @@ constexpr const char* kLegacySmartPath = R"(\\.\SMARTVSD)";
 using DataReply = std::array<uint8_t, kSmartDataReplyBytes>;
 
 // One data command; the reply is zeroed first so that a failed command leaves zeros.
-SmartRead receive(Platform& platform, SmartTransport& transport, SmartCommand command, int diskNumber,
-                  DataReply& reply, bool (*checksumOk)(std::span<const uint8_t>)) {
+SmartRead receive(Platform& platform, SmartTransport& transport, SmartCommand command,
+                  int diskNumber, DataReply& reply, bool (*checksumOk)(std::span<const uint8_t>)) {
     reply.fill(0);
     const SmartCommandBlock block = smartCommandBlock(command, diskNumber, platform.isNtPlatform());
     if (!transport.receiveData(block, reply)) {
         reply.fill(0);
         return SmartRead::Failed;
     }
-    return checksumOk(std::span(reply).subspan(kSmartReplyHeaderBytes)) ? SmartRead::Ok : SmartRead::BadChecksum;
+    return checksumOk(std::span(reply).subspan(kSmartReplyHeaderBytes)) ? SmartRead::Ok
+                                                                        : SmartRead::BadChecksum;
 }
 
 template <typename Table>
-TableRead<Table> readTable(Platform& platform, SmartTransport& transport, SmartCommand command, int diskNumber,
-                           Table (*decode)(std::span<const uint8_t>)) {
+TableRead<Table> readTable(Platform& platform, SmartTransport& transport, SmartCommand command,
+                           int diskNumber, Table (*decode)(std::span<const uint8_t>)) {
     DataReply reply{};
     TableRead<Table> result;
     result.read = receive(platform, transport, command, diskNumber, reply, smartChecksumOk);
-    if (result.read == SmartRead::Ok) result.table = decode(std::span(reply).subspan(kSmartReplyHeaderBytes));
+    if (result.read == SmartRead::Ok)
+        result.table = decode(std::span(reply).subspan(kSmartReplyHeaderBytes));
     return result;
 }
 
@@ -41,35 +43,43 @@ TableRead<Table> readTable(Platform& platform, SmartTransport& transport, SmartC
 
 SmartOpenResult openSmart(Platform& platform, int diskNumber) {
     if (platform.isNtPlatform()) {
-        return platform.openSmart(diskPath(std::to_string(diskNumber)), openModeRow(OpenMode::modeSmart).request);
+        return platform.openSmart(diskPath(std::to_string(diskNumber)),
+                                  openModeRow(OpenMode::modeSmart).request);
     }
     return platform.openSmart(kLegacySmartPath, openModeRow(OpenMode::modeSmartLegacy).request);
 }
 
-bool smartVersion(SmartTransport& transport) { return transport.version(); }
+bool smartVersion(SmartTransport& transport) {
+    return transport.version();
+}
 
 bool smartEnable(Platform& platform, SmartTransport& transport, int diskNumber) {
     std::array<uint8_t, kSmartReplyHeaderBytes> reply{};
-    const SmartCommandBlock block = smartCommandBlock(SmartCommand::Enable, diskNumber, platform.isNtPlatform());
+    const SmartCommandBlock block =
+        smartCommandBlock(SmartCommand::Enable, diskNumber, platform.isNtPlatform());
     return transport.sendCommand(block, reply);
 }
 
 IdentifyRead smartIdentify(Platform& platform, SmartTransport& transport, int diskNumber) {
     DataReply reply{};
     IdentifyRead result;
-    result.read = receive(platform, transport, SmartCommand::Identify, diskNumber, reply, identifyChecksumOk);
+    result.read =
+        receive(platform, transport, SmartCommand::Identify, diskNumber, reply, identifyChecksumOk);
     if (result.read == SmartRead::Ok) {
         result.identity = decodeIdentity(std::span(reply).subspan(kSmartReplyHeaderBytes));
     }
     return result;
 }
 
-TableRead<AttributeTable> smartReadData(Platform& platform, SmartTransport& transport, int diskNumber) {
+TableRead<AttributeTable> smartReadData(Platform& platform, SmartTransport& transport,
+                                        int diskNumber) {
     return readTable(platform, transport, SmartCommand::ReadData, diskNumber, decodeAttributes);
 }
 
-TableRead<ThresholdTable> smartReadThresholds(Platform& platform, SmartTransport& transport, int diskNumber) {
-    return readTable(platform, transport, SmartCommand::ReadThresholds, diskNumber, decodeThresholds);
+TableRead<ThresholdTable> smartReadThresholds(Platform& platform, SmartTransport& transport,
+                                              int diskNumber) {
+    return readTable(platform, transport, SmartCommand::ReadThresholds, diskNumber,
+                     decodeThresholds);
 }
 
 SmartQueryResult smartQuery(Platform& platform, int diskNumber, SmartQueryScope scope) {

@@ -43,8 +43,10 @@ SmartOpenResult openSmart(Platform& platform, int diskNumber);
 bool smartVersion(SmartTransport& transport);
 bool smartEnable(Platform& platform, SmartTransport& transport, int diskNumber);
 IdentifyRead smartIdentify(Platform& platform, SmartTransport& transport, int diskNumber);
-TableRead<AttributeTable> smartReadData(Platform& platform, SmartTransport& transport, int diskNumber);
-TableRead<ThresholdTable> smartReadThresholds(Platform& platform, SmartTransport& transport, int diskNumber);
+TableRead<AttributeTable> smartReadData(Platform& platform, SmartTransport& transport,
+                                        int diskNumber);
+TableRead<ThresholdTable> smartReadThresholds(Platform& platform, SmartTransport& transport,
+                                              int diskNumber);
 
 // How much a query reads: everything, or only as far as the identity (to find a drive's
 // attribute log without reading its tables).
@@ -52,6 +54,7 @@ enum class SmartQueryScope { Full, IdentityOnly };
 
 // The sequence for disk n; the channel is closed on every path before it returns. A failed
 // identify does not stop the query; a failed open, version or enable does.
-SmartQueryResult smartQuery(Platform& platform, int diskNumber, SmartQueryScope scope = SmartQueryScope::Full);
+SmartQueryResult smartQuery(Platform& platform, int diskNumber,
+                            SmartQueryScope scope = SmartQueryScope::Full);
 
 }  // namespace sectorama

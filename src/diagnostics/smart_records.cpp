@@ -27,9 +27,11 @@ std::string latin1ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string identifyText(std::span<const uint8_t> identify, std::size_t offset, std::size_t length) {
+std::string identifyText(std::span<const uint8_t> identify, std::size_t offset,
+                         std::size_t length) {
     std::string bytes(length, '\0');
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(le8(identify, offset + i));
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>(le8(identify, offset + i));
     return latin1ToUtf8(swapPairs(bytes));
 }
 
@@ -63,7 +65,8 @@ std::string swapPairs(std::string_view text) {
 }
 
 DriveIdentity decodeIdentity(std::span<const uint8_t> identify) {
-    const std::span<const uint8_t> taken = identify.first(std::min(identify.size(), kIdentifyBytesTaken));
+    const std::span<const uint8_t> taken =
+        identify.first(std::min(identify.size(), kIdentifyBytesTaken));
     DriveIdentity identity;
     identity.serialNumber = identifyText(taken, 20, 20);
     identity.model = identifyText(taken, 54, 40);

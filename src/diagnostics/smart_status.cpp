@@ -8,16 +8,18 @@
 
 namespace sectorama {
 
-SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber, std::chrono::sys_seconds now) {
+SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber,
+                             std::chrono::sys_seconds now) {
     SmartStatus status;
     status.diskNumber = diskNumber;
     status.query = smartQuery(platform, diskNumber);
     if (status.query.complete()) {
         RegistryHistory history(platform, diskNumber);
-        status.evaluation = evaluateAttributes(status.query.attributes.table, status.query.thresholds.table, history,
-                                               messages);
+        status.evaluation = evaluateAttributes(status.query.attributes.table,
+                                               status.query.thresholds.table, history, messages);
         if (status.query.identify.identity) {
-            status.logged = appendAttributeLog(platform, platform.smartLogFolder(), *status.query.identify.identity,
+            status.logged = appendAttributeLog(platform, platform.smartLogFolder(),
+                                               *status.query.identify.identity,
                                                status.query.attributes.table, now);
         }
     }
@@ -27,7 +29,8 @@ SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNum
     return status;
 }
 
-std::optional<SmartStatus> querySmartStatus(Platform& platform, Messages& messages, std::string_view diskText,
+std::optional<SmartStatus> querySmartStatus(Platform& platform, Messages& messages,
+                                            std::string_view diskText,
                                             std::chrono::sys_seconds now) {
     if (diskText.empty()) {
         messages.show(std::string(kSelectDiskFirst), MsgIcon::Warning);

@@ -30,11 +30,13 @@ struct SmartStatus {
 // Queries disk n, judges its attributes (critical ones are shown through `messages` as they are
 // found), remembers the values for the disk number and appends the query to the drive's
 // attribute log with the time `now`.
-SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber, std::chrono::sys_seconds now);
+SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber,
+                             std::chrono::sys_seconds now);
 
 // The same for the disk the disk list's text names. Empty text warns "Please select a physical
 // disk first!" and queries nothing (nullopt); a text that is no disk number names no disk.
-std::optional<SmartStatus> querySmartStatus(Platform& platform, Messages& messages, std::string_view diskText,
+std::optional<SmartStatus> querySmartStatus(Platform& platform, Messages& messages,
+                                            std::string_view diskText,
                                             std::chrono::sys_seconds now);
 
 }  // namespace sectorama

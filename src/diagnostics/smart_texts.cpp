@@ -10,18 +10,24 @@ std::string attributeNameText(uint8_t id) {
 
 std::string_view statusText(AttributeStatus status) {
     switch (status) {
-        case AttributeStatus::Ok: return "OK";
-        case AttributeStatus::Changed: return "Changed!";
-        case AttributeStatus::Critical: return "Critical!";
+        case AttributeStatus::Ok:
+            return "OK";
+        case AttributeStatus::Changed:
+            return "Changed!";
+        case AttributeStatus::Critical:
+            return "Critical!";
     }
     return {};
 }
 
 int statusPicture(AttributeStatus status) {
     switch (status) {
-        case AttributeStatus::Ok: return 1;
-        case AttributeStatus::Changed: return 2;
-        case AttributeStatus::Critical: return 3;
+        case AttributeStatus::Ok:
+            return 1;
+        case AttributeStatus::Changed:
+            return 2;
+        case AttributeStatus::Critical:
+            return 3;
     }
     return 0;
 }
@@ -39,23 +45,31 @@ std::array<std::string, 8> attributeColumns(const AttributeRow& row) {
 
 std::string_view notificationMessage(Notification notification) {
     switch (notification) {
-        case Notification::Ok: return "No news is good news ...";
-        case Notification::Warning: return "Info: One or more attribute changes detected ...";
-        case Notification::Critical: return "Critical: One or more attributes are below threshold!";
+        case Notification::Ok:
+            return "No news is good news ...";
+        case Notification::Warning:
+            return "Info: One or more attribute changes detected ...";
+        case Notification::Critical:
+            return "Critical: One or more attributes are below threshold!";
     }
     return {};
 }
 
 Badge badgeOf(Notification notification) {
     switch (notification) {
-        case Notification::Ok: return {"lblok", "ok", {0, 192, 0}};
-        case Notification::Warning: return {"lblwarn", "@", {255, 128, 0}};
-        case Notification::Critical: return {"lblbad", "!", {255, 0, 0}};
+        case Notification::Ok:
+            return {"lblok", "ok", {0, 192, 0}};
+        case Notification::Warning:
+            return {"lblwarn", "@", {255, 128, 0}};
+        case Notification::Critical:
+            return {"lblbad", "!", {255, 0, 0}};
     }
     return {};
 }
 
-std::string temperatureText(uint8_t celsius) { return std::to_string(celsius) + " \u00B0C"; }
+std::string temperatureText(uint8_t celsius) {
+    return std::to_string(celsius) + " \u00B0C";
+}
 
 std::string criticalAttributeText(std::string_view name) {
     return std::string(name) + " attribute is below threshold!\r\nImmediate action is required!";

@@ -10,10 +10,12 @@ namespace sectorama {
 namespace {
 
 // The list accepts typing; text that is no disk number reads as a disk that does not exist.
-int diskNumber(const std::string& text) { return parseDiskNumber(text).value_or(-1); }
+int diskNumber(const std::string& text) {
+    return parseDiskNumber(text).value_or(-1);
+}
 
-void showValues(Platform& platform, Messages& messages, DiskCopyPanel& panel, const std::string& list,
-                DiskValues& values) {
+void showValues(Platform& platform, Messages& messages, DiskCopyPanel& panel,
+                const std::string& list, DiskValues& values) {
     if (list.empty()) {
         messages.show(kSelectDriveFirst, MsgIcon::Warning);
         return;
@@ -64,8 +66,8 @@ bool diskCopyNext(Platform& platform, Messages& messages, const DiskCopyPanel& p
         return false;
     }
     if (platform.isSafeMode()) return true;
-    return messages.show(kCopySafeModeWarning, MsgIcon::Warning, kWarningTitle, MsgButtons::OkCancel) ==
-           MsgAnswer::Ok;
+    return messages.show(kCopySafeModeWarning, MsgIcon::Warning, kWarningTitle,
+                         MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
 }  // namespace sectorama

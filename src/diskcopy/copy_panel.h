@@ -28,11 +28,14 @@ struct DiskCopyPanel {
 };
 
 inline constexpr const char* kSelectDriveFirst = "Please select a drive first!";
-inline constexpr const char* kCopyTooLarge = "Source and destination disk parameters do not allow copying!";
+inline constexpr const char* kCopyTooLarge =
+    "Source and destination disk parameters do not allow copying!";
 inline constexpr const char* kCopySameDisk = "Source and destination disk are the same disk!";
-inline constexpr const char* kSelectBothDisks = "Please select a source and destination disk first! ";
+inline constexpr const char* kSelectBothDisks =
+    "Please select a source and destination disk first! ";
 inline constexpr const char* kCopySafeModeWarning =
-    "It is advised to perform this operation in safe mode,\r\ncontinueing may lead to undesired results!\r\n\r\n"
+    "It is advised to perform this operation in safe mode,\r\ncontinueing may lead to undesired "
+    "results!\r\n\r\n"
     "Press OK to continue anyway.";
 
 // Click of Command25 (source) or Command26 (destination): the disk's geometry, total sectors and

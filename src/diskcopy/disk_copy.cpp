@@ -12,17 +12,18 @@ namespace {
 
 // The panel's checks, repeated on what the run is about to use: the lists stay editable after the
 // panel judged them, and a number can name another disk by now.
-bool pairStillFits(Messages& messages, const DeviceIdentity& source, const DeviceIdentity& target, int64_t sectors) {
-    const char* refusal = source.sameDevice(target)                          ? kCopySameDisk
+bool pairStillFits(Messages& messages, const DeviceIdentity& source, const DeviceIdentity& target,
+                   int64_t sectors) {
+    const char* refusal = source.sameDevice(target)                            ? kCopySameDisk
                           : sectors > static_cast<int64_t>(target.sectorCount) ? kCopyTooLarge
-                                                                                 : nullptr;
+                                                                               : nullptr;
     if (refusal != nullptr) messages.show(refusal, MsgIcon::Error);
     return refusal == nullptr;
 }
 
 OpenOutcome openDisk(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
-                     const std::optional<DeviceIdentity>& disk, const std::string& number, const char* status,
-                     OpenMode mode) {
+                     const std::optional<DeviceIdentity>& disk, const std::string& number,
+                     const char* status, OpenMode mode) {
     view.status(status);
     if (!disk) {
         messages.show(kErrorOpeningDrive, MsgIcon::Error);
@@ -33,8 +34,9 @@ OpenOutcome openDisk(Platform& platform, Messages& messages, OperationView& view
 
 }  // namespace
 
-OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& view, DiskCopyHandles& handles,
-                         const DiskCopyPanel& panel, std::string& diskcopied) {
+OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& view,
+                         DiskCopyHandles& handles, const DiskCopyPanel& panel,
+                         std::string& diskcopied) {
     CloseOnReturn closer(handles.sourceHandle, handles.targetHandle);
     OperationRun run;
     // The lists stay editable while this window is open: a disk is never copied onto itself,
@@ -50,11 +52,13 @@ OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& 
     if (source && target && !pairStillFits(messages, *source, *target, sectors)) return run;
     view.setProgress(0);
     view.setRunning(true);
-    OpenOutcome opened = openDisk(platform, messages, view, handles.sourceHandle, source, panel.Phsource,
-                                  "Trying to open source drive ... ", OpenMode::modeRead);
+    OpenOutcome opened =
+        openDisk(platform, messages, view, handles.sourceHandle, source, panel.Phsource,
+                 "Trying to open source drive ... ", OpenMode::modeRead);
     if (opened == OpenOutcome::Opened)
-        opened = openDisk(platform, messages, view, handles.targetHandle, target, panel.Phdestination,
-                          "Trying to open destination drive ... ", OpenMode::modeWrite);
+        opened =
+            openDisk(platform, messages, view, handles.targetHandle, target, panel.Phdestination,
+                     "Trying to open destination drive ... ", OpenMode::modeWrite);
     if (opened == OpenOutcome::Refused) {
         closeField(handles.sourceHandle);
         endRun(view);
@@ -65,8 +69,8 @@ OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& 
         run.end = RunEnd::CloseWindow;
         return run;
     }
-    const TransferResult result =
-        runTransfer(diskCopyConfig(), sectors, handles.sourceHandle, handles.targetHandle, view, messages);
+    const TransferResult result = runTransfer(diskCopyConfig(), sectors, handles.sourceHandle,
+                                              handles.targetHandle, view, messages);
     run.transfer = result;
     endRun(view);
     diskcopied = "y";

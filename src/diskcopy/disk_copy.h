@@ -17,7 +17,8 @@ struct DiskCopyHandles {
 
 // A click of "Copy entire Disk". Reads Phsource, Phdestination and txtstot of the panel when it
 // needs them. `diskcopied` (public text of Disk2Disk) becomes "y" once both disks were opened.
-OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& view, DiskCopyHandles& handles,
-                         const DiskCopyPanel& panel, std::string& diskcopied);
+OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& view,
+                         DiskCopyHandles& handles, const DiskCopyPanel& panel,
+                         std::string& diskcopied);
 
 }  // namespace sectorama

@@ -14,8 +14,21 @@ namespace sectorama {
 namespace {
 
 // How a row shows its field; the last five are the rows that combine or decorate fields.
-enum class Shown { text, ubyte, uword, sword, slong, sint64, hex, hex2, fatTotal, activeFat, mirroring, version,
-                   slongClusters };
+enum class Shown {
+    text,
+    ubyte,
+    uword,
+    sword,
+    slong,
+    sint64,
+    hex,
+    hex2,
+    fatTotal,
+    activeFat,
+    mirroring,
+    version,
+    slongClusters
+};
 
 struct RowSpec {
     const char* caption;
@@ -83,43 +96,67 @@ constexpr std::array<RowSpec, 12> kNtfsRows{{
     {"Volume serial number", 72, 4, Shown::hex},
 }};
 
-int16_t sword(BootSector s, std::size_t offset) { return static_cast<int16_t>(le16(s, offset)); }
-int32_t slong(BootSector s, std::size_t offset) { return static_cast<int32_t>(le32(s, offset)); }
-int64_t sint64(BootSector s, std::size_t offset) { return static_cast<int64_t>(le64(s, offset)); }
+int16_t sword(BootSector s, std::size_t offset) {
+    return static_cast<int16_t>(le16(s, offset));
+}
+int32_t slong(BootSector s, std::size_t offset) {
+    return static_cast<int32_t>(le32(s, offset));
+}
+int64_t sint64(BootSector s, std::size_t offset) {
+    return static_cast<int64_t>(le64(s, offset));
+}
 
 // FAT12/16: the 16-bit total when it is not 0, else the signed 32-bit one.
-int64_t fatTotalSectors(BootSector s) { return le16(s, 19) != 0 ? int64_t{le16(s, 19)} : slong(s, 32); }
+int64_t fatTotalSectors(BootSector s) {
+    return le16(s, 19) != 0 ? int64_t{le16(s, 19)} : slong(s, 32);
+}
 
 // The sector counts of the image options and of the restore check take the 32-bit totals as
 // unsigned, so that a volume of 2^31 sectors (1 TiB) and more is counted whole instead of as a
 // negative count (an empty image); the details rows keep their signed view. A FAT32 volume's
 // 16-bit total counts too when it is set, as the drivers read it (mkfs.vfat writes a small
 // FAT32's total there and leaves the 32-bit field 0).
-int64_t fatSectorCount(BootSector s) { return le16(s, 19) != 0 ? int64_t{le16(s, 19)} : int64_t{le32(s, 32)}; }
+int64_t fatSectorCount(BootSector s) {
+    return le16(s, 19) != 0 ? int64_t{le16(s, 19)} : int64_t{le32(s, 32)};
+}
 
 // A boot sector counts in its own logical sectors; the program moves 512-byte sectors. A count
 // that ends inside a 512-byte sector takes all of it (only a 256-byte sector size does that).
 __int128 transferSectors(__int128 volumeSectors, BootSector s) {
     const __int128 bytes = volumeSectors * logicalSectorBytes(le16(s, 11));
-    return bytes >= 0 ? (bytes + kTransferSectorBytes - 1) / kTransferSectorBytes : bytes / kTransferSectorBytes;
+    return bytes >= 0 ? (bytes + kTransferSectorBytes - 1) / kTransferSectorBytes
+                      : bytes / kTransferSectorBytes;
 }
 
 std::string rowValue(BootSector s, const RowSpec& row) {
     const uint16_t flags = le16(s, row.offset);
     switch (row.format) {
-        case Shown::text: return bytesText(s.subspan(row.offset, row.width));
-        case Shown::ubyte: return std::to_string(le8(s, row.offset));
-        case Shown::uword: return std::to_string(unsignedWord(sword(s, row.offset)));
-        case Shown::sword: return std::to_string(sword(s, row.offset));
-        case Shown::slong: return std::to_string(slong(s, row.offset));
-        case Shown::sint64: return std::to_string(sint64(s, row.offset));
-        case Shown::hex: return hexText(0, le32(s, row.offset));
-        case Shown::hex2: return hexText(2, le8(s, row.offset));
-        case Shown::fatTotal: return std::to_string(fatTotalSectors(s));
-        case Shown::activeFat: return std::to_string(loByte(flags) & 15);
-        case Shown::mirroring: return (loByte(flags) & 0x80) == 0 ? "True" : "False";
-        case Shown::version: return std::to_string(hiByte(flags)) + "." + std::to_string(loByte(flags));
-        case Shown::slongClusters: return std::to_string(slong(s, row.offset)) + " clusters";
+        case Shown::text:
+            return bytesText(s.subspan(row.offset, row.width));
+        case Shown::ubyte:
+            return std::to_string(le8(s, row.offset));
+        case Shown::uword:
+            return std::to_string(unsignedWord(sword(s, row.offset)));
+        case Shown::sword:
+            return std::to_string(sword(s, row.offset));
+        case Shown::slong:
+            return std::to_string(slong(s, row.offset));
+        case Shown::sint64:
+            return std::to_string(sint64(s, row.offset));
+        case Shown::hex:
+            return hexText(0, le32(s, row.offset));
+        case Shown::hex2:
+            return hexText(2, le8(s, row.offset));
+        case Shown::fatTotal:
+            return std::to_string(fatTotalSectors(s));
+        case Shown::activeFat:
+            return std::to_string(loByte(flags) & 15);
+        case Shown::mirroring:
+            return (loByte(flags) & 0x80) == 0 ? "True" : "False";
+        case Shown::version:
+            return std::to_string(hiByte(flags)) + "." + std::to_string(loByte(flags));
+        case Shown::slongClusters:
+            return std::to_string(slong(s, row.offset)) + " clusters";
     }
     return {};
 }
@@ -138,7 +175,9 @@ struct DecoderKind {
 // data area of a truncated image never starts short. For the same reason the FAT sizes and the
 // root entries count unsigned: a field with its top bit set would otherwise pull the data area
 // in front of the sectors that hold it.
-__int128 fatCopies(BootSector s) { return std::max<int>(2, le8(s, 16)); }
+__int128 fatCopies(BootSector s) {
+    return std::max<int>(2, le8(s, 16));
+}
 
 // The root directory fills whole sectors: a count of entries that is no multiple of a sector's
 // worth still takes the sector its last entries lie in.
@@ -147,14 +186,16 @@ __int128 rootDirectorySectors(BootSector s) {
     return (__int128{le16(s, 17)} * 32 + sectorBytes - 1) / sectorBytes;
 }
 
-std::optional<uint64_t> fatSectorsPerCluster(BootSector s) { return le8(s, 13); }
+std::optional<uint64_t> fatSectorsPerCluster(BootSector s) {
+    return le8(s, 13);
+}
 
-const DecoderKind kFatKind{
-    kFatRows, fatSectorCount,
-    [](BootSector s) -> __int128 {
-        return __int128{le16(s, 14)} + fatCopies(s) * le16(s, 22) + rootDirectorySectors(s);
-    },
-    fatSectorsPerCluster, 54};
+const DecoderKind kFatKind{kFatRows, fatSectorCount,
+                           [](BootSector s) -> __int128 {
+                               return __int128{le16(s, 14)} + fatCopies(s) * le16(s, 22) +
+                                      rootDirectorySectors(s);
+                           },
+                           fatSectorsPerCluster, 54};
 const DecoderKind kFat32Kind{
     kFat32Rows, fatSectorCount,
     [](BootSector s) -> __int128 { return __int128{le16(s, 14)} + fatCopies(s) * le32(s, 36); },
@@ -176,12 +217,14 @@ ImageOptionCaptions writeCreateFields(const DecoderKind& kind, BootSector s, Dec
     }
     st.txtImCompl = decimalText(complete);
     st.txtImCutt = decimalText(truncated);
-    return {"Image Complete partition - " + gigaText(static_cast<double>(complete), out.decimalPoint),
-            "Create truncated image - " + gigaText(static_cast<double>(truncated), out.decimalPoint) +
-                " (estimated)"};
+    return {
+        "Image Complete partition - " + gigaText(static_cast<double>(complete), out.decimalPoint),
+        "Create truncated image - " + gigaText(static_cast<double>(truncated), out.decimalPoint) +
+            " (estimated)"};
 }
 
-std::optional<ImageOptionCaptions> decodeWith(const DecoderKind& kind, BootSector s, DecoderOutputs& out) {
+std::optional<ImageOptionCaptions> decodeWith(const DecoderKind& kind, BootSector s,
+                                              DecoderOutputs& out) {
     for (const RowSpec& row : kind.rows) addDetailRow(out.details, row.caption, rowValue(s, row));
     MainState& st = out.state;
     if (out.shown == Panel::Mount || out.shown == Panel::Restore) {
@@ -228,8 +271,8 @@ const FsKind* fsKindOf(std::string_view fsName) {
     return nullptr;
 }
 
-std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive, BootSector sector,
-                                                    DecoderOutputs& out) {
+std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive,
+                                                    BootSector sector, DecoderOutputs& out) {
     out.details.clear();
     const FsKind* kind = fsKindOf(volumeFsName(platform, drive));
     return kind ? kind->decode(sector, out) : std::nullopt;

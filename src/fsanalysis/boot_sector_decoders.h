@@ -59,7 +59,7 @@ const FsKind* fsKindOf(std::string_view fsName);
 
 // Clears the details list, then runs the decoder for the kind of `drive` (volumeFsName):
 // "FAT12"/"FAT16"/"FAT" -> decodeFat, "FAT32" -> decodeFat32, "NTFS" -> decodeNtfs, else none.
-std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive, BootSector sector,
-                                                    DecoderOutputs& out);
+std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive,
+                                                    BootSector sector, DecoderOutputs& out);
 
 }  // namespace sectorama

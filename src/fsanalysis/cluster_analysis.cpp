@@ -11,7 +11,9 @@ namespace sectorama {
 
 namespace {
 
-void showError(Messages& messages, const char* text) { messages.show(text, MsgIcon::Error); }
+void showError(Messages& messages, const char* text) {
+    messages.show(text, MsgIcon::Error);
+}
 
 void analyseDiskette(AnalysisOutputs& out) {
     out.state.txtImCompl = kDisketteSectors;
@@ -26,7 +28,8 @@ void analyseDiskette(AnalysisOutputs& out) {
 // Steps 1-3: bitmap, scan, cluster count. On failure the map and the AnalysisRecord keep the
 // previous analysis; only the used-cluster end is forgotten, so that a truncated count made
 // now never relies on another volume's use.
-bool readAndScanBitmap(Platform& platform, Messages& messages, std::string_view drive, AnalysisOutputs& out) {
+bool readAndScanBitmap(Platform& platform, Messages& messages, std::string_view drive,
+                       AnalysisOutputs& out) {
     OpenResult opened = openDevice(platform, volumePath(drive), OpenMode::modeRead);
     if (!opened.ok()) {
         out.state.usedClustersEnd.clear();
@@ -48,7 +51,8 @@ bool readAndScanBitmap(Platform& platform, Messages& messages, std::string_view 
 }
 
 // Step 4: the boot sector, read on a fresh open and decoded for the create panel.
-bool readAndDecodeBootSector(Platform& platform, Messages& messages, std::string_view drive, AnalysisOutputs& out) {
+bool readAndDecodeBootSector(Platform& platform, Messages& messages, std::string_view drive,
+                             AnalysisOutputs& out) {
     OpenResult opened = openDevice(platform, volumePath(drive), OpenMode::modeRead);
     if (!opened.ok()) {
         showError(messages, kErrorOpeningDrive);
@@ -63,7 +67,8 @@ bool readAndDecodeBootSector(Platform& platform, Messages& messages, std::string
         return false;
     }
     DecoderOutputs decoded{Panel::Create, out.state, out.details, out.decimalPoint};
-    if (auto captions = decodeBootSector(platform, drive, sector, decoded)) out.panel.captions = *captions;
+    if (auto captions = decodeBootSector(platform, drive, sector, decoded))
+        out.panel.captions = *captions;
     return true;
 }
 
@@ -77,13 +82,15 @@ void writeRemarkAndLabel(Platform& platform, std::string_view drive, AnalysisOut
     if (out.panel.Text9 != kRemarkFragmented) return;
     // NTFS: the long remark only when L lies in the upper half of the volume.
     const bool halfVolumeRule = std::string_view(kind->shown) == "NTFS";
-    const bool upperHalf = 2 * static_cast<unsigned __int128>(lastFilled) > fieldCount(out.state.Text6);
+    const bool upperHalf =
+        2 * static_cast<unsigned __int128>(lastFilled) > fieldCount(out.state.Text6);
     out.panel.Text9 = (!halfVolumeRule || upperHalf) ? kRemarkDefragment : kRemarkNone;
 }
 
 }  // namespace
 
-bool analyseVolume(Platform& platform, Messages& messages, std::string_view drive, AnalysisOutputs& out) {
+bool analyseVolume(Platform& platform, Messages& messages, std::string_view drive,
+                   AnalysisOutputs& out) {
     if (drive == "a:" || drive == "A:") {
         analyseDiskette(out);
         return true;

@@ -14,7 +14,8 @@
 
 namespace sectorama {
 
-inline constexpr const char* kErrorReadingDriveInformation = "Error reading the drive information.* ";
+inline constexpr const char* kErrorReadingDriveInformation =
+    "Error reading the drive information.* ";
 inline constexpr const char* kErrorReadingDrive = "Error reading the drive. **";
 
 inline constexpr const char* kRemarkFragmented = "fragmented";
@@ -41,6 +42,7 @@ struct AnalysisOutputs {
 // the remark and label are worked out from what the fields then hold. The map columns are
 // panel.picImage.width. Every handle is closed before the return.
 // Returns false when a message reported a failure.
-bool analyseVolume(Platform& platform, Messages& messages, std::string_view drive, AnalysisOutputs& out);
+bool analyseVolume(Platform& platform, Messages& messages, std::string_view drive,
+                   AnalysisOutputs& out);
 
 }  // namespace sectorama

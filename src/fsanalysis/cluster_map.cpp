@@ -27,14 +27,16 @@ uint64_t setBits(const uint8_t* bytes, uint64_t count) {
 // Clusters from 0 through the last set bit of the whole buffer; 0 when none is set.
 uint64_t usedEnd(const std::vector<uint8_t>& buffer) {
     for (uint64_t j = buffer.size(); j > 0; --j) {
-        if (const uint8_t b = buffer[j - 1]; b != 0) return 8 * (j - 1) + static_cast<uint64_t>(std::bit_width(b));
+        if (const uint8_t b = buffer[j - 1]; b != 0)
+            return 8 * (j - 1) + static_cast<uint64_t>(std::bit_width(b));
     }
     return 0;
 }
 
 uint8_t blendChannel(uint8_t used, uint8_t free, float f) {
     const float rest = 1.0f - f;
-    return static_cast<uint8_t>(std::nearbyint(static_cast<double>(used) * f + static_cast<double>(free) * rest));
+    return static_cast<uint8_t>(
+        std::nearbyint(static_cast<double>(used) * f + static_cast<double>(free) * rest));
 }
 
 }  // namespace
@@ -50,7 +52,9 @@ std::optional<BitmapRecord> bitmapRecord(const VolumeBitmap& bitmap, uint64_t to
     return record;
 }
 
-bool bitIsSet(uint8_t byte, int k) { return k >= 1 && k <= 8 && ((byte >> (k - 1)) & 1) != 0; }
+bool bitIsSet(uint8_t byte, int k) {
+    return k >= 1 && k <= 8 && ((byte >> (k - 1)) & 1) != 0;
+}
 
 Rgb blendColor(Rgb used, Rgb free, float f) {
     return {blendChannel(used.red, free.red, f), blendChannel(used.green, free.green, f),

@@ -20,8 +20,8 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-inline constexpr Rgb kUsedColour{0, 0, 255};        // picUsed
-inline constexpr Rgb kFreeColour{255, 0, 255};      // picFree
+inline constexpr Rgb kUsedColour{0, 0, 255};         // picUsed
+inline constexpr Rgb kFreeColour{255, 0, 255};       // picFree
 inline constexpr Rgb kMapBackground{211, 211, 211};  // picImage when cleared
 // picImage's inner width in pixels, the number of map columns W in the window.
 inline constexpr uint64_t kMapColumns = 453;

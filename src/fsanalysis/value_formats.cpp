@@ -52,13 +52,20 @@ std::string hexText(int16_t width, uint32_t value) {
 
 std::string bytesText(std::span<const uint8_t> bytes) {
     std::string text;
-    for (uint8_t b : bytes) appendUtf8(text, (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char32_t{b});
+    for (uint8_t b : bytes)
+        appendUtf8(text, (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char32_t{b});
     return text;
 }
 
-int32_t unsignedWord(int16_t field) { return static_cast<uint16_t>(field); }
-uint8_t loByte(uint16_t field) { return static_cast<uint8_t>(field & 0xFF); }
-uint8_t hiByte(uint16_t field) { return static_cast<uint8_t>(field >> 8); }
+int32_t unsignedWord(int16_t field) {
+    return static_cast<uint16_t>(field);
+}
+uint8_t loByte(uint16_t field) {
+    return static_cast<uint8_t>(field & 0xFF);
+}
+uint8_t hiByte(uint16_t field) {
+    return static_cast<uint8_t>(field >> 8);
+}
 
 std::string gigaText(double sectors, std::string_view decimalPoint) {
     const double hundredths = std::round(std::fabs(sectors / kSectorsPerGiB) * 100.0);
@@ -86,8 +93,8 @@ uint64_t fieldCount(std::string_view text) {
 
 std::string decimalText(__int128 value) {
     const bool negative = value < 0;
-    const auto magnitude =
-        negative ? static_cast<unsigned __int128>(-(value + 1)) + 1 : static_cast<unsigned __int128>(value);
+    const auto magnitude = negative ? static_cast<unsigned __int128>(-(value + 1)) + 1
+                                    : static_cast<unsigned __int128>(value);
     return (negative ? "-" : "") + unsignedDecimal(magnitude);
 }
 

@@ -22,15 +22,19 @@ int64_t sectorsWithinVolume(int64_t sectors, DeviceHandle& volume, OperationView
 
 }  // namespace
 
-OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& handles, const CreatePanel& panel,
-                       const MainState& state, ImageReplacement& replacement) {
+OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& handles,
+                       const CreatePanel& panel, const MainState& state,
+                       ImageReplacement& replacement) {
     OperationRun run;
     // The kind is looked at again after the blocks: the panel may have changed meanwhile.
     const TransferConfig config =
         imageCreationConfig([&panel] { return panel.FSlbl == "NTFS" && panel.Option1; });
-    const int64_t sectors = sectorsWithinVolume(sectorsToImage(panel, state), *handles.volumeHandle, view);
-    run.transfer = runTransfer(config, sectors, handles.volumeHandle, handles.imageHandle, view, messages);
-    // Before the boxes, which wait for the user: an aborted run's partial image takes the place too.
+    const int64_t sectors =
+        sectorsWithinVolume(sectorsToImage(panel, state), *handles.volumeHandle, view);
+    run.transfer =
+        runTransfer(config, sectors, handles.volumeHandle, handles.imageHandle, view, messages);
+    // Before the boxes, which wait for the user: an aborted run's partial image takes the place
+    // too.
     if (const auto problem = replacement.putInPlace()) {
         run.failed = true;
         messages.show(*problem, MsgIcon::Error);
@@ -39,8 +43,9 @@ OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& ha
     return run;
 }
 
-OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
-                            const CreatePanel& panel, const MainState& state) {
+OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view,
+                            ImageHandles& handles, const CreatePanel& panel,
+                            const MainState& state) {
     OperationRun run;
     // Before anything is opened, so that a refused run leaves no file behind.
     if (!imageHasSectors(messages, panel, state)) return run;
@@ -57,8 +62,9 @@ OperationRun runCreateImage(Platform& platform, Messages& messages, OperationVie
         return run;
     }
     ImageReplacement replacement(platform, panel.Label11);
-    openImageAndCopy(messages, view, handles, panel.Label11, [&] { return replacement.open(); }, "",
-                     [&] { run = MakeImage(messages, view, handles, panel, state, replacement); });
+    openImageAndCopy(
+        messages, view, handles, panel.Label11, [&] { return replacement.open(); }, "",
+        [&] { run = MakeImage(messages, view, handles, panel, state, replacement); });
     endRun(view);
     return run;
 }

@@ -13,13 +13,15 @@ namespace sectorama {
 // modeRead; imageHandle = the file written beside the destination, modeImageCreate), both closed
 // when it returns. The panel and the hidden fields are read when needed, so the window passes its
 // live copies.
-OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
-                            const CreatePanel& panel, const MainState& state);
+OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view,
+                            ImageHandles& handles, const CreatePanel& panel,
+                            const MainState& state);
 
 // The copy, with both handles open: the block loop, the boot sector copy of a complete NTFS
 // image and the closing lines; then the new image takes the destination's place (`replacement`
 // opened imageHandle), and the error boxes.
-OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& handles, const CreatePanel& panel,
-                       const MainState& state, ImageReplacement& replacement);
+OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& handles,
+                       const CreatePanel& panel, const MainState& state,
+                       ImageReplacement& replacement);
 
 }  // namespace sectorama

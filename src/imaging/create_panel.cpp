@@ -13,7 +13,8 @@ std::string imageFileFilter(const CreatePanel& panel) {
     return {};
 }
 
-void chooseImageDestination(Platform& platform, Messages& messages, CreatePanel& panel, std::string chosenPath) {
+void chooseImageDestination(Platform& platform, Messages& messages, CreatePanel& panel,
+                            std::string chosenPath) {
     panel.Label11 = std::move(chosenPath);
     if (panel.Label11.empty()) return;
     if (!checkImageDestination(platform, messages, panel.Label11)) panel.Label11.clear();

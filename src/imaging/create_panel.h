@@ -27,14 +27,16 @@ inline constexpr const char* kCompleteFilter = "RAW Image Complete (*.RAWC)|*.RA
 inline constexpr const char* kTruncatedFilter = "RAW Image Truncated (*.RAWT)|*.RAWT";
 inline constexpr const char* kSelectImageFirst = "Please select an image file first! ";
 inline constexpr const char* kNothingToImage =
-    "Nothing to image: the source drive has not been analysed, or its analysis found no sectors to copy.";
+    "Nothing to image: the source drive has not been analysed, or its analysis found no sectors to "
+    "copy.";
 
 // The file dialog's filter for the checked option; empty when neither is checked.
 std::string imageFileFilter(const CreatePanel& panel);
 
 // After the dialog: puts `chosenPath` into Label11 and applies the destination check, which
 // empties Label11 again when it refuses (its message shown). A cancelled dialog passes "".
-void chooseImageDestination(Platform& platform, Messages& messages, CreatePanel& panel, std::string chosenPath);
+void chooseImageDestination(Platform& platform, Messages& messages, CreatePanel& panel,
+                            std::string chosenPath);
 
 // "Next >>": false with the warning when no file was chosen, or when there is nothing to image
 // (imageHasSectors); otherwise closes mainVolumeHandle so that no handle of the main window

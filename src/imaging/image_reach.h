@@ -13,9 +13,10 @@ namespace sectorama {
 
 // In 512-byte sectors from the image's start.
 struct ImageReach {
-    int64_t usedEndSectors = 0;        // the end of the last used cluster (of the area in front
-                                       // of the data clusters, when none is used)
-    int64_t fileSystemEndSectors = 0;  // the file system's end (NTFS: before its backup boot sector)
+    int64_t usedEndSectors = 0;  // the end of the last used cluster (of the area in front
+                                 // of the data clusters, when none is used)
+    int64_t fileSystemEndSectors =
+        0;  // the file system's end (NTFS: before its backup boot sector)
 };
 
 // Reads the reach from the image's first `imageSectors` sectors. nullopt when its sector 0 is no
@@ -26,6 +27,7 @@ std::optional<ImageReach> readImageReach(DeviceHandle& image, int64_t imageSecto
 // both numbers: it ends before its last used cluster or (`complete`: an image of the whole file
 // system) before the file system's end, or its allocation cannot be read. nullopt: it may be
 // restored.
-std::optional<std::string> incompleteImageRefusal(DeviceHandle& image, int64_t imageSectors, bool complete);
+std::optional<std::string> incompleteImageRefusal(DeviceHandle& image, int64_t imageSectors,
+                                                  bool complete);
 
 }  // namespace sectorama

@@ -5,9 +5,13 @@
 namespace sectorama {
 
 ImageReplacement::ImageReplacement(Platform& platform, std::string destination)
-    : platform_(platform), destination_(std::move(destination)), temporary_(destination_ + ".partial") {}
+    : platform_(platform),
+      destination_(std::move(destination)),
+      temporary_(destination_ + ".partial") {}
 
-ImageReplacement::~ImageReplacement() { closeField(held_); }
+ImageReplacement::~ImageReplacement() {
+    closeField(held_);
+}
 
 OpenResult ImageReplacement::open() {
     OpenResult existing = openDevice(platform_, destination_, OpenMode::modeImageOpen);
@@ -24,8 +28,8 @@ std::optional<std::string> ImageReplacement::putInPlace() {
     if (error.code == 0) return std::nullopt;
     std::string reason = platform_.errorText(error.code);
     if (reason.empty()) reason = "error " + std::to_string(error.code);
-    return "The new image could not replace " + destination_ + ": " + reason + ".\r\nIt was kept as " + temporary_ +
-           ".";
+    return "The new image could not replace " + destination_ + ": " + reason +
+           ".\r\nIt was kept as " + temporary_ + ".";
 }
 
 }  // namespace sectorama

@@ -11,7 +11,7 @@
 namespace sectorama {
 
 class ImageReplacement {
-public:
+  public:
     // destination: the image file as chosen (open()'s path text).
     ImageReplacement(Platform& platform, std::string destination);
     ~ImageReplacement();
@@ -28,7 +28,7 @@ public:
     // when done; otherwise the message that says why not and where the new image stays.
     std::optional<std::string> putInPlace();
 
-private:
+  private:
     Platform& platform_;
     std::string destination_;
     std::string temporary_;

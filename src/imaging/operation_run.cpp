@@ -4,9 +4,9 @@
 
 namespace sectorama {
 
-void openImageAndCopy(Messages& messages, OperationView& view, ImageHandles& handles, const std::string& file,
-                      const std::function<OpenResult()>& openImage, const char* openedLine,
-                      const std::function<void()>& copy) {
+void openImageAndCopy(Messages& messages, OperationView& view, ImageHandles& handles,
+                      const std::string& file, const std::function<OpenResult()>& openImage,
+                      const char* openedLine, const std::function<void()>& copy) {
     view.log("Opening image file: " + file + " ...");
     if (!file.empty()) {
         OpenResult image = openImage();

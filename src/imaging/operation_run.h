@@ -12,7 +12,7 @@ namespace sectorama {
 
 // Closes two handle fields, first `a`, whichever way a run returns, so no lock outlives it.
 class CloseOnReturn {
-public:
+  public:
     CloseOnReturn(HandlePtr& a, HandlePtr& b) : a_(a), b_(b) {}
     ~CloseOnReturn() {
         closeField(a_);
@@ -21,7 +21,7 @@ public:
     CloseOnReturn(const CloseOnReturn&) = delete;
     CloseOnReturn& operator=(const CloseOnReturn&) = delete;
 
-private:
+  private:
     HandlePtr& a_;
     HandlePtr& b_;
 };
@@ -46,9 +46,9 @@ struct OperationRun {
 // The image windows' steps after the volume is open: log the file's name, open it with
 // `openImage` into imageHandle and run `copy`, or show the file error; then close the volume.
 // `openedLine` is logged after a successful open when not empty. An empty name copies nothing.
-void openImageAndCopy(Messages& messages, OperationView& view, ImageHandles& handles, const std::string& file,
-                      const std::function<OpenResult()>& openImage, const char* openedLine,
-                      const std::function<void()>& copy);
+void openImageAndCopy(Messages& messages, OperationView& view, ImageHandles& handles,
+                      const std::string& file, const std::function<OpenResult()>& openImage,
+                      const char* openedLine, const std::function<void()>& copy);
 
 // The end of every run: the abort field emptied, the buttons back, "Ready.".
 void endRun(OperationView& view);

@@ -22,7 +22,8 @@ namespace {
 constexpr std::size_t kTotalSectorsField = 40;
 constexpr std::size_t kLargestSector = 4096;
 
-bool openInto(Platform& platform, Messages& messages, HandlePtr& field, const DeviceIdentity& volume, OpenMode mode) {
+bool openInto(Platform& platform, Messages& messages, HandlePtr& field,
+              const DeviceIdentity& volume, OpenMode mode) {
     closeField(field);
     OpenResult opened = openDevice(platform, volume, mode);
     if (!opened.ok()) {
@@ -34,8 +35,8 @@ bool openInto(Platform& platform, Messages& messages, HandlePtr& field, const De
 }
 
 // Opens the volume for writing, or shows why not: it could not be opened, or it is in use.
-bool openForWriting(Platform& platform, Messages& messages, HandlePtr& field, const DeviceIdentity& volume,
-                    const std::string& drive) {
+bool openForWriting(Platform& platform, Messages& messages, HandlePtr& field,
+                    const DeviceIdentity& volume, const std::string& drive) {
     if (!openInto(platform, messages, field, volume, OpenMode::modeWrite)) return false;
     if (mayWrite(platform, messages, *field, volume, drive)) return true;
     closeField(field);
@@ -46,8 +47,9 @@ bool openForWriting(Platform& platform, Messages& messages, HandlePtr& field, co
 // size is what it had. The field gets that size (in the volume's own sectors), and the sector
 // after it a copy of the boot sector, as NTFS keeps it. False (with the message) when this could
 // not be written.
-bool writeSizeAndBackup(Platform& platform, Messages& messages, HandlePtr& handle, const DeviceIdentity& volume,
-                        const std::string& drive, uint64_t volumeSectors) {
+bool writeSizeAndBackup(Platform& platform, Messages& messages, HandlePtr& handle,
+                        const DeviceIdentity& volume, const std::string& drive,
+                        uint64_t volumeSectors) {
     if (!openInto(platform, messages, handle, volume, OpenMode::modeRead)) return false;
     std::array<uint8_t, kLargestSector> boot{};
     const std::size_t arrived = handle->read(boot);
@@ -59,12 +61,14 @@ bool writeSizeAndBackup(Platform& platform, Messages& messages, HandlePtr& handl
         return false;
     }
     const std::size_t sectorBytes = ntfs->bytesPerSector;
-    for (std::size_t i = 0; i < 8; ++i) boot[kTotalSectorsField + i] = static_cast<uint8_t>(volumeSectors >> (8 * i));
+    for (std::size_t i = 0; i < 8; ++i)
+        boot[kTotalSectorsField + i] = static_cast<uint8_t>(volumeSectors >> (8 * i));
     const std::span<const uint8_t> sector(boot.data(), sectorBytes);
     if (!openForWriting(platform, messages, handle, volume, drive)) return false;
     bool written = handle->seek(0) && handle->write(sector) == sectorBytes;
     if (volumeBytes && *volumeBytes >= (volumeSectors + 1) * sectorBytes) {
-        written = written && handle->seek(volumeSectors * sectorBytes) && handle->write(sector) == sectorBytes;
+        written = written && handle->seek(volumeSectors * sectorBytes) &&
+                  handle->write(sector) == sectorBytes;
     }
     written = handle->flush() && written;
     closeField(handle);
@@ -73,8 +77,9 @@ bool writeSizeAndBackup(Platform& platform, Messages& messages, HandlePtr& handl
 }
 
 // Grows the restored file system (its boot sector: `restored`) to newSize 512-byte sectors.
-ResizeOutcome enlarge(Platform& platform, Messages& messages, HandlePtr& handle, const DeviceIdentity& volume,
-                      const std::string& drive, std::span<const uint8_t> restored, uint64_t newSize) {
+ResizeOutcome enlarge(Platform& platform, Messages& messages, HandlePtr& handle,
+                      const DeviceIdentity& volume, const std::string& drive,
+                      std::span<const uint8_t> restored, uint64_t newSize) {
     const std::string size = std::to_string(newSize);
     const auto ntfs = ntfsLayout(restored);
     const uint32_t sectorBytes = ntfs ? ntfs->bytesPerSector : kTransferSectorBytes;
@@ -82,7 +87,8 @@ ResizeOutcome enlarge(Platform& platform, Messages& messages, HandlePtr& handle,
     // The panel's sizes may no longer describe what was restored: a file system that is not
     // smaller is never "enlarged", which would shrink it.
     if (ntfs && ntfs->totalSectors >= volumeSectors) {
-        messages.show("The file system on " + drive + " is not smaller than " + size + " sectors; it is left as it is.",
+        messages.show("The file system on " + drive + " is not smaller than " + size +
+                          " sectors; it is left as it is.",
                       MsgIcon::Error);
         return ResizeOutcome::Failed;
     }
@@ -93,22 +99,25 @@ ResizeOutcome enlarge(Platform& platform, Messages& messages, HandlePtr& handle,
     // sector goes, as a partition holds it.
     const NtfsEnlargement grown = platform.enlargeNtfs(volume, (volumeSectors + 1) * sectorBytes);
     if (!grown.done) {
-        messages.show("The file system on " + drive + " could not be enlarged to " + size + " sectors:\r\n" +
-                          grown.problem + "\r\nIt keeps the size of the image.",
+        messages.show("The file system on " + drive + " could not be enlarged to " + size +
+                          " sectors:\r\n" + grown.problem + "\r\nIt keeps the size of the image.",
                       MsgIcon::Error);
         return ResizeOutcome::Failed;
     }
-    return writeSizeAndBackup(platform, messages, handle, volume, drive, volumeSectors) ? ResizeOutcome::Enlarged
-                                                                                          : ResizeOutcome::Failed;
+    return writeSizeAndBackup(platform, messages, handle, volume, drive, volumeSectors)
+               ? ResizeOutcome::Enlarged
+               : ResizeOutcome::Failed;
 }
 
 }  // namespace
 
-ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& log, HandlePtr& mainVolumeHandle,
-                         std::string_view txtbewaar, std::string_view drvDrive2, const DeviceIdentity& volume) {
+ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& log,
+                         HandlePtr& mainVolumeHandle, std::string_view txtbewaar,
+                         std::string_view drvDrive2, const DeviceIdentity& volume) {
     const int64_t newSize = countFromText(txtbewaar);
     const std::string drive = driveOf(drvDrive2);
-    if (!openInto(platform, messages, mainVolumeHandle, volume, OpenMode::modeRead)) return ResizeOutcome::NotOpened;
+    if (!openInto(platform, messages, mainVolumeHandle, volume, OpenMode::modeRead))
+        return ResizeOutcome::NotOpened;
     log.log("File system resize for" + drive + " requested ...");
     log.log("Opened_Disk_Handle for Drive " + drive + " = Success ...");
     std::array<uint8_t, kSectorBytes> sector{};
@@ -121,10 +130,12 @@ ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& 
         return ResizeOutcome::RestartRequested;
     }
     log.log("FS needs to be resized to:" + std::to_string(newSize) + " sectors");
-    const ResizeOutcome outcome = enlarge(platform, messages, mainVolumeHandle, volume, drive, sector,
-                                          static_cast<uint64_t>(std::max<int64_t>(newSize, 0)));
+    const ResizeOutcome outcome =
+        enlarge(platform, messages, mainVolumeHandle, volume, drive, sector,
+                static_cast<uint64_t>(std::max<int64_t>(newSize, 0)));
     if (outcome == ResizeOutcome::Enlarged) {
-        log.log("File system enlarged to " + std::to_string(newSize) + " sectors; no restart is needed.");
+        log.log("File system enlarged to " + std::to_string(newSize) +
+                " sectors; no restart is needed.");
     }
     return outcome;
 }

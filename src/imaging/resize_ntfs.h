@@ -26,7 +26,8 @@ enum class ResizeOutcome {
 // restore panel's drive list entry; volume: the volume the restore resolved, the only one every
 // open and the enlargement reach; log: the restore window's log. The boot sector's size field
 // gets that size in the volume's own sectors. Messages say what failed.
-ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& log, HandlePtr& mainVolumeHandle,
-                         std::string_view txtbewaar, std::string_view drvDrive2, const DeviceIdentity& volume);
+ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& log,
+                         HandlePtr& mainVolumeHandle, std::string_view txtbewaar,
+                         std::string_view drvDrive2, const DeviceIdentity& volume);
 
 }  // namespace sectorama

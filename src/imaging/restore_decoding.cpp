@@ -21,8 +21,8 @@ DecoderOutputs restoreOutputs(MainState& state, DetailRows& details) {
 }
 
 // Sector 0 of the destination over zeros; what arrived stays even when the read fell short.
-Sector destinationSector(Platform& platform, Messages& messages, const std::string& drive, DetailRows& details,
-                         HandlePtr& mainVolumeHandle) {
+Sector destinationSector(Platform& platform, Messages& messages, const std::string& drive,
+                         DetailRows& details, HandlePtr& mainVolumeHandle) {
     Sector sector{};
     closeField(mainVolumeHandle);
     OpenResult opened = openDevice(platform, volumePath(drive), OpenMode::modeRead);
@@ -41,8 +41,8 @@ Sector destinationSector(Platform& platform, Messages& messages, const std::stri
 
 }  // namespace
 
-void restoreDestinationChosen(Platform& platform, Messages& messages, RestorePanel& panel, MainState& state,
-                              DetailRows& details, HandlePtr& mainVolumeHandle) {
+void restoreDestinationChosen(Platform& platform, Messages& messages, RestorePanel& panel,
+                              MainState& state, DetailRows& details, HandlePtr& mainVolumeHandle) {
     const std::string drive = driveOf(panel.drvDrive2);
     const Sector sector = destinationSector(platform, messages, drive, details, mainVolumeHandle);
     if (const FsKind* kind = fsKindOf(volumeFsName(platform, drive))) {
@@ -55,8 +55,9 @@ void restoreDestinationChosen(Platform& platform, Messages& messages, RestorePan
     checkRestoreMatch(panel, messages);
 }
 
-void restoreImageChosen(Platform& platform, Messages& messages, RestorePanel& panel, MainState& state,
-                        DetailRows& details, HandlePtr& mainFileHandle, std::string path) {
+void restoreImageChosen(Platform& platform, Messages& messages, RestorePanel& panel,
+                        MainState& state, DetailRows& details, HandlePtr& mainFileHandle,
+                        std::string path) {
     panel.Label29 = std::move(path);
     if (!panel.Label29.empty()) {
         closeField(mainFileHandle);

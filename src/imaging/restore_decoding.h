@@ -17,13 +17,14 @@ inline constexpr const char* kRestoreImageFilter =
 // mainVolumeHandle, decodes it by the file-system kind the system reports, puts the kind into
 // lblbewaar and the size into txtbewaar, then checkRestoreMatch. A kind other than FAT, FAT32 or
 // NTFS leaves both fields as they were.
-void restoreDestinationChosen(Platform& platform, Messages& messages, RestorePanel& panel, MainState& state,
-                              DetailRows& details, HandlePtr& mainVolumeHandle);
+void restoreDestinationChosen(Platform& platform, Messages& messages, RestorePanel& panel,
+                              MainState& state, DetailRows& details, HandlePtr& mainVolumeHandle);
 
 // After the file dialog (`path` empty when cancelled): the file's size into filesize, its kind by
 // the OEM name into fslblrest and its size into FSSizeImg, through mainFileHandle; then
 // checkRestoreMatch.
-void restoreImageChosen(Platform& platform, Messages& messages, RestorePanel& panel, MainState& state,
-                        DetailRows& details, HandlePtr& mainFileHandle, std::string path);
+void restoreImageChosen(Platform& platform, Messages& messages, RestorePanel& panel,
+                        MainState& state, DetailRows& details, HandlePtr& mainFileHandle,
+                        std::string path);
 
 }  // namespace sectorama

@@ -29,16 +29,20 @@ OperationRun RestImage(Platform& platform, Messages& messages, OperationView& vi
                        const std::string& restoredDrive, const DeviceIdentity& restoredVolume,
                        const MainState& state, HandlePtr& mainVolumeHandle) {
     OperationRun run;
-    const int64_t sectors = roundedQuotient(std::max<int64_t>(countFromText(state.filesize), 0), kSectorBytes);
+    const int64_t sectors =
+        roundedQuotient(std::max<int64_t>(countFromText(state.filesize), 0), kSectorBytes);
     // Before anything is written: a partial image would leave a corrupted file system. Whether
     // the image is complete is asked of its name, in any case, for the stricter check.
-    if (const auto refusal = incompleteImageRefusal(*handles.imageHandle, sectors, endsWithRawc(panel.Label29))) {
+    if (const auto refusal =
+            incompleteImageRefusal(*handles.imageHandle, sectors, endsWithRawc(panel.Label29))) {
         messages.show(*refusal, MsgIcon::Error);
         return run;
     }
     // Only the log depends on it; the case of the name counts, as the file dialog returned it.
-    if (panel.fslblrest == "NTFS" && panel.Label29.ends_with("RAWC")) view.log("is complete NTFS image");
-    run.transfer = runTransfer(imageRestoreConfig(), sectors, handles.imageHandle, handles.volumeHandle, view, messages);
+    if (panel.fslblrest == "NTFS" && panel.Label29.ends_with("RAWC"))
+        view.log("is complete NTFS image");
+    run.transfer = runTransfer(imageRestoreConfig(), sectors, handles.imageHandle,
+                               handles.volumeHandle, view, messages);
     view.log("ready ... ");
     view.status("Restore complete");
     reportTransferErrors(*run.transfer, false, messages);
@@ -49,21 +53,23 @@ OperationRun RestImage(Platform& platform, Messages& messages, OperationView& vi
         countFromText(panel.FSSizeImg) < countFromText(panel.txtbewaar)) {
         view.log("Destination volume file system is larger than restored file system!");
         view.log("Resize is required ... ");
-        const ResizeOutcome resized = resizeNTFS(platform, messages, view, mainVolumeHandle, panel.txtbewaar,
-                                                 panel.drvDrive2, restoredVolume);
+        const ResizeOutcome resized = resizeNTFS(platform, messages, view, mainVolumeHandle,
+                                                 panel.txtbewaar, panel.drvDrive2, restoredVolume);
         run.restartRequested = resized == ResizeOutcome::RestartRequested;
         run.failed = resized == ResizeOutcome::Failed;
     }
     return run;
 }
 
-OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
-                             const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle) {
+OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationView& view,
+                             ImageHandles& handles, const RestorePanel& panel,
+                             const MainState& state, HandlePtr& mainVolumeHandle) {
     CloseOnReturn closer(handles.imageHandle, handles.volumeHandle);
     OperationRun run;
     const std::string drive = driveOf(panel.drvDrive2);
     // Resolved once: the copy and the size adjustment after it reach this volume, or nothing.
-    const std::optional<DeviceIdentity> volume = resolveForOperation(platform, messages, volumePath(drive));
+    const std::optional<DeviceIdentity> volume =
+        resolveForOperation(platform, messages, volumePath(drive));
     if (!volume) {
         run.end = RunEnd::CloseWindow;
         return run;
@@ -73,8 +79,8 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
         return run;
     }
     // The destination is opened and locked before the buttons change.
-    const OpenOutcome opened =
-        openForOperation(platform, messages, view, handles.volumeHandle, *volume, drive, OpenMode::modeWrite);
+    const OpenOutcome opened = openForOperation(platform, messages, view, handles.volumeHandle,
+                                                *volume, drive, OpenMode::modeWrite);
     if (opened != OpenOutcome::Opened) {
         if (opened == OpenOutcome::Failed) run.end = RunEnd::CloseWindow;
         if (opened == OpenOutcome::Refused) endRun(view);
@@ -84,12 +90,14 @@ OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationVi
     view.pump();
     view.setProgress(0);
     view.setRunning(true);
-    openImageAndCopy(messages, view, handles, panel.Label29,
-                     [&] { return openDevice(platform, panel.Label29, OpenMode::modeImageOpen); }, "file opened success.",
-                     [&] {
-                         run = RestImage(platform, messages, view, handles, panel, drive, *volume, state,
-                                         mainVolumeHandle);
-                     });
+    openImageAndCopy(
+        messages, view, handles, panel.Label29,
+        [&] { return openDevice(platform, panel.Label29, OpenMode::modeImageOpen); },
+        "file opened success.",
+        [&] {
+            run = RestImage(platform, messages, view, handles, panel, drive, *volume, state,
+                            mainVolumeHandle);
+        });
     endRun(view);
     return run;
 }

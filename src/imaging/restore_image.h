@@ -13,8 +13,9 @@ namespace sectorama {
 // The panel and the hidden fields (filesize) are read when needed; mainVolumeHandle is the main
 // window's, used by the size adjustment. restartRequested: the user was told that the computer
 // restarts; the front end asks the system for it (the command line only when told to).
-OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationView& view, ImageHandles& handles,
-                             const RestorePanel& panel, const MainState& state, HandlePtr& mainVolumeHandle);
+OperationRun runRestoreImage(Platform& platform, Messages& messages, OperationView& view,
+                             ImageHandles& handles, const RestorePanel& panel,
+                             const MainState& state, HandlePtr& mainVolumeHandle);
 
 // The copy, with both handles open, then the size adjustment when an NTFS image went onto a
 // larger NTFS file system. restoredDrive: the drive ("d:") whose volume the run opened;

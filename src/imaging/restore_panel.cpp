@@ -21,8 +21,8 @@ void checkRestoreMatch(RestorePanel& panel, Messages& messages) {
 bool restoreImageNext(Platform& platform, Messages& messages, HandlePtr& mainVolumeHandle) {
     closeField(mainVolumeHandle);
     if (platform.isSafeMode()) return true;
-    return messages.show(kRestoreSafeModeWarning, MsgIcon::Warning, kWarningTitle, MsgButtons::OkCancel) ==
-           MsgAnswer::Ok;
+    return messages.show(kRestoreSafeModeWarning, MsgIcon::Warning, kWarningTitle,
+                         MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
 }  // namespace sectorama

@@ -10,12 +10,12 @@
 namespace sectorama {
 
 struct RestorePanel {
-    std::string drvDrive2;  // the destination drive list's current entry
-    std::string lblbewaar;  // destination kind: "FAT", "FAT32", "NTFS" or empty
-    std::string txtbewaar;  // destination file-system size in sectors
-    std::string Label29;    // the image file
-    std::string fslblrest;  // image kind
-    std::string FSSizeImg;  // image file-system size in sectors
+    std::string drvDrive2;   // the destination drive list's current entry
+    std::string lblbewaar;   // destination kind: "FAT", "FAT32", "NTFS" or empty
+    std::string txtbewaar;   // destination file-system size in sectors
+    std::string Label29;     // the image file
+    std::string fslblrest;   // image kind
+    std::string FSSizeImg;   // image file-system size in sectors
     bool Command24 = false;  // "Next >>" enabled
 };
 
@@ -23,7 +23,8 @@ inline constexpr const char* kNoFsMatch = "No FS match!";
 inline constexpr const char* kDestinationNotEqual = "Destination not equal!";
 inline constexpr const char* kDestinationNotEqualOrLarger = "Destination not equal or larger!";
 inline constexpr const char* kRestoreSafeModeWarning =
-    "It is advised to perform this restore in safe mode,\r\ncontinueing may lead to undesired results!\r\n\r\n"
+    "It is advised to perform this restore in safe mode,\r\ncontinueing may lead to undesired "
+    "results!\r\n\r\n"
     "Press OK to continue anyway.";
 
 // Compares the image's kind and size with the destination's: FAT and FAT32 need the same size

@@ -44,7 +44,8 @@ int64_t countFromText(std::string_view text, const NumericFormat& format) {
     }
     std::string_view whole = text;
     std::string_view fraction;
-    if (const auto point = text.find(format.decimalPoint); !format.decimalPoint.empty() && point != text.npos) {
+    if (const auto point = text.find(format.decimalPoint);
+        !format.decimalPoint.empty() && point != text.npos) {
         whole = text.substr(0, point);
         fraction = text.substr(point + format.decimalPoint.size());
     }
@@ -61,14 +62,16 @@ int64_t countFromText(std::string_view text, const NumericFormat& format) {
         whole.remove_prefix(1);
     }
     const Fraction rest = fractionOf(fraction);
-    if (value < kMax && (rest == Fraction::Above || (rest == Fraction::Half && value % 2 == 1))) ++value;
+    if (value < kMax && (rest == Fraction::Above || (rest == Fraction::Half && value % 2 == 1)))
+        ++value;
     return negative ? -value : value;
 }
 
 int64_t roundedQuotient(int64_t numerator, int64_t denominator) {
     const int64_t quotient = numerator / denominator;
     const int64_t twiceRest = 2 * (numerator % denominator);
-    if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 == 1)) return quotient + 1;
+    if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 == 1))
+        return quotient + 1;
     return quotient;
 }
 

@@ -17,10 +17,14 @@ std::string countsLine(const char* label, int64_t count) {
 
 // One run's state: the single buffer, both ends and the counts.
 class Transfer {
-public:
-    Transfer(const TransferConfig& config, DeviceHandle& source, DeviceHandle& target, OperationView& view,
-             Messages& messages)
-        : config_(config), source_(source), target_(target), view_(view), messages_(messages),
+  public:
+    Transfer(const TransferConfig& config, DeviceHandle& source, DeviceHandle& target,
+             OperationView& view, Messages& messages)
+        : config_(config),
+          source_(source),
+          target_(target),
+          view_(view),
+          messages_(messages),
           buffer_(std::make_unique<uint8_t[]>(kTransferBlockBytes)) {}
 
     void blocks(TransferResult& result) {
@@ -49,7 +53,8 @@ public:
                 writePiece(offset, kTransferBlockBytes, result);
             }
             ++result.blocksCopied;
-            if (config_.flushIntervalBlocks > 0 && result.blocksCopied % config_.flushIntervalBlocks == 0) {
+            if (config_.flushIntervalBlocks > 0 &&
+                result.blocksCopied % config_.flushIntervalBlocks == 0) {
                 flushTarget(result);
             }
         }
@@ -83,7 +88,8 @@ public:
         const int64_t bytes = ntfs->bytesPerSector;
         const uint64_t at = ntfs->totalSectors * ntfs->bytesPerSector;
         const std::optional<uint64_t> targetBytes = target_.size();
-        if (!targetBytes || *targetBytes < at + static_cast<uint64_t>(bytes)) return;  // no room for it
+        if (!targetBytes || *targetBytes < at + static_cast<uint64_t>(bytes))
+            return;  // no room for it
         if (bytes > kSectorBytes && read(0, bytes) != bytes) return;
         const uint64_t end = result.bytesWritten;
         writePiece(static_cast<int64_t>(at), bytes, result);
@@ -104,7 +110,7 @@ public:
         piecesSinceFlush_ = 0;
     }
 
-private:
+  private:
     // A seek that fails leaves the position anywhere: nothing is read from there.
     int64_t read(int64_t offset, int64_t bytes) {
         if (!source_.seek(static_cast<uint64_t>(offset))) return 0;
@@ -145,8 +151,8 @@ TransferPlan planTransfer(int64_t sectors) {
     return {sectors, sectors / kBlockSectors, sectors % kBlockSectors};
 }
 
-TransferResult runTransfer(const TransferConfig& config, int64_t sectors, HandlePtr& source, HandlePtr& target,
-                           OperationView& view, Messages& messages) {
+TransferResult runTransfer(const TransferConfig& config, int64_t sectors, HandlePtr& source,
+                           HandlePtr& target, OperationView& view, Messages& messages) {
     TransferResult result;
     result.plan = planTransfer(sectors);
     Transfer transfer(config, *source, *target, view, messages);
@@ -161,14 +167,16 @@ TransferResult runTransfer(const TransferConfig& config, int64_t sectors, Handle
     view.log("count = " + std::to_string(result.countAfterLoop));
     view.log(std::to_string(result.plan.restSectors));
     if (result.plan.restSectors != 0) transfer.rest(result);
-    if (config.appendBootSectorCopy && config.appendBootSectorCopy()) transfer.bootSectorCopy(result);
+    if (config.appendBootSectorCopy && config.appendBootSectorCopy())
+        transfer.bootSectorCopy(result);
     if (config.writeNtfsBackupBootSector) transfer.ntfsBackupBootSector(result);
 
     view.log("Flushing cache request sent ... ");
     if (config.cutTargetToWritten) {
         const auto size = target->size();
         // An uncut stale tail would be restored as part of the image.
-        if (size && *size > result.bytesWritten && !target->truncate(result.bytesWritten)) ++result.blocksNotWritten;
+        if (size && *size > result.bytesWritten && !target->truncate(result.bytesWritten))
+            ++result.blocksNotWritten;
     }
     transfer.flushTarget(result);
     view.log("Closing file request sent ... ");
@@ -177,8 +185,10 @@ TransferResult runTransfer(const TransferConfig& config, int64_t sectors, Handle
 
     if (config.logBlocksNotRead) view.log(countsLine("Blocks not read:", result.blocksNotRead));
     // Only a run that lost writes says so, so that a healthy run's log stays as it always was.
-    if (result.blocksNotWritten > 0) view.log(countsLine("Blocks not written:", result.blocksNotWritten));
-    if (config.logLastErrorBlock) view.log("last error block:" + std::to_string(result.lastErrorBlock));
+    if (result.blocksNotWritten > 0)
+        view.log(countsLine("Blocks not written:", result.blocksNotWritten));
+    if (config.logLastErrorBlock)
+        view.log("last error block:" + std::to_string(result.lastErrorBlock));
     return result;
 }
 

@@ -20,7 +20,8 @@ inline constexpr uint8_t kUnreadableFill = 0xF6;
 // 64 MiB between flushes of the target.
 inline constexpr int64_t kFlushIntervalBlocks = 2048;
 
-inline constexpr const char* kReadErrorsBox = "One or more errors occurred while reading the drive! ";
+inline constexpr const char* kReadErrorsBox =
+    "One or more errors occurred while reading the drive! ";
 inline constexpr const char* kWriteErrorsBox = "One or more errors occurred while writing! ";
 inline constexpr const char* kBlockReadErrorBox = "An error occurred while reading the drive!";
 
@@ -37,14 +38,14 @@ TransferPlan planTransfer(int64_t sectors);
 
 // What the loop does with a block that could not be read in full.
 enum class UnreadableBlock {
-    FillAndCount,     // write 32,768 bytes of 0xF6 in its place (creation, disk copy)
-    ShowAndKeepOld,   // show kBlockReadErrorBox, write nothing there (restore)
+    FillAndCount,    // write 32,768 bytes of 0xF6 in its place (creation, disk copy)
+    ShowAndKeepOld,  // show kBlockReadErrorBox, write nothing there (restore)
 };
 
 // What the remainder writes after a short read.
 enum class UnreadableRest {
-    FillAndCount,     // r x 512 bytes of 0xF6, counted, last error block = n + 1
-    WriteWhatArrived, // the bytes that arrived (restore)
+    FillAndCount,      // r x 512 bytes of 0xF6, counted, last error block = n + 1
+    WriteWhatArrived,  // the bytes that arrived (restore)
 };
 
 struct TransferConfig {
@@ -71,9 +72,9 @@ struct TransferConfig {
 
 struct TransferResult {
     TransferPlan plan;
-    int64_t countAfterLoop = 0;  // the block counter after the loop, as logged by "count = "
-    int64_t blocksCopied = 0;    // blocks whose turn came (fewer than plan.blocks after an abort)
-    int64_t blocksNotRead = 0;   // including a short remainder
+    int64_t countAfterLoop = 0;    // the block counter after the loop, as logged by "count = "
+    int64_t blocksCopied = 0;      // blocks whose turn came (fewer than plan.blocks after an abort)
+    int64_t blocksNotRead = 0;     // including a short remainder
     int64_t blocksNotWritten = 0;  // including a failed flush or cut, each counted as one
     int64_t lastErrorBlock = 0;
     bool aborted = false;
@@ -84,8 +85,8 @@ struct TransferResult {
 // Runs the loop from the "sectors" line to the closing lines. Both handles must be open; they are
 // closed (source first) before the counts are logged. Shows only the per-block box of
 // ShowAndKeepOld; the closing boxes are the caller's (reportTransferErrors).
-TransferResult runTransfer(const TransferConfig& config, int64_t sectors, HandlePtr& source, HandlePtr& target,
-                           OperationView& view, Messages& messages);
+TransferResult runTransfer(const TransferConfig& config, int64_t sectors, HandlePtr& source,
+                           HandlePtr& target, OperationView& view, Messages& messages);
 
 // The boxes that end a run: the read box when blocks were not read (unless the run reported them
 // block by block), then the write box when blocks were not written.

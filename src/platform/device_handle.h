@@ -18,7 +18,7 @@ namespace sectorama {
 enum class HandleKind { RegularFile, BlockDevice, CharacterDevice, Other };
 
 class DeviceHandle {
-public:
+  public:
     virtual ~DeviceHandle() = default;
     DeviceHandle() = default;
     DeviceHandle(const DeviceHandle&) = delete;

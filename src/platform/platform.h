@@ -22,7 +22,7 @@ struct NtfsEnlargement {
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Opens a device path or a file. Device paths are case-insensitive: "\\.\c:" (a volume from

@@ -37,7 +37,7 @@ inline constexpr uint8_t kSmartEnableOperations = 0xD8;
 
 // One open S.M.A.R.T. channel to a disk; destroying it closes the device.
 class SmartTransport {
-public:
+  public:
     virtual ~SmartTransport() = default;
     SmartTransport() = default;
     SmartTransport(const SmartTransport&) = delete;

@@ -53,19 +53,20 @@ struct VolumeBitmap {
 // that named it, so that every later open of a run reaches the same device or is refused. Sector
 // counts are in 512-byte units.
 struct DeviceIdentity {
-    std::string path;            // the path that was resolved: "\\.\d:", "\\.\PhysicalDrive1"
-    std::string device;          // what it named: "/dev/sdb1"; on a virtual machine its image file
-    bool wholeDisk = false;      // a disk, not a volume
-    uint64_t deviceNumber = 0;   // the system's number for the device (Linux dev_t); 0 when none
-    uint64_t firstSector = 0;    // where it starts on its disk (virtual: in its image file)
-    uint64_t sectorCount = 0;    // its real capacity
-    std::string medium;          // the disk's serial or WWN (a loop disk's backing file); may be empty
-    std::string model;           // what the disk calls itself; empty when unknown. Not compared.
+    std::string path;           // the path that was resolved: "\\.\d:", "\\.\PhysicalDrive1"
+    std::string device;         // what it named: "/dev/sdb1"; on a virtual machine its image file
+    bool wholeDisk = false;     // a disk, not a volume
+    uint64_t deviceNumber = 0;  // the system's number for the device (Linux dev_t); 0 when none
+    uint64_t firstSector = 0;   // where it starts on its disk (virtual: in its image file)
+    uint64_t sectorCount = 0;   // its real capacity
+    std::string medium;  // the disk's serial or WWN (a loop disk's backing file); may be empty
+    std::string model;   // what the disk calls itself; empty when unknown. Not compared.
 
     // The same device holding the same extent of the same medium (path and model aside).
     bool sameDevice(const DeviceIdentity& other) const {
-        return device == other.device && wholeDisk == other.wholeDisk && deviceNumber == other.deviceNumber &&
-               firstSector == other.firstSector && sectorCount == other.sectorCount && medium == other.medium;
+        return device == other.device && wholeDisk == other.wholeDisk &&
+               deviceNumber == other.deviceNumber && firstSector == other.firstSector &&
+               sectorCount == other.sectorCount && medium == other.medium;
     }
 };
 

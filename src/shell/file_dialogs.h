@@ -15,7 +15,7 @@ struct OpenFileRequest {
 };
 
 class FileDialogs {
-public:
+  public:
     virtual ~FileDialogs() = default;
     // An Open dialog in which a name that does not exist yet may be typed. Returns the full
     // path, or empty text when the dialog was cancelled.

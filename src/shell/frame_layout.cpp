@@ -15,9 +15,15 @@ struct Term {
     int at(int W, int H) const { return perW * W + perH * H + offset; }
 };
 
-constexpr Term px(int value) { return {0, 0, value}; }
-constexpr Term fromW(int offset) { return {1, 0, offset}; }
-constexpr Term fromH(int offset) { return {0, 1, offset}; }
+constexpr Term px(int value) {
+    return {0, 0, value};
+}
+constexpr Term fromW(int offset) {
+    return {1, 0, offset};
+}
+constexpr Term fromH(int offset) {
+    return {0, 1, offset};
+}
 constexpr Term kOwn = px(-1);
 
 struct Rule {
@@ -75,6 +81,8 @@ std::vector<RowSpan> roundRegionRows(int W, int H, int ellipse) {
     return rows;
 }
 
-int roundHalfEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+int roundHalfEven(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
 }  // namespace sectorama

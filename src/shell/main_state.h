@@ -11,14 +11,14 @@ enum class Panel { None, Home, Create, Restore, DiskCopy, Mount, Diagnostics };
 
 struct MainState {
     // AnalysisRecord.
-    std::string Text1;  // "BMP Buffer Size"
-    std::string Text6;  // "No. Clusters"
-    std::string Text2;  // "Units"
-    std::string Text3;  // "Bytes per unit"
-    std::string Text4;  // "Last used unit"
-    std::string Text5;  // "Calculated cluster count"
-    std::string Text8;  // "Used clusters"
-    std::string Text7;  // "Last filled cluster"
+    std::string Text1;       // "BMP Buffer Size"
+    std::string Text6;       // "No. Clusters"
+    std::string Text2;       // "Units"
+    std::string Text3;       // "Bytes per unit"
+    std::string Text4;       // "Last used unit"
+    std::string Text5;       // "Calculated cluster count"
+    std::string Text8;       // "Used clusters"
+    std::string Text7;       // "Last filled cluster"
     std::string txtImCompl;  // "Sect2Image complete"
     std::string txtImCutt;   // "Sect2Image cutt-off"
     // Clusters from 0 through the last used one of the whole bitmap (last used + 1), so that a

@@ -9,14 +9,14 @@
 namespace sectorama {
 
 enum class NavStep {
-    ShowPanel,      // make the target panel visible and hide the other five
-    SetTitle,       // the window caption of the target panel
+    ShowPanel,  // make the target panel visible and hide the other five
+    SetTitle,   // the window caption of the target panel
     ClearCreate,
     ClearMount,
     ClearRestImg,
     ClearDsk2Dsk,
     ClearDiag,
-    ListDisks,      // may end the program; no later step runs then
+    ListDisks,  // may end the program; no later step runs then
     BuildTaskList,
     AnalyseCreateDrive,  // the create panel's preselected drive, as a choice of it would
 };

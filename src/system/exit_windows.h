@@ -14,7 +14,7 @@ std::optional<uint32_t> exitWindowsFlags(int32_t aOption);
 
 // Keeps no state; each caller makes a new one.
 class clsExitWindows {
-public:
+  public:
     explicit clsExitWindows(Platform& platform) : platform_(platform) {}
 
     // Enables the shutdown privilege, then asks the system to end the session as `aOption` says;
@@ -23,7 +23,7 @@ public:
     // close it); false for an unknown option or a refusal, after which the program stays open.
     bool ExitWindows(int32_t aOption);
 
-private:
+  private:
     void enableShutdownPrivilege();
 
     Platform& platform_;

@@ -16,7 +16,7 @@ inline constexpr const char* kProgramTitle = "Sectorama";
 inline constexpr const char* kWarningTitle = "Warning!";
 
 class Messages {
-public:
+  public:
     virtual ~Messages() = default;
     // Shows text (lines separated by CR LF) and waits for the answer. An empty title means the
     // program's title.

@@ -8,7 +8,7 @@
 namespace sectorama {
 
 class OperationView {
-public:
+  public:
     virtual ~OperationView() = default;
     // Appends one log line; the view adds the CR LF.
     virtual void log(const std::string& line) = 0;

@@ -25,7 +25,9 @@ struct InUseMachine {
             const auto image = dir / (std::string("volumes/") + name + ".img");
             std::ofstream(image, std::ios::binary).close();
             std::filesystem::resize_file(image, 16 << 20);
-            ok = test::runTool({"mkfs.vfat", "-F", "16", "-n", "SMALL", image.string()}).exitCode == 0 && ok;
+            ok = test::runTool({"mkfs.vfat", "-F", "16", "-n", "SMALL", image.string()}).exitCode ==
+                     0 &&
+                 ok;
         }
         machine.addImageVolume('c', "volumes/c.img", {{"mounted", "/media/c"}});
         machine.addImageVolume('d', "volumes/d.img", {{"mounted", "/media/d"}});
@@ -49,25 +51,28 @@ TEST(CliDeviceSafety, WritingRunsRefuseReadingRunsWarn) {
 
     const auto created = m.run({"image", "create", "c:", image, "--complete"});
     EXPECT_EQ(created.status, 0) << created.err;
-    EXPECT_NE(created.err.find("warning: c: (" + (m.dir / "volumes/c.img").string() +
-                               ") is in use (c: is mounted on /media/c): what is read from it may change "
-                               "meanwhile, so the image or copy may be inconsistent.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        created.err.find("warning: c: (" + (m.dir / "volumes/c.img").string() +
+                         ") is in use (c: is mounted on /media/c): what is read from it may change "
+                         "meanwhile, so the image or copy may be inconsistent.\n"),
+        std::string::npos)
         << created.err;
 
     const auto volumeBefore = test::readText(m.dir / "volumes/d.img");
     const auto restored = m.run({"image", "restore", image, "d:", "--yes"});
     EXPECT_EQ(restored.status, 1);
-    EXPECT_NE(restored.err.find("is in use. Nothing was written to it."), std::string::npos) << restored.err;
+    EXPECT_NE(restored.err.find("is in use. Nothing was written to it."), std::string::npos)
+        << restored.err;
     EXPECT_NE(restored.err.find("d: is mounted on /media/d"), std::string::npos) << restored.err;
     EXPECT_EQ(restored.err.find("sectors to read:"), std::string::npos) << restored.err;
     EXPECT_TRUE(test::readText(m.dir / "volumes/d.img") == volumeBefore);
 
     const auto copied = m.run({"disk", "copy", "0", "1", "--yes"});
     EXPECT_EQ(copied.status, 1);
-    EXPECT_NE(copied.err.find(R"(\\.\PhysicalDrive1 ()" + (m.dir / "disks/disk1.img").string() +
-                              ") could not be locked for exclusive access. Nothing was written to it."),
-              std::string::npos)
+    EXPECT_NE(
+        copied.err.find(R"(\\.\PhysicalDrive1 ()" + (m.dir / "disks/disk1.img").string() +
+                        ") could not be locked for exclusive access. Nothing was written to it."),
+        std::string::npos)
         << copied.err;
     EXPECT_EQ(copied.err.find("Number of sectors to image:"), std::string::npos) << copied.err;
 }

@@ -43,21 +43,27 @@ TEST(CliDisks, ListsDisksAndDrivesAsTextAndJson) {
     // A virtual machine's device is its image file; a model only where machine.ini gives one.
     CliRun text = cli({"--machine", m, "disks"});
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out,
-              "0  cylinders 2  heads 255  sectors/track 63  total sectors 32130  15.69 Mb  " + disk0 + "\n" +
-                  "1  cylinders 9729  heads 255  sectors/track 63  total sectors 156296385  74.53 Gb  " + disk1 +
-                  "  WDC WD800JB\n");
+    EXPECT_EQ(
+        text.out,
+        "0  cylinders 2  heads 255  sectors/track 63  total sectors 32130  15.69 Mb  " + disk0 +
+            "\n" +
+            "1  cylinders 9729  heads 255  sectors/track 63  total sectors 156296385  74.53 Gb  " +
+            disk1 + "  WDC WD800JB\n");
 
     CliRun json = cli({"--machine", m, "disks", "--json"});
-    EXPECT_NE(json.out.find(R"({"number": 1, "cylinders": 9729, "heads": 255, "sectorsPerTrack": 63, )"
-                            R"("bytesPerSector": 512, "totalSectors": 156296385, "sizeText": "74.53 Gb", )"
-                            R"("device": ")" + disk1 + R"(", "model": "WDC WD800JB"})"),
+    EXPECT_NE(json.out.find(
+                  R"({"number": 1, "cylinders": 9729, "heads": 255, "sectorsPerTrack": 63, )"
+                  R"("bytesPerSector": 512, "totalSectors": 156296385, "sizeText": "74.53 Gb", )"
+                  R"("device": ")" +
+                  disk1 + R"(", "model": "WDC WD800JB"})"),
               std::string::npos)
         << json.out;
 
     CliRun drives = cli({"--machine", m, "drives", "--json"});
-    EXPECT_EQ(drives.out, "[\n  {\"drive\": \"c:\", \"entry\": \"c: [SYSTEM]\", \"fsName\": \"NTFS\", \"device\": \"" +
-                              disk0 + "\"}\n]\n");
+    EXPECT_EQ(drives.out,
+              "[\n  {\"drive\": \"c:\", \"entry\": \"c: [SYSTEM]\", \"fsName\": \"NTFS\", "
+              "\"device\": \"" +
+                  disk0 + "\"}\n]\n");
     EXPECT_EQ(cli({"--machine", m, "drives"}).out, "c: [SYSTEM]  NTFS  " + disk0 + "\n");
 }
 
@@ -68,8 +74,9 @@ TEST(CliDisks, TheTotalIsTheRealCapacity) {
     machine.addDisk(0, 616448);  // 301 MiB, not whole cylinders
     machine.write();
     const CliRun text = cli({"--machine", dir.path().string(), "disks"});
-    EXPECT_EQ(text.out, "0  cylinders 38  heads 255  sectors/track 63  total sectors 616448  301.00 Mb  " +
-                            machine.diskImage(0).string() + "\n");
+    EXPECT_EQ(text.out,
+              "0  cylinders 38  heads 255  sectors/track 63  total sectors 616448  301.00 Mb  " +
+                  machine.diskImage(0).string() + "\n");
 }
 
 TEST(CliDisks, ExitStatusesForUsageMachineAndFatalEnumeration) {
@@ -96,14 +103,16 @@ TEST(DemoMachine, RefusesAFolderThatHoldsWhatItWouldMake) {
     std::ostringstream progress;
     const auto result = createDemoMachine(dir / "demo", progress);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.error, (dir / "demo/disks").string() + ": already there; choose an empty folder");
+    EXPECT_EQ(result.error,
+              (dir / "demo/disks").string() + ": already there; choose an empty folder");
     EXPECT_EQ(test::readText(dir / "demo/disks/keep.img"), "the user's own");
     EXPECT_FALSE(std::filesystem::exists(dir / "demo/machine.ini"));
 }
 
 TEST(DemoMachine, BuildsThreeDisksWithFormattedVolumes) {
     for (const char* tool : {"mkntfs", "ntfscp", "mkfs.vfat", "mcopy", "mmd"}) {
-        if (!test::haveTool(tool)) GTEST_SKIP() << tool << " is not installed; cannot build the demo machine";
+        if (!test::haveTool(tool))
+            GTEST_SKIP() << tool << " is not installed; cannot build the demo machine";
     }
     TempDir dir;
     std::ostringstream progress;
@@ -113,18 +122,22 @@ TEST(DemoMachine, BuildsThreeDisksWithFormattedVolumes) {
     ASSERT_TRUE(loaded.platform) << loaded.error;
     const CliRun disks = cli({"--machine", (dir / "demo").string(), "disks"});
     const std::string images = (dir / "demo/disks").string();
-    EXPECT_EQ(disks.out,
-              "0  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb  " + images +
-                  "/disk0.img\n"
-                  "1  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb  " +
-                  images + "/disk1.img\n"
-                           "2  cylinders 9  heads 255  sectors/track 63  total sectors 144585  70.60 Mb  " +
-                  images + "/disk2.img\n");
+    EXPECT_EQ(
+        disks.out,
+        "0  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb  " + images +
+            "/disk0.img\n"
+            "1  cylinders 33  heads 255  sectors/track 63  total sectors 530145  258.86 Mb  " +
+            images +
+            "/disk1.img\n"
+            "2  cylinders 9  heads 255  sectors/track 63  total sectors 144585  70.60 Mb  " +
+            images + "/disk2.img\n");
     const auto disk0 = (dir / "demo/disks/disk0.img");
-    EXPECT_EQ(test::readAt(disk0, 2048 * 512 + 3, 8), std::vector<uint8_t>({'N', 'T', 'F', 'S', ' ', ' ', ' ', ' '}));
+    EXPECT_EQ(test::readAt(disk0, 2048 * 512 + 3, 8),
+              std::vector<uint8_t>({'N', 'T', 'F', 'S', ' ', ' ', ' ', ' '}));
     const auto fat32 = test::readAt(disk0, 329728ull * 512 + 82, 8);
     EXPECT_EQ(std::string(fat32.begin(), fat32.end()), "FAT32   ");
-    EXPECT_EQ(createDemoMachine(dir / "demo", progress).error, (dir / "demo/machine.ini").string() + ": a machine is already there");
+    EXPECT_EQ(createDemoMachine(dir / "demo", progress).error,
+              (dir / "demo/machine.ini").string() + ": a machine is already there");
 }
 
 }  // namespace

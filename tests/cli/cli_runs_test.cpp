@@ -25,7 +25,8 @@ struct Machine {
         const auto image = dir / "volumes/c.img";
         std::ofstream(image, std::ios::binary).close();
         std::filesystem::resize_file(image, 16 << 20);
-        made = test::runTool({"mkfs.vfat", "-F", "16", "-n", "SMALL", image.string()}).exitCode == 0;
+        made =
+            test::runTool({"mkfs.vfat", "-F", "16", "-n", "SMALL", image.string()}).exitCode == 0;
         machine.addImageVolume('c', "volumes/c.img", volumeKeys);
         machine.addDisk(0, 128, {}, {{"geometry", "9729/255/63"}});
         machine.addDisk(1, 128, {}, {{"geometry", "9729/255/63"}});
@@ -56,15 +57,18 @@ struct Machine {
     bool made = false;
 };
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 std::string lastLine(const std::string& text) {
     const std::size_t end = text.size() - (text.ends_with('\n') ? 1 : 0);
     const std::size_t start = text.rfind('\n', end - 1);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1));
 }
 
-#define NEED_MKFS()                                                               \
+#define NEED_MKFS() \
     if (!test::haveTool("mkfs.vfat")) GTEST_SKIP() << "mkfs.vfat is not installed"
 
 TEST(CliRuns, JsonSummarisesTheRun) {
@@ -76,19 +80,27 @@ TEST(CliRuns, JsonSummarisesTheRun) {
         int status;
     };
     const Case cases[] = {
-        {"clean", {}, R"({"sectors": 32768, "blocksNotRead": 0, "blocksNotWritten": 0, "aborted": false, "exitStatus": 0})", 0},
-        {"one unreadable block", {{"unreadable", "32000"}},
-         R"({"sectors": 32768, "blocksNotRead": 1, "blocksNotWritten": 0, "aborted": false, "exitStatus": 3})", 3},
+        {"clean",
+         {},
+         R"({"sectors": 32768, "blocksNotRead": 0, "blocksNotWritten": 0, "aborted": false, "exitStatus": 0})",
+         0},
+        {"one unreadable block",
+         {{"unreadable", "32000"}},
+         R"({"sectors": 32768, "blocksNotRead": 1, "blocksNotWritten": 0, "aborted": false, "exitStatus": 3})",
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Machine m(c.keys);
         ASSERT_TRUE(m.made);
-        const CliRun run = m.run({"image", "create", "c:", m.file("c.RAWC"), "--complete", "--json"});
+        const CliRun run =
+            m.run({"image", "create", "c:", m.file("c.RAWC"), "--complete", "--json"});
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, std::string(c.summary) + "\n");
         // The log is the Part's, on stderr as without --json.
-        EXPECT_TRUE(contains(run.err, "Number of sectors to image: 32768\nBlocks to read:512\ncount = 513\n")) << run.err;
+        EXPECT_TRUE(contains(
+            run.err, "Number of sectors to image: 32768\nBlocks to read:512\ncount = 513\n"))
+            << run.err;
     }
 }
 
@@ -103,17 +115,24 @@ TEST(CliRuns, AnAbortedRunEndsWithALineSayingSo) {
         const char* abortedLine;
     };
     const Case cases[] = {
-        {"image create", {"image", "create", "c:", m.file("c.RAWC"), "--complete", "--json"}, "last error block:0",
-         "sectorama-cli image create: aborted after block 1 of 512; what was written is incomplete"},
-        {"disk copy", {"disk", "copy", "0", "1", "--yes", "--json"}, "Blocks not read:0 (64 sectors/block)",
-         "sectorama-cli disk copy: aborted after block 1 of 2442131; what was written is incomplete"},
+        {"image create",
+         {"image", "create", "c:", m.file("c.RAWC"), "--complete", "--json"},
+         "last error block:0",
+         "sectorama-cli image create: aborted after block 1 of 512; what was written is "
+         "incomplete"},
+        {"disk copy",
+         {"disk", "copy", "0", "1", "--yes", "--json"},
+         "Blocks not read:0 (64 sectors/block)",
+         "sectorama-cli disk copy: aborted after block 1 of 2442131; what was written is "
+         "incomplete"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CliRun run = m.interrupted(c.words);
         EXPECT_EQ(run.status, 3) << run.err;
         EXPECT_EQ(lastLine(run.err), c.abortedLine) << run.err;
-        EXPECT_TRUE(contains(run.err, std::string(c.lastLogLine) + "\n" + c.abortedLine)) << run.err;
+        EXPECT_TRUE(contains(run.err, std::string(c.lastLogLine) + "\n" + c.abortedLine))
+            << run.err;
         EXPECT_TRUE(contains(run.out, R"("aborted": true, "exitStatus": 3})")) << run.out;
     }
     const CliRun whole = m.run({"image", "create", "c:", m.file("c.RAWC"), "--complete"});
@@ -133,8 +152,9 @@ TEST(CliRuns, ALockWaitLongerThanASecondSaysItIsWaiting) {
         if (std::string(lock) == "ok") {
             EXPECT_FALSE(contains(run.err, "waiting")) << run.err;
         } else {
-            EXPECT_TRUE(contains(run.err, "Opened_Disk_Handle for Drive c: = Success ...\n" + waiting +
-                                              "Drive was succesfully locked for exclusive access = False\n"))
+            EXPECT_TRUE(contains(run.err,
+                                 "Opened_Disk_Handle for Drive c: = Success ...\n" + waiting +
+                                     "Drive was succesfully locked for exclusive access = False\n"))
                 << run.err;
         }
     }

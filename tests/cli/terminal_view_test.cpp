@@ -37,7 +37,8 @@ TEST(TerminalView, AWaitPastASecondIsSaidOncePerWait) {
     EXPECT_EQ(err.str(), said);
     view.log("Drive was succesfully locked for exclusive access = False");
     for (int64_t ms : {250, 1250}) view.waiting(ms);  // the next device's wait
-    EXPECT_EQ(err.str(), said + "Drive was succesfully locked for exclusive access = False\n" + said);
+    EXPECT_EQ(err.str(),
+              said + "Drive was succesfully locked for exclusive access = False\n" + said);
 }
 
 TEST(TerminalView, ProgressText) {

@@ -65,7 +65,8 @@ TEST(ListDisks, AnAccessDeniedDiskIsFatalWithTheSystemsText) {
               EnumerationOutcome::Fatal);
     EXPECT_EQ(list, (std::vector<std::string>{"0"}));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Error getting physical drive information:\r\nPermission denied");
+    EXPECT_EQ(messages.shown[0].text,
+              "Error getting physical drive information:\r\nPermission denied");
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
     EXPECT_EQ(messages.shown[0].title, "Sectorama");
 }

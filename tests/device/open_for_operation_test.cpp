@@ -17,14 +17,15 @@ using test::ScriptedMessages;
 using test::TempDir;
 
 class OpenForOperation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MachineBuilder machine(dir.path());
         machine.addDisk(0, 4096, {{0x06, 64, 2048}});
         machine.addDisk(1, 4096, {}, {{"lock", "refuse"}});
         machine.addDisk(2, 4096, {{0x06, 64, 2048}}, {{"lock", "refuse"}});
         machine.addPartitionVolume('c', 0, 1, {{"fs", "FAT"}});
-        machine.addPartitionVolume('d', 2, 1, {{"open", "denied"}, {"fs", "FAT"}, {"mounted", "/media/d"}});
+        machine.addPartitionVolume('d', 2, 1,
+                                   {{"open", "denied"}, {"fs", "FAT"}, {"mounted", "/media/d"}});
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         ASSERT_TRUE(loaded.platform) << loaded.error;
@@ -39,13 +40,15 @@ protected:
 };
 
 TEST_F(OpenForOperation, OpensLogsSetsTheStatusPumpsAndLocks) {
-    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead),
+    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"),
+                               "c:", OpenMode::modeRead),
               OpenOutcome::Opened);
     ASSERT_TRUE(field);
     EXPECT_EQ(view.text(),
               "Opened_Disk_Handle for Drive c: = Success ...\r\n"
               "Drive was succesfully locked for exclusive access = True\r\n");
-    EXPECT_EQ(view.statuses, (std::vector<std::string>{"Try locking drive for exclusive access ... "}));
+    EXPECT_EQ(view.statuses,
+              (std::vector<std::string>{"Try locking drive for exclusive access ... "}));
     EXPECT_EQ(view.pumps, 1);
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -54,7 +57,8 @@ TEST_F(OpenForOperation, OpensLogsSetsTheStatusPumpsAndLocks) {
 // ever, then the handle is closed and the user told why.
 TEST_F(OpenForOperation, ADiskShowsItsMixedCasePathAndARefusedLockCostsTwentyOneWaits) {
     const uint64_t before = platform->nowMilliseconds();
-    EXPECT_EQ(openForOperation(*platform, messages, view, field, diskPath("1"), diskPath("1"), OpenMode::modeWrite),
+    EXPECT_EQ(openForOperation(*platform, messages, view, field, diskPath("1"), diskPath("1"),
+                               OpenMode::modeWrite),
               OpenOutcome::Refused);
     const uint64_t waited = platform->nowMilliseconds() - before;
     EXPECT_EQ(view.lines[0], R"(Opened_Disk_Handle for Drive \\.\PhysicalDrive1 = Success ...)");
@@ -63,24 +67,27 @@ TEST_F(OpenForOperation, ADiskShowsItsMixedCasePathAndARefusedLockCostsTwentyOne
     EXPECT_LT(waited, 21u * 250u + 2000u);  // the machine's clock, not real waiting
     EXPECT_FALSE(field);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, R"(\\.\PhysicalDrive1 ()" + (dir / "disks/disk1.img").string() +
-                                          ") could not be locked for exclusive access. Nothing was written to "
-                                          "it.\r\nClose the programs that use it, then try again.");
+    EXPECT_EQ(messages.shown[0].text,
+              R"(\\.\PhysicalDrive1 ()" + (dir / "disks/disk1.img").string() +
+                  ") could not be locked for exclusive access. Nothing was written to "
+                  "it.\r\nClose the programs that use it, then try again.");
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
 }
 
 // Reading goes on whatever the lock and the users say; a terminal is cautioned, the log keeps
 // its lines.
 TEST_F(OpenForOperation, AReadingOpenGoesOnAndCautions) {
-    EXPECT_EQ(openForOperation(*platform, messages, view, field, diskPath("2"), "2", OpenMode::modeRead),
-              OpenOutcome::Opened);
+    EXPECT_EQ(
+        openForOperation(*platform, messages, view, field, diskPath("2"), "2", OpenMode::modeRead),
+        OpenOutcome::Opened);
     EXPECT_TRUE(field);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(view.lines.back(), "Drive was succesfully locked for exclusive access = False");
     ASSERT_EQ(view.warnings.size(), 1u);
-    EXPECT_NE(view.warnings[0].find("could not be locked for exclusive access and is in use (d: is mounted on "
-                                    "/media/d): what is read from it may change meanwhile, so the image or copy "
-                                    "may be inconsistent."),
+    EXPECT_NE(view.warnings[0].find(
+                  "could not be locked for exclusive access and is in use (d: is mounted on "
+                  "/media/d): what is read from it may change meanwhile, so the image or copy "
+                  "may be inconsistent."),
               std::string::npos)
         << view.warnings[0];
 }
@@ -89,13 +96,16 @@ TEST_F(OpenForOperation, AReadingOpenGoesOnAndCautions) {
 TEST_F(OpenForOperation, TheResolvedDeviceOrNothingIsOpened) {
     std::optional<DeviceIdentity> disk = platform->identify(diskPath("0"));
     ASSERT_TRUE(disk);
-    EXPECT_EQ(openForOperation(*platform, messages, view, field, *disk, "0", OpenMode::modeRead), OpenOutcome::Opened);
+    EXPECT_EQ(openForOperation(*platform, messages, view, field, *disk, "0", OpenMode::modeRead),
+              OpenOutcome::Opened);
     disk->sectorCount += 1;
     ScriptedMessages shown;
-    EXPECT_EQ(openForOperation(*platform, shown, view, field, *disk, "0", OpenMode::modeRead), OpenOutcome::Failed);
+    EXPECT_EQ(openForOperation(*platform, shown, view, field, *disk, "0", OpenMode::modeRead),
+              OpenOutcome::Failed);
     EXPECT_FALSE(field);
     ASSERT_EQ(shown.shown.size(), 1u);
-    EXPECT_NE(shown.shown[0].text.find("is no longer the device that was chosen"), std::string::npos)
+    EXPECT_NE(shown.shown[0].text.find("is no longer the device that was chosen"),
+              std::string::npos)
         << shown.shown[0].text;
 }
 
@@ -104,20 +114,24 @@ TEST_F(OpenForOperation, AFailedOpenShowsTheMessageAndLogsNothing) {
         SCOPED_TRACE(path);
         ScriptedMessages shown;
         RecordingView log;
-        EXPECT_EQ(openForOperation(*platform, shown, log, field, path, "x", OpenMode::modeWrite), OpenOutcome::Failed);
+        EXPECT_EQ(openForOperation(*platform, shown, log, field, path, "x", OpenMode::modeWrite),
+                  OpenOutcome::Failed);
         EXPECT_FALSE(field);
         ASSERT_EQ(shown.shown.size(), 1u);
-        EXPECT_EQ(shown.shown[0].text, "Error opening the drive.\r\nClose some applications and try again.");
+        EXPECT_EQ(shown.shown[0].text,
+                  "Error opening the drive.\r\nClose some applications and try again.");
         EXPECT_EQ(shown.shown[0].icon, MsgIcon::Error);
         EXPECT_TRUE(log.lines.empty());
     }
 }
 
 TEST_F(OpenForOperation, ASecondOpenClosesWhatTheFieldHeld) {
-    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead),
+    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"),
+                               "c:", OpenMode::modeRead),
               OpenOutcome::Opened);
     DeviceHandle* first = field.get();
-    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"), "c:", OpenMode::modeRead),
+    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"),
+                               "c:", OpenMode::modeRead),
               OpenOutcome::Opened);
     EXPECT_NE(field.get(), first);
     EXPECT_TRUE(field->isOpen());
@@ -159,8 +173,10 @@ TEST(LockVolume, StopsAtTheFirstSuccessAndWaitsAfterEveryFailure) {
         EXPECT_EQ(handle.attempts, c.attempts);
         EXPECT_GE(waited, c.waitedMs);
         EXPECT_LT(waited, c.waitedMs + 1000);
-        EXPECT_EQ(view.lines, (std::vector<std::string>{std::string("Drive was succesfully locked for exclusive access = ") +
-                                                        (c.locked ? "True" : "False")}));
+        EXPECT_EQ(view.lines,
+                  (std::vector<std::string>{
+                      std::string("Drive was succesfully locked for exclusive access = ") +
+                      (c.locked ? "True" : "False")}));
     }
 }
 

@@ -17,7 +17,7 @@ TEST(DevicePaths, FormsOfVolumeAndDiskPaths) {
 
 TEST(ControlCode, LockVolumeIsThePublishedValue) {
     EXPECT_EQ(ctlCode(9, 6, 0, 0), 0x00090018u);
-    EXPECT_EQ(ctlCode(7, 0, 0, 0), 0x00070000u);  // IOCTL_DISK_GET_DRIVE_GEOMETRY
+    EXPECT_EQ(ctlCode(7, 0, 0, 0), 0x00070000u);   // IOCTL_DISK_GET_DRIVE_GEOMETRY
     EXPECT_EQ(ctlCode(9, 27, 3, 0), 0x0009006Fu);  // FSCTL_GET_VOLUME_BITMAP
 }
 

@@ -17,9 +17,11 @@ namespace sectorama {
 namespace {
 
 class MemoryHistory final : public AttributeHistory {
-public:
+  public:
     std::map<uint8_t, std::string> values;
-    std::string lastValue(uint8_t id) override { return values.contains(id) ? values[id] : std::string(); }
+    std::string lastValue(uint8_t id) override {
+        return values.contains(id) ? values[id] : std::string();
+    }
     void remember(uint8_t id, std::string_view value) override { values[id] = std::string(value); }
 };
 
@@ -53,7 +55,8 @@ TEST(AttributeEvaluation, AFirstQueryShowsEveryAttributeChangedAndTheNextOneOk) 
     EXPECT_EQ(first.notification, Notification::Warning);
     EXPECT_EQ(history.values.at(194), "38");
 
-    const AttributeEvaluation second = evaluateAttributes(attributes, thresholds, history, messages);
+    const AttributeEvaluation second =
+        evaluateAttributes(attributes, thresholds, history, messages);
     EXPECT_EQ(statusesOf(second), std::vector<AttributeStatus>(22, AttributeStatus::Ok));
     EXPECT_EQ(second.notification, Notification::Ok);
     EXPECT_TRUE(messages.shown.empty());
@@ -71,7 +74,7 @@ TEST(AttributeEvaluation, StatusFromThresholdAndRememberedValue) {
         {100, 36, "99", AttributeStatus::Changed},
         {100, 36, "", AttributeStatus::Changed},
         {100, 36, "0100", AttributeStatus::Changed},  // compared as text
-        {36, 36, "36", AttributeStatus::Critical},     // equal to the threshold
+        {36, 36, "36", AttributeStatus::Critical},    // equal to the threshold
         {35, 36, "35", AttributeStatus::Critical},
         {1, 0, "1", AttributeStatus::Ok},  // a threshold of 0 only catches 0
         {0, 0, "0", AttributeStatus::Critical},
@@ -83,12 +86,15 @@ TEST(AttributeEvaluation, StatusFromThresholdAndRememberedValue) {
         history.values[7] = c.remembered;
         test::ScriptedMessages messages;
         const std::vector<ThresholdEntry> thresholds =
-            c.threshold ? std::vector<ThresholdEntry>{{7, *c.threshold}} : std::vector<ThresholdEntry>{{8, 200}};
+            c.threshold ? std::vector<ThresholdEntry>{{7, *c.threshold}}
+                        : std::vector<ThresholdEntry>{{8, 200}};
         const AttributeEvaluation e =
-            evaluateAttributes(tableOf({{7, 0x000F, c.value, c.value, 0}}), thresholdsOf(thresholds), history, messages);
+            evaluateAttributes(tableOf({{7, 0x000F, c.value, c.value, 0}}),
+                               thresholdsOf(thresholds), history, messages);
         ASSERT_EQ(e.rows.size(), 1u);
-        EXPECT_EQ(e.rows[0].status, c.expected) << int(c.value) << " / " << (c.threshold ? int(*c.threshold) : -1)
-                                                << " / '" << c.remembered << "'";
+        EXPECT_EQ(e.rows[0].status, c.expected)
+            << int(c.value) << " / " << (c.threshold ? int(*c.threshold) : -1) << " / '"
+            << c.remembered << "'";
         EXPECT_EQ(e.rows[0].threshold, c.threshold);
         EXPECT_EQ(history.values[7], std::to_string(c.value));  // remembered whatever the status
     }
@@ -97,8 +103,9 @@ TEST(AttributeEvaluation, StatusFromThresholdAndRememberedValue) {
 TEST(AttributeEvaluation, AnAttributeWithoutThresholdEntryTakesNoThresholdFromItsNeighbour) {
     MemoryHistory history;
     test::ScriptedMessages messages;
-    const AttributeEvaluation e = evaluateAttributes(tableOf({{1, 0x000F, 10, 10, 0}, {2, 0x0005, 15, 15, 0}}),
-                                                     thresholdsOf({{1, 20}}), history, messages);
+    const AttributeEvaluation e =
+        evaluateAttributes(tableOf({{1, 0x000F, 10, 10, 0}, {2, 0x0005, 15, 15, 0}}),
+                           thresholdsOf({{1, 20}}), history, messages);
     ASSERT_EQ(e.rows.size(), 2u);
     EXPECT_EQ(e.rows[0].status, AttributeStatus::Critical);
     EXPECT_EQ(e.rows[1].threshold, std::nullopt);
@@ -114,15 +121,21 @@ TEST(AttributeEvaluation, ThresholdEntriesWithIdZeroNeverMatch) {
 TEST(AttributeEvaluation, CriticalAttributesGiveOneMessageBoxEachInTableOrderNamedOnly) {
     MemoryHistory history;
     test::ScriptedMessages messages;
-    const AttributeEvaluation e = evaluateAttributes(
-        tableOf({{5, 0x0033, 30, 30, 300}, {201, 0x0003, 1, 1, 0}, {197, 0x0012, 0, 0, 9}, {9, 0x0032, 89, 89, 1}}),
-        thresholdsOf({{5, 36}, {201, 10}, {197, 0}, {9, 0}}), history, messages);
+    const AttributeEvaluation e =
+        evaluateAttributes(tableOf({{5, 0x0033, 30, 30, 300},
+                                    {201, 0x0003, 1, 1, 0},
+                                    {197, 0x0012, 0, 0, 9},
+                                    {9, 0x0032, 89, 89, 1}}),
+                           thresholdsOf({{5, 36}, {201, 10}, {197, 0}, {9, 0}}), history, messages);
     EXPECT_EQ(statusesOf(e), (std::vector{AttributeStatus::Critical, AttributeStatus::Critical,
                                           AttributeStatus::Critical, AttributeStatus::Changed}));
     ASSERT_EQ(messages.shown.size(), 2u);  // ID 201 has no name and no message box
-    EXPECT_EQ(messages.shown[0].text, "REALLOC_SECTOR_COUNT attribute is below threshold!\r\nImmediate action is required!");
+    EXPECT_EQ(
+        messages.shown[0].text,
+        "REALLOC_SECTOR_COUNT attribute is below threshold!\r\nImmediate action is required!");
     EXPECT_EQ(messages.shown[1].text,
-              "CURRENT_PENDING_SECTOR_COUNT attribute is below threshold!\r\nImmediate action is required!");
+              "CURRENT_PENDING_SECTOR_COUNT attribute is below threshold!\r\nImmediate action is "
+              "required!");
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
     EXPECT_EQ(messages.shown[0].title, "Sectorama");
     EXPECT_EQ(attributeColumns(e.rows[1])[2], "Unknown Attribute");
@@ -134,17 +147,20 @@ TEST(AttributeEvaluation, TheLastCriticalOrChangedAttributeDecidesTheNotificatio
     MemoryHistory history;
     history.values = {{1, "100"}, {2, "100"}, {3, "100"}};
     test::ScriptedMessages messages;
-    const AttributeEvaluation e = evaluateAttributes(tableOf({{1, 0, 99, 99, 0}, {2, 0, 5, 5, 0}, {3, 0, 100, 100, 0}}),
-                                                     thresholdsOf({{2, 10}}), history, messages);
+    const AttributeEvaluation e =
+        evaluateAttributes(tableOf({{1, 0, 99, 99, 0}, {2, 0, 5, 5, 0}, {3, 0, 100, 100, 0}}),
+                           thresholdsOf({{2, 10}}), history, messages);
     EXPECT_EQ(e.notification, Notification::Critical);  // the OK attribute after it changes nothing
 }
 
 TEST(AttributeEvaluation, CountsTakeTheWholeRawValueAndTheTemperatureItsLowByte) {
     MemoryHistory history;
     test::ScriptedMessages messages;
-    const AttributeEvaluation e = evaluateAttributes(
-        tableOf({{5, 0x0033, 100, 100, 300}, {197, 0x0012, 100, 100, 70000}, {194, 0x0022, 41, 50, 0x0012'0000'0029}}),
-        {}, history, messages);
+    const AttributeEvaluation e =
+        evaluateAttributes(tableOf({{5, 0x0033, 100, 100, 300},
+                                    {197, 0x0012, 100, 100, 70000},
+                                    {194, 0x0022, 41, 50, 0x0012'0000'0029}}),
+                           {}, history, messages);
     EXPECT_EQ(e.reallocatedSectors, 300u);
     EXPECT_EQ(e.pendingSectors, 70000u);
     EXPECT_EQ(e.temperatureCelsius, 41);
@@ -171,21 +187,27 @@ TEST(AttributeHistoryKey, TheFirstQueryOfADiskNumberCreatesItsKey) {
     Platform& platform = *loaded.platform;
     RegistryHistory history(platform, 3);
     test::ScriptedMessages messages;
-    evaluateAttributes(tableOf({{194, 0x0022, 38, 45, 38}, {9, 0x0032, 89, 89, 9898}}), {}, history, messages);
+    evaluateAttributes(tableOf({{194, 0x0022, 38, 45, 38}, {9, 0x0032, 89, 89, 9898}}), {}, history,
+                       messages);
 
     EXPECT_EQ(historyKeyPath(3), R"(SOFTWARE\Quillfen\Sectorama\attributes\Drv3)");
-    EXPECT_EQ(platform.settings().load(R"(SOFTWARE\Quillfen\Sectorama\attributes\Drv3)", "194"), "38");
-    EXPECT_EQ(platform.settings().load(R"(SOFTWARE\Quillfen\Sectorama\attributes\Drv3)", "9"), "89");
-    EXPECT_EQ(platform.settings().load(R"(SOFTWARE\Quillfen\Sectorama\attributes\Drv0)", "194"), std::nullopt);
+    EXPECT_EQ(platform.settings().load(R"(SOFTWARE\Quillfen\Sectorama\attributes\Drv3)", "194"),
+              "38");
+    EXPECT_EQ(platform.settings().load(R"(SOFTWARE\Quillfen\Sectorama\attributes\Drv3)", "9"),
+              "89");
+    EXPECT_EQ(platform.settings().load(R"(SOFTWARE\Quillfen\Sectorama\attributes\Drv0)", "194"),
+              std::nullopt);
 }
 
 TEST(SmartTexts, RowColumnsWarrantyAndBadges) {
     const AttributeRow warranted{{1, 0x0003, 117, 99, 5}, 6, AttributeStatus::Ok};
-    EXPECT_EQ(attributeColumns(warranted),
-              (std::array<std::string, 8>{"", "1", "READ_ERROR_RATE", "117", "99", "6", "OK", "yes"}));
+    EXPECT_EQ(
+        attributeColumns(warranted),
+        (std::array<std::string, 8>{"", "1", "READ_ERROR_RATE", "117", "99", "6", "OK", "yes"}));
     const AttributeRow notWarranted{{231, 0x0002, 7, 0, 0}, 0, AttributeStatus::Critical};
-    EXPECT_EQ(attributeColumns(notWarranted),
-              (std::array<std::string, 8>{"", "231", "TEMPERATUREII", "7", "0", "0", "Critical!", ""}));
+    EXPECT_EQ(
+        attributeColumns(notWarranted),
+        (std::array<std::string, 8>{"", "231", "TEMPERATUREII", "7", "0", "0", "Critical!", ""}));
     EXPECT_EQ(statusPicture(AttributeStatus::Ok), 1);
     EXPECT_EQ(statusPicture(AttributeStatus::Changed), 2);
     EXPECT_EQ(statusPicture(AttributeStatus::Critical), 3);
@@ -199,8 +221,16 @@ TEST(SmartTexts, RowColumnsWarrantyAndBadges) {
     };
     const BadgeCase badges[] = {
         {Notification::Ok, "lblok", "ok", {0, 192, 0}, "No news is good news ..."},
-        {Notification::Warning, "lblwarn", "@", {255, 128, 0}, "Info: One or more attribute changes detected ..."},
-        {Notification::Critical, "lblbad", "!", {255, 0, 0}, "Critical: One or more attributes are below threshold!"},
+        {Notification::Warning,
+         "lblwarn",
+         "@",
+         {255, 128, 0},
+         "Info: One or more attribute changes detected ..."},
+        {Notification::Critical,
+         "lblbad",
+         "!",
+         {255, 0, 0},
+         "Critical: One or more attributes are below threshold!"},
     };
     for (const BadgeCase& b : badges) {
         EXPECT_EQ(badgeOf(b.n).objectName, b.name);

@@ -31,7 +31,8 @@ TEST(AttributeLogName, ModelAndSerialWithoutPaddingAndBlanksAsUnderscores) {
         DriveIdentity id;
         const char* name;
     } cases[] = {
-        {drive("ST3500418AS" + std::string(29, ' '), "            5VM1ABCD"), "ST3500418AS-5VM1ABCD.ata.csv"},
+        {drive("ST3500418AS" + std::string(29, ' '), "            5VM1ABCD"),
+         "ST3500418AS-5VM1ABCD.ata.csv"},
         {drive("WDC WD5000AAKS-00V1A0" + std::string(19, ' '), "     WD-WCAWF1234567"),
          "WDC_WD5000AAKS-00V1A0-WD-WCAWF1234567.ata.csv"},
         {drive(std::string("SAMSUNG\0\0", 9), std::string("S1\0", 3)), "SAMSUNG-S1.ata.csv"},
@@ -53,20 +54,25 @@ TEST(AttributeLogLine, UtcDateThenOneTripletPerAttributeWithTheWholeRaw) {
 }
 
 TEST(AttributeLogLine, ReadsBackWhatWasWrittenAndSkipsWhatIsNotInTheLayout) {
-    const std::optional<LoggedQuery> q = parseAttributeLogLine("2024-03-05 07:08:09;\t1;117;158512904;\t5;98;300;");
+    const std::optional<LoggedQuery> q =
+        parseAttributeLogLine("2024-03-05 07:08:09;\t1;117;158512904;\t5;98;300;");
     ASSERT_TRUE(q);
     EXPECT_EQ(q->when, "2024-03-05 07:08:09");
     EXPECT_EQ(q->attributes, (std::vector<LoggedAttribute>{{1, 117, 158512904}, {5, 98, 300}}));
     EXPECT_TRUE(parseAttributeLogLine("2024-03-05 07:08:09;\r"));  // written on another system
 
-    for (const char* bad : {"", "2024-03-05 07:08:09", "2024-03-05 07:08:09;1;2;3;", "2024-03-05T07:08:09;\t1;2;3;",
-                            "2024-03-05 07:08:09;\t1;2;3", "2024-03-05 07:08:09;\t0;2;3;", "2024-03-05 07:08:09;\t1;256;3;",
-                            "2024-03-05 07:08:09;\t1;2;x;", "2024-03-05 07:08:09;\t1;2;3;4;", "2024-03-05 07:08:09;\t\t"}) {
+    for (const char* bad :
+         {"", "2024-03-05 07:08:09", "2024-03-05 07:08:09;1;2;3;", "2024-03-05T07:08:09;\t1;2;3;",
+          "2024-03-05 07:08:09;\t1;2;3", "2024-03-05 07:08:09;\t0;2;3;",
+          "2024-03-05 07:08:09;\t1;256;3;", "2024-03-05 07:08:09;\t1;2;x;",
+          "2024-03-05 07:08:09;\t1;2;3;4;", "2024-03-05 07:08:09;\t\t"}) {
         EXPECT_FALSE(parseAttributeLogLine(bad)) << bad;
     }
 }
 
-LoggedQuery query(std::string when, std::vector<LoggedAttribute> attributes) { return {std::move(when), attributes}; }
+LoggedQuery query(std::string when, std::vector<LoggedAttribute> attributes) {
+    return {std::move(when), attributes};
+}
 
 TEST(AttributeLogSummary, WhatChangedAndHowTheCountsGrew) {
     AttributeLogSummary s;
@@ -114,7 +120,8 @@ TEST(AttributeLogFile, AppendsThroughThePlatformAndReadsBackOnlyWholeLines) {
     AttributeTable table{};
     table[0] = {5, 0x33, 100, 100, 0};
 
-    EXPECT_FALSE(appendAttributeLog(platform, folder, id, AttributeTable{}, at(2024, 1, 1, 0, 0, 0)));
+    EXPECT_FALSE(
+        appendAttributeLog(platform, folder, id, AttributeTable{}, at(2024, 1, 1, 0, 0, 0)));
     EXPECT_FALSE(appendAttributeLog(platform, "", id, table, at(2024, 1, 1, 0, 0, 0)));
     EXPECT_TRUE(appendAttributeLog(platform, folder, id, table, at(2024, 1, 1, 0, 0, 0)));
     {

@@ -15,7 +15,10 @@ namespace {
 test::Recording smallDrive(uint8_t reallocValue, uint64_t reallocRaw, uint64_t pendingRaw) {
     test::IdentifyFields id;
     id.model = "MODEL X";
-    id.serial = std::string("SN\0" "1", 4);
+    id.serial = std::string(
+        "SN\0"
+        "1",
+        4);
     id.firmware = "FW1";
     id.cylinders = 1000;
     id.heads = 16;
@@ -30,7 +33,7 @@ test::Recording smallDrive(uint8_t reallocValue, uint64_t reallocRaw, uint64_t p
 }
 
 class SmartCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::writeRecording(dir_ / "rec/disk0.blob", smallDrive(100, 300, 0));
         test::MachineBuilder machine(dir_.path());
@@ -50,28 +53,33 @@ TEST_F(SmartCommand, JsonHoldsTheIdentityAsDecodedAndTheEvaluatedAttributes) {
     const test::CliRun r = run({"0", "--json"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string pad = std::string(33, ' ');
-    EXPECT_EQ(r.out, "{\n  \"identity\": {\"model\": \"MODEL X" + pad +
-                         "\", \"serial\": \"SN\\u00001                \", \"firmware\": \"FW1     \", "
-                         "\"cylinders\": 1000, \"heads\": 16, \"sectorsPerTrack\": 63},\n"
-                         "  \"attributes\": [\n"
-                         "    {\"id\": 5, \"name\": \"REALLOC_SECTOR_COUNT\", \"value\": 100, \"worst\": 100, "
-                         "\"threshold\": 36, \"raw\": 300, \"status\": \"Changed!\", \"warranty\": true},\n"
-                         "    {\"id\": 194, \"name\": \"TEMPERATURE\", \"value\": 38, \"worst\": 45, \"threshold\": 0, "
-                         "\"raw\": 1310758, \"status\": \"Changed!\", \"warranty\": false},\n"
-                         "    {\"id\": 197, \"name\": \"CURRENT_PENDING_SECTOR_COUNT\", \"value\": 100, \"worst\": 100, "
-                         "\"threshold\": 0, \"raw\": 0, \"status\": \"Changed!\", \"warranty\": false},\n"
-                         "    {\"id\": 201, \"name\": \"Unknown Attribute\", \"value\": 50, \"worst\": 50, "
-                         "\"threshold\": null, \"raw\": 0, \"status\": \"Changed!\", \"warranty\": false}\n"
-                         "  ],\n"
-                         "  \"notification\": \"warning\",\n"
-                         "  \"message\": \"Info: One or more attribute changes detected ...\",\n"
-                         "  \"temperature\": 38,\n  \"reallocated\": 300,\n  \"pending\": 0,\n"
-                         "  \"totalSectors\": 48195,\n  \"sizeText\": \"" +
-                         sizeText(48195 * 512) + "\"\n}\n");
+    EXPECT_EQ(
+        r.out,
+        "{\n  \"identity\": {\"model\": \"MODEL X" + pad +
+            "\", \"serial\": \"SN\\u00001                \", \"firmware\": \"FW1     \", "
+            "\"cylinders\": 1000, \"heads\": 16, \"sectorsPerTrack\": 63},\n"
+            "  \"attributes\": [\n"
+            "    {\"id\": 5, \"name\": \"REALLOC_SECTOR_COUNT\", \"value\": 100, \"worst\": 100, "
+            "\"threshold\": 36, \"raw\": 300, \"status\": \"Changed!\", \"warranty\": true},\n"
+            "    {\"id\": 194, \"name\": \"TEMPERATURE\", \"value\": 38, \"worst\": 45, "
+            "\"threshold\": 0, "
+            "\"raw\": 1310758, \"status\": \"Changed!\", \"warranty\": false},\n"
+            "    {\"id\": 197, \"name\": \"CURRENT_PENDING_SECTOR_COUNT\", \"value\": 100, "
+            "\"worst\": 100, "
+            "\"threshold\": 0, \"raw\": 0, \"status\": \"Changed!\", \"warranty\": false},\n"
+            "    {\"id\": 201, \"name\": \"Unknown Attribute\", \"value\": 50, \"worst\": 50, "
+            "\"threshold\": null, \"raw\": 0, \"status\": \"Changed!\", \"warranty\": false}\n"
+            "  ],\n"
+            "  \"notification\": \"warning\",\n"
+            "  \"message\": \"Info: One or more attribute changes detected ...\",\n"
+            "  \"temperature\": 38,\n  \"reallocated\": 300,\n  \"pending\": 0,\n"
+            "  \"totalSectors\": 48195,\n  \"sizeText\": \"" +
+            sizeText(48195 * 512) + "\"\n}\n");
 
     const test::CliRun again = run({"0", "--json"});
-    EXPECT_NE(again.out.find("\"notification\": \"ok\",\n  \"message\": \"No news is good news ...\""),
-              std::string::npos)
+    EXPECT_NE(
+        again.out.find("\"notification\": \"ok\",\n  \"message\": \"No news is good news ...\""),
+        std::string::npos)
         << again.out;
 }
 
@@ -79,13 +87,16 @@ TEST_F(SmartCommand, ACriticalAttributeIsReportedAndStillExitsZero) {
     test::writeRecording(dir_ / "rec/disk0.blob", smallDrive(30, 2000, 7));
     const test::CliRun r = run({"0"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "error: REALLOC_SECTOR_COUNT attribute is below threshold!\nImmediate action is required!\n");
-    for (const char* line : {"  Manufacturer: MODEL X", "  Ser.No.:      SN\\x001", "  Geometry:     1000 / 16 / 63",
-                             "  Temperature:  38 \u00B0C", "  Reallocated sectors: 2000", "  Pending sectors:     7",
-                             "   ID  Attribute                      Value  Worst  Threshold  Status     Warranty\n",
-                             "    5  REALLOC_SECTOR_COUNT              30    100         36  Critical!  yes\n",
-                             "  201  Unknown Attribute                 50     50             Changed!\n",
-                             "warning: Info: One or more attribute changes detected ..."}) {
+    EXPECT_EQ(r.err,
+              "error: REALLOC_SECTOR_COUNT attribute is below threshold!\nImmediate action is "
+              "required!\n");
+    for (const char* line :
+         {"  Manufacturer: MODEL X", "  Ser.No.:      SN\\x001", "  Geometry:     1000 / 16 / 63",
+          "  Temperature:  38 \u00B0C", "  Reallocated sectors: 2000", "  Pending sectors:     7",
+          "   ID  Attribute                      Value  Worst  Threshold  Status     Warranty\n",
+          "    5  REALLOC_SECTOR_COUNT              30    100         36  Critical!  yes\n",
+          "  201  Unknown Attribute                 50     50             Changed!\n",
+          "warning: Info: One or more attribute changes detected ..."}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
 }
@@ -109,9 +120,10 @@ TEST_F(SmartCommand, ExitStatusTellsWhetherTheQueryRan) {
         EXPECT_EQ(r.err, c.err);
     }
     const test::CliRun none = run({"1", "--json"});
-    EXPECT_NE(none.out.find("\"identity\": null,\n  \"attributes\": [],\n  \"notification\": \"none\",\n"
-                            "  \"message\": \"\",\n  \"temperature\": null"),
-              std::string::npos)
+    EXPECT_NE(
+        none.out.find("\"identity\": null,\n  \"attributes\": [],\n  \"notification\": \"none\",\n"
+                      "  \"message\": \"\",\n  \"temperature\": null"),
+        std::string::npos)
         << none.out;
 }
 
@@ -122,41 +134,49 @@ TEST_F(SmartCommand, ATableWithAWrongChecksumIsNamedAndNotUsed) {
     const test::CliRun bad = run({"0", "--json"});
     EXPECT_EQ(bad.status, 4);
     EXPECT_EQ(bad.err, "The attribute table of disk 0 has a wrong checksum; it was not used.\n");
-    EXPECT_NE(bad.out.find("\"attributes\": [],\n  \"notification\": \"ok\""), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("\"attributes\": [],\n  \"notification\": \"ok\""), std::string::npos)
+        << bad.out;
 
     r = smallDrive(100, 0, 0);
     r.thresholds = test::withBadChecksum(*r.thresholds);
     test::writeRecording(dir_ / "rec/disk0.blob", r);
     const test::CliRun noThresholds = run({"0", "--json"});
     EXPECT_EQ(noThresholds.status, 0);
-    EXPECT_EQ(noThresholds.err, "The threshold table of disk 0 has a wrong checksum; it was not used.\n");
-    EXPECT_NE(noThresholds.out.find("\"threshold\": null, \"raw\": 0, \"status\": \"Changed!\""), std::string::npos);
+    EXPECT_EQ(noThresholds.err,
+              "The threshold table of disk 0 has a wrong checksum; it was not used.\n");
+    EXPECT_NE(noThresholds.out.find("\"threshold\": null, \"raw\": 0, \"status\": \"Changed!\""),
+              std::string::npos);
 }
 
 TEST_F(SmartCommand, HistoryShowsWhatChangedAndTheCountsOverTime) {
     EXPECT_EQ(run({"0", "--history"}).status, 0);  // no log yet
     for (const auto& [realloc, pending] : {std::pair<uint64_t, uint64_t>{0, 0}, {8, 2}, {300, 0}}) {
-        test::writeRecording(dir_ / "rec/disk0.blob", smallDrive(realloc > 100 ? 98 : 100, realloc, pending));
+        test::writeRecording(dir_ / "rec/disk0.blob",
+                             smallDrive(realloc > 100 ? 98 : 100, realloc, pending));
         ASSERT_EQ(run({"0"}).status, 0);
     }
     const test::CliRun r = run({"0", "--history"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string time = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)";
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("Attribute log .*/smart/MODEL_X-SN_1\\.ata\\.csv: 3 queries\n")))
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("Attribute log .*/smart/MODEL_X-SN_1\\.ata\\.csv: 3 queries\n")))
         << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("    5  REALLOC_SECTOR_COUNT: value 100 -> 98, raw 0 -> 300  \\(" +
-                                                   time + " -> " + time + "\\)\n")))
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("    5  REALLOC_SECTOR_COUNT: value 100 -> 98, raw 0 -> 300  \\(" + time +
+                          " -> " + time + "\\)\n")))
         << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("  197  CURRENT_PENDING_SECTOR_COUNT: value 100 -> 100, raw 0 -> 0")))
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("  197  CURRENT_PENDING_SECTOR_COUNT: value 100 -> 100, raw 0 -> 0")))
         << r.out;
     EXPECT_EQ(r.out.find("TEMPERATURE"), std::string::npos);  // never changed
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("  " + time + "  reallocated 8  pending 2\n  " + time +
-                                                   "  reallocated 300  pending 0\n$")))
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("  " + time + "  reallocated 8  pending 2\n  " +
+                                                    time + "  reallocated 300  pending 0\n$")))
         << r.out;
 
     const test::CliRun json = run({"0", "--history", "--json"});
     EXPECT_NE(json.out.find("\"queries\": 3,"), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"reallocated\": 300, \"pending\": 0}"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"reallocated\": 300, \"pending\": 0}"), std::string::npos)
+        << json.out;
     EXPECT_EQ(run({"1", "--history"}).status, 4);
 }
 

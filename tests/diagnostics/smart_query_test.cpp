@@ -50,10 +50,14 @@ TEST(SmartCommandBlock, DriveHeadAddressesTheSlaveOnlyOutsideTheNtFamilyAndNever
         uint8_t driveHead;
     };
     const Case cases[] = {
-        {SmartCommand::Identify, 1, true, 0xA0},       {SmartCommand::ReadData, 3, true, 0xA0},
-        {SmartCommand::Identify, 0, false, 0xA0},      {SmartCommand::Identify, 1, false, 0xB0},
-        {SmartCommand::ReadData, 1, false, 0xB0},      {SmartCommand::ReadThresholds, 3, false, 0xB0},
-        {SmartCommand::ReadThresholds, 2, false, 0xA0}, {SmartCommand::Enable, 1, false, 0xA0},
+        {SmartCommand::Identify, 1, true, 0xA0},
+        {SmartCommand::ReadData, 3, true, 0xA0},
+        {SmartCommand::Identify, 0, false, 0xA0},
+        {SmartCommand::Identify, 1, false, 0xB0},
+        {SmartCommand::ReadData, 1, false, 0xB0},
+        {SmartCommand::ReadThresholds, 3, false, 0xB0},
+        {SmartCommand::ReadThresholds, 2, false, 0xA0},
+        {SmartCommand::Enable, 1, false, 0xA0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(smartCommandBlock(c.command, c.disk, c.nt)[kBlockDriveHead], c.driveHead)
@@ -62,7 +66,7 @@ TEST(SmartCommandBlock, DriveHeadAddressesTheSlaveOnlyOutsideTheNtFamilyAndNever
 }
 
 class SmartQueryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { load("yes"); }
 
     void load(const std::string& nt) {
@@ -75,7 +79,8 @@ protected:
         ASSERT_TRUE(loaded.platform) << loaded.error;
         inner_ = std::move(loaded.platform);
         platform_ = std::make_unique<test::ForwardingPlatform>(*inner_);
-        platform_->onOpenSmart = [this](std::string_view path, const OpenRequest& request) -> SmartOpenResult {
+        platform_->onOpenSmart = [this](std::string_view path,
+                                        const OpenRequest& request) -> SmartOpenResult {
             openedPath_ = std::string(path);
             openedRequest_ = request;
             if (openError_ != 0) return {nullptr, {openError_}};
@@ -104,7 +109,8 @@ TEST_F(SmartQueryTest, SendsTheWholeSequenceToThePhysicalDriveAndClosesIt) {
     EXPECT_EQ(openedPath_, R"(\\.\PhysicalDrive1)");
     EXPECT_EQ(openedRequest_.desiredAccess, kGenericRead | kGenericWrite);
     EXPECT_EQ(openedRequest_.creation, kOpenExisting);
-    EXPECT_EQ(log_->kinds(), (std::vector<std::string>{"version", "send", "receive", "receive", "receive"}));
+    EXPECT_EQ(log_->kinds(),
+              (std::vector<std::string>{"version", "send", "receive", "receive", "receive"}));
     const SmartCommandBlock enable = smartCommandBlock(SmartCommand::Enable, 1, true);
     EXPECT_EQ(log_->calls[1].block, std::vector<uint8_t>(enable.begin(), enable.end()));
     EXPECT_EQ(log_->calls[2].block[kBlockCommand], kAtaIdentifyDevice);
@@ -138,8 +144,12 @@ TEST_F(SmartQueryTest, EndsEarlyWhereTheDiskDoesNotAnswerAndStillClosesIt) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {[](ScriptedSmartTransport& t) { t.versionOk = false; }, SmartQueryEnd::NoVersion, {"version"}},
-        {[](ScriptedSmartTransport& t) { t.enableOk = false; }, SmartQueryEnd::NotEnabled, {"version", "send"}},
+        {[](ScriptedSmartTransport& t) { t.versionOk = false; },
+         SmartQueryEnd::NoVersion,
+         {"version"}},
+        {[](ScriptedSmartTransport& t) { t.enableOk = false; },
+         SmartQueryEnd::NotEnabled,
+         {"version", "send"}},
     };
     for (const Case& c : cases) {
         log_ = std::make_shared<SmartLog>();
@@ -157,7 +167,9 @@ TEST_F(SmartQueryTest, EndsEarlyWhereTheDiskDoesNotAnswerAndStillClosesIt) {
 }
 
 TEST_F(SmartQueryTest, AFailedIdentifyDoesNotStopTheQuery) {
-    script_ = [](ScriptedSmartTransport& t) { t.sectors[kSmartReadData] = test::attributeSector(test::sampleAttributes()); };
+    script_ = [](ScriptedSmartTransport& t) {
+        t.sectors[kSmartReadData] = test::attributeSector(test::sampleAttributes());
+    };
     const SmartQueryResult q = smartQuery(*platform_, 0);
     EXPECT_TRUE(q.complete());
     EXPECT_EQ(q.identify.read, SmartRead::Failed);
@@ -169,9 +181,12 @@ TEST_F(SmartQueryTest, AFailedIdentifyDoesNotStopTheQuery) {
 
 TEST_F(SmartQueryTest, AReplyWithAWrongChecksumIsNotDecoded) {
     script_ = [](ScriptedSmartTransport& t) {
-        t.sectors[kAtaIdentifyDevice] = test::withBadChecksum(test::identifySector(test::sampleIdentity()));
-        t.sectors[kSmartReadData] = test::withBadChecksum(test::attributeSector(test::sampleAttributes()));
-        t.sectors[kSmartReadThresholds] = test::withBadChecksum(test::thresholdSector(test::sampleThresholds()));
+        t.sectors[kAtaIdentifyDevice] =
+            test::withBadChecksum(test::identifySector(test::sampleIdentity()));
+        t.sectors[kSmartReadData] =
+            test::withBadChecksum(test::attributeSector(test::sampleAttributes()));
+        t.sectors[kSmartReadThresholds] =
+            test::withBadChecksum(test::thresholdSector(test::sampleThresholds()));
     };
     const SmartQueryResult q = smartQuery(*platform_, 0);
     EXPECT_EQ(q.identify.read, SmartRead::BadChecksum);

@@ -13,7 +13,11 @@ using test::identifySector;
 
 TEST(SwapPairs, ExchangesEveryPairAndBlanksALastOddCharacter) {
     const std::pair<std::string, std::string> cases[] = {
-        {"TS13", "ST31"}, {"abc", "ba "}, {"a", " "}, {"", ""}, {std::string("A\0B", 3), std::string("\0A ", 3)}};
+        {"TS13", "ST31"},
+        {"abc", "ba "},
+        {"a", " "},
+        {"", ""},
+        {std::string("A\0B", 3), std::string("\0A ", 3)}};
     for (const auto& [in, out] : cases) EXPECT_EQ(swapPairs(in), out) << in;
 }
 

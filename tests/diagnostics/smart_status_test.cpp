@@ -29,12 +29,14 @@ test::Recording movedRecording(std::size_t index, uint8_t value, uint64_t raw) {
 }
 
 class SmartStatusTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::writeRecording(temp_ / "rec/first.blob", test::sampleRecording());
-        test::writeRecording(temp_ / "rec/moved.blob", movedRecording(3, 98, 300));  // entry 3: attribute 5
+        test::writeRecording(temp_ / "rec/moved.blob",
+                             movedRecording(3, 98, 300));  // entry 3: attribute 5
         test::MachineBuilder machine(temp_.path());
-        machine.addDisk(0, 16065 * 4, {}, {{"smart", "rec/first.blob, rec/moved.blob, rec/first.blob"}});
+        machine.addDisk(0, 16065 * 4, {},
+                        {{"smart", "rec/first.blob, rec/moved.blob, rec/first.blob"}});
         machine.addDisk(1, 16065 * 2);
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(temp_.path().string());
@@ -86,11 +88,13 @@ TEST_F(SmartStatusTest, EveryQueryGoesToTheDrivesAttributeLog) {
     for (int d = 0; d < 3; ++d) EXPECT_TRUE(query(0, kFirstDay + days{d}).logged);
     const std::string log = test::readText(temp_ / "smart/ST3500418AS-5VM1ABCD.ata.csv");
     std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
+         start = end + 1) {
         lines.push_back(log.substr(start, end - start));
     }
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(lines[1].starts_with("2024-01-02 00:00:00;\t1;117;158512904;\t3;96;0;\t4;100;1087;\t5;98;300;\t"))
+    EXPECT_TRUE(lines[1].starts_with(
+        "2024-01-02 00:00:00;\t1;117;158512904;\t3;96;0;\t4;100;1087;\t5;98;300;\t"))
         << lines[1];
     EXPECT_TRUE(lines[2].find("\t5;100;0;\t") != std::string::npos) << lines[2];
 }
@@ -128,7 +132,8 @@ TEST_F(SmartStatusTest, TheDiskListsTextChoosesTheDisk) {
     ASSERT_TRUE(zero);
     EXPECT_TRUE(zero->evaluation);
     for (const char* noDisk : {"x", "00", "-1"}) {
-        const std::optional<SmartStatus> none = querySmartStatus(*platform_, messages_, noDisk, kFirstDay);
+        const std::optional<SmartStatus> none =
+            querySmartStatus(*platform_, messages_, noDisk, kFirstDay);
         ASSERT_TRUE(none);
         EXPECT_EQ(none->query.end, SmartQueryEnd::NotOpened) << noDisk;
         EXPECT_EQ(none->totalSectors, 0);

@@ -46,7 +46,8 @@ TEST(CliDiskCopy, CopiesWithTheRunsLogOnStderr) {
                            "Blocks not read:0 (64 sectors/block)\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("It is advised to perform this operation in safe mode"), std::string::npos);
+    EXPECT_NE(run.err.find("It is advised to perform this operation in safe mode"),
+              std::string::npos);
     EXPECT_EQ(test::readAt(m.target, 0, 128 * 512), test::patternSectors(0, 128));
 }
 
@@ -60,20 +61,45 @@ TEST(CliDiskCopy, RefusalsAndStatuses) {
         bool written;
     };
     const Case cases[] = {
-        {"same disk", {"0", "0", "--yes"}, {}, 1, "error: Source and destination disk are the same disk!\n", false},
+        {"same disk",
+         {"0", "0", "--yes"},
+         {},
+         1,
+         "error: Source and destination disk are the same disk!\n",
+         false},
         // "01" is no disk number: it must not name disk 1 past the same-disk check.
-        {"same disk with a leading zero", {"1", "01", "--yes"}, {}, 1,
-         "error: Source and destination disk parameters do not allow copying!\n", false},
-        {"too large", {"0", "2", "--yes"}, {}, 1,
-         "error: Source and destination disk parameters do not allow copying!\n", false},
-        {"unreadable block", {"0", "1", "--yes"}, {{"unreadable", "70"}}, 3,
-         "error: One or more errors occurred while reading the drive! \n", true},
+        {"same disk with a leading zero",
+         {"1", "01", "--yes"},
+         {},
+         1,
+         "error: Source and destination disk parameters do not allow copying!\n",
+         false},
+        {"too large",
+         {"0", "2", "--yes"},
+         {},
+         1,
+         "error: Source and destination disk parameters do not allow copying!\n",
+         false},
+        {"unreadable block",
+         {"0", "1", "--yes"},
+         {{"unreadable", "70"}},
+         3,
+         "error: One or more errors occurred while reading the drive! \n",
+         true},
         {"one disk", {"0"}, {}, 2, "usage: sectorama-cli disk copy SRC DST [--yes]\n", false},
         // A disk that is not there has a geometry of zeros: too small for anything.
-        {"no such destination", {"0", "7", "--yes"}, {}, 1,
-         "error: Source and destination disk parameters do not allow copying!\n", false},
-        {"source refuses to open", {"0", "1", "--yes"}, {{"open", "denied"}}, 1,
-         "error: Error opening the drive.\nClose some applications and try again.\n", false},
+        {"no such destination",
+         {"0", "7", "--yes"},
+         {},
+         1,
+         "error: Source and destination disk parameters do not allow copying!\n",
+         false},
+        {"source refuses to open",
+         {"0", "1", "--yes"},
+         {{"open", "denied"}},
+         1,
+         "error: Error opening the drive.\nClose some applications and try again.\n",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +117,8 @@ TEST(CliDiskCopy, WithoutYesAndWithoutATerminalNothingIsWritten) {
     Machine m;
     test::CliProcess child({"--machine", m.path(), "disk", "copy", "0", "1"});
     EXPECT_EQ(child.finish(), 1) << child.err();
-    EXPECT_NE(child.err().find("(no terminal to answer; use --yes) cancelled"), std::string::npos) << child.err();
+    EXPECT_NE(child.err().find("(no terminal to answer; use --yes) cancelled"), std::string::npos)
+        << child.err();
     EXPECT_EQ(test::readAt(m.target, 0, 128 * 512), std::vector<uint8_t>(128 * 512, 0x5A));
 }
 
@@ -106,7 +133,8 @@ TEST(CliDiskCopy, CtrlCAbortsAfterTheCurrentBlock) {
     ASSERT_TRUE(child.waitFor("Blocks to read:2442131\n")) << child.err();
     child.signal(SIGINT);
     EXPECT_EQ(child.finish(), 3) << child.err();
-    EXPECT_NE(child.err().find("count = 2442132\n1\nrest bytes: 512\n"), std::string::npos) << child.err();
+    EXPECT_NE(child.err().find("count = 2442132\n1\nrest bytes: 512\n"), std::string::npos)
+        << child.err();
     EXPECT_NE(child.err().find("Blocks not read:"), std::string::npos);
 }
 

@@ -16,7 +16,8 @@ using test::ScriptedMessages;
 using test::TempDir;
 
 // Disks with the given geometries ("C/H/S") on tiny images.
-std::unique_ptr<Platform> machineWith(const TempDir& dir, const std::vector<std::string>& geometries,
+std::unique_ptr<Platform> machineWith(const TempDir& dir,
+                                      const std::vector<std::string>& geometries,
                                       bool safeMode = false) {
     MachineBuilder machine(dir.path());
     if (safeMode) machine.setMachine("safe_mode", "yes");
@@ -76,7 +77,9 @@ TEST(CopyPanel, TheTotalIsTheDisksRealCapacity) {
     showDestinationValues(*platform, messages, panel);
     EXPECT_EQ(panel.destination.cyl, "38");
     EXPECT_EQ(panel.destination.tot, "612352");
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
+    EXPECT_EQ(
+        messages.texts(),
+        (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
     EXPECT_FALSE(panel.Command27);
 
     panel.Phdestination = "2";
@@ -98,8 +101,20 @@ TEST(CopyPanel, PairChecks) {
     const std::string tooLarge = "Source and destination disk parameters do not allow copying!";
     const std::string same = "Source and destination disk are the same disk!";
     const Case cases[] = {
-        {"one cylinder too many", {"9729/255/63", "9728/255/63"}, "0", "1", false, {{}, {tooLarge}}, false},
-        {"destination fetched first", {"9729/255/63", "9728/255/63"}, "0", "1", true, {{}, {tooLarge}}, false},
+        {"one cylinder too many",
+         {"9729/255/63", "9728/255/63"},
+         "0",
+         "1",
+         false,
+         {{}, {tooLarge}},
+         false},
+        {"destination fetched first",
+         {"9729/255/63", "9728/255/63"},
+         "0",
+         "1",
+         true,
+         {{}, {tooLarge}},
+         false},
         {"equal geometry", {"9728/255/63", "9728/255/63"}, "0", "1", false, {{}, {}}, true},
         {"smaller source", {"9728/255/63", "9729/255/63"}, "0", "1", false, {{}, {}}, true},
         {"same disk", {"9728/255/63"}, "0", "0", false, {{same}, {same}}, false},
@@ -118,7 +133,8 @@ TEST(CopyPanel, PairChecks) {
             } else {
                 showDestinationValues(*platform, messages, panel);
             }
-            EXPECT_EQ(messages.texts(), c.messagesPerClick[static_cast<std::size_t>(click)]) << "click " << click;
+            EXPECT_EQ(messages.texts(), c.messagesPerClick[static_cast<std::size_t>(click)])
+                << "click " << click;
             for (const auto& m : messages.shown) EXPECT_EQ(m.icon, MsgIcon::Error);
         }
         EXPECT_EQ(panel.Command27, c.next);
@@ -161,7 +177,9 @@ TEST(CopyPanel, NextWarnsOutsideSafeMode) {
     {
         ScriptedMessages messages;
         EXPECT_FALSE(diskCopyNext(*normalPlatform, messages, panel));
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select a source and destination disk first! "}));
+        EXPECT_EQ(
+            messages.texts(),
+            (std::vector<std::string>{"Please select a source and destination disk first! "}));
     }
     panel.Phsource = "0";
     panel.Phdestination = "1";
@@ -171,7 +189,8 @@ TEST(CopyPanel, NextWarnsOutsideSafeMode) {
         EXPECT_EQ(diskCopyNext(*normalPlatform, messages, panel), answer == MsgAnswer::Ok);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text,
-                  "It is advised to perform this operation in safe mode,\r\ncontinueing may lead to undesired "
+                  "It is advised to perform this operation in safe mode,\r\ncontinueing may lead "
+                  "to undesired "
                   "results!\r\n\r\nPress OK to continue anyway.");
         EXPECT_EQ(messages.shown[0].title, "Warning!");
         EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);

@@ -21,7 +21,8 @@ using test::TempDir;
 
 // Disk 0 holds the pattern; disk 1 is filled with 0x5A, the "old contents".
 struct Scenario {
-    Scenario(uint64_t sourceSectors, uint64_t targetSectors, std::map<std::string, std::string> sourceKeys = {},
+    Scenario(uint64_t sourceSectors, uint64_t targetSectors,
+             std::map<std::string, std::string> sourceKeys = {},
              std::map<std::string, std::string> targetKeys = {}) {
         MachineBuilder machine(dir.path());
         machine.addDisk(0, sourceSectors, {}, sourceKeys);
@@ -36,8 +37,12 @@ struct Scenario {
         panel.Phsource = "0";
         panel.Phdestination = "1";
     }
-    OperationRun run() { return runDiskCopy(*platform, messages, view, handles, panel, diskcopied); }
-    bool logHas(const std::string& text) const { return view.text().find(text) != std::string::npos; }
+    OperationRun run() {
+        return runDiskCopy(*platform, messages, view, handles, panel, diskcopied);
+    }
+    bool logHas(const std::string& text) const {
+        return view.text().find(text) != std::string::npos;
+    }
 
     TempDir dir;
     std::filesystem::path target;
@@ -49,18 +54,22 @@ struct Scenario {
     std::string diskcopied;
 };
 
-// The 80 GB disk of the worked example and one past 2 TiB, counted without copying them: an abort before the
-// first block makes it the last.
+// The 80 GB disk of the worked example and one past 2 TiB, counted without copying them: an abort
+// before the first block makes it the last.
 TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
     struct Case {
         const char* total;
         const char* lines;
     };
     const Case cases[] = {
-        {"156296385", "Number of sectors to image: 156296385\r\nBlocks to read:2442131\r\ncount = 2442132\r\n1\r\n"
-                      "rest bytes: 512\r\nrest bytes read:512\r\n"},
-        {"4294977750", "Number of sectors to image: 4294977750\r\nBlocks to read:67109027\r\ncount = 67109028\r\n22\r\n"
-                       "rest bytes: 11264\r\nrest bytes read:11264\r\n"},
+        {"156296385",
+         "Number of sectors to image: 156296385\r\nBlocks to read:2442131\r\ncount = "
+         "2442132\r\n1\r\n"
+         "rest bytes: 512\r\nrest bytes read:512\r\n"},
+        {"4294977750",
+         "Number of sectors to image: 4294977750\r\nBlocks to read:67109027\r\ncount = "
+         "67109028\r\n22\r\n"
+         "rest bytes: 11264\r\nrest bytes read:11264\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
@@ -79,10 +88,12 @@ TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
                       "Flushing cache request sent ... \r\n"
                       "Closing file request sent ... \r\n"
                       "Blocks not read:0 (64 sectors/block)\r\n");
-        EXPECT_EQ(s.view.statuses,
-                  (std::vector<std::string>{"Trying to open source drive ... ", "Try locking drive for exclusive access ... ",
-                                            "Trying to open destination drive ... ",
-                                            "Try locking drive for exclusive access ... ", "Copying disk ... ", "Ready."}));
+        EXPECT_EQ(
+            s.view.statuses,
+            (std::vector<std::string>{
+                "Trying to open source drive ... ", "Try locking drive for exclusive access ... ",
+                "Trying to open destination drive ... ",
+                "Try locking drive for exclusive access ... ", "Copying disk ... ", "Ready."}));
         const uint64_t copied = 64 + std::stoull(c.total) % 64;
         EXPECT_EQ(readAt(s.target, 0, copied * 512), patternSectors(0, copied));
         EXPECT_EQ(readAt(s.target, copied * 512, 512), std::vector<uint8_t>(512, 0x5A));
@@ -102,14 +113,18 @@ TEST(DiskCopy, UnreadableAndUnwritableBlocksAreCountedAndReported) {
     EXPECT_EQ(readAt(s.target, 0, 64 * 512), patternSectors(0, 64));
     EXPECT_EQ(readAt(s.target, 64 * 512, 64 * 512), std::vector<uint8_t>(64 * 512, 0xF6));
     EXPECT_EQ(readAt(s.target, 128 * 512, 64 * 512), patternSectors(128, 64));
-    EXPECT_EQ(readAt(s.target, 200 * 512, 512), std::vector<uint8_t>(512, 0x5A));  // the write stopped there
+    EXPECT_EQ(readAt(s.target, 200 * 512, 512),
+              std::vector<uint8_t>(512, 0x5A));  // the write stopped there
     EXPECT_EQ(readAt(s.target, 256 * 512, 64 * 512), patternSectors(256, 64));
-    EXPECT_EQ(readAt(s.target, 320 * 512, 80 * 512), std::vector<uint8_t>(80 * 512, 0x5A));  // beyond S: untouched
-    EXPECT_TRUE(s.logHas("count = 6\r\n0\r\nFlushing cache request sent ... \r\nClosing file request sent ... \r\n"
-                         "Blocks not read:1 (64 sectors/block)\r\nBlocks not written:1 (64 sectors/block)\r\n"))
+    EXPECT_EQ(readAt(s.target, 320 * 512, 80 * 512),
+              std::vector<uint8_t>(80 * 512, 0x5A));  // beyond S: untouched
+    EXPECT_TRUE(s.logHas(
+        "count = 6\r\n0\r\nFlushing cache request sent ... \r\nClosing file request sent ... \r\n"
+        "Blocks not read:1 (64 sectors/block)\r\nBlocks not written:1 (64 sectors/block)\r\n"))
         << s.view.text();
-    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while reading the drive! ",
-                                                            "One or more errors occurred while writing! "}));
+    EXPECT_EQ(s.messages.texts(),
+              (std::vector<std::string>{"One or more errors occurred while reading the drive! ",
+                                        "One or more errors occurred while writing! "}));
     ASSERT_TRUE(result.transfer);
     EXPECT_EQ(result.transfer->blocksNotRead, 1);
     EXPECT_EQ(result.transfer->blocksNotWritten, 1);
@@ -117,10 +132,13 @@ TEST(DiskCopy, UnreadableAndUnwritableBlocksAreCountedAndReported) {
 
 // A destination that claims more than it holds (its image ends at sector 100).
 TEST(DiskCopy, WritesBeyondTheDestinationsEndAreCounted) {
-    Scenario s(200, 100, {}, {{"geometry", "1/4/50"}});  // block 2 half fits, block 3 and the remainder not at all
+    Scenario s(
+        200, 100, {},
+        {{"geometry", "1/4/50"}});  // block 2 half fits, block 3 and the remainder not at all
     s.panel.source.tot = "200";
     s.run();
-    EXPECT_TRUE(s.logHas("Blocks not read:0 (64 sectors/block)\r\nBlocks not written:3 (64 sectors/block)\r\n"))
+    EXPECT_TRUE(s.logHas(
+        "Blocks not read:0 (64 sectors/block)\r\nBlocks not written:3 (64 sectors/block)\r\n"))
         << s.view.text();
 }
 
@@ -128,15 +146,18 @@ TEST(DiskCopy, AFailedOpenClosesTheWindowAndWritesNothing) {
     for (const char* side : {"source", "destination"}) {
         SCOPED_TRACE(side);
         const bool source = std::string(side) == "source";
-        Scenario s(128, 128, source ? std::map<std::string, std::string>{{"open", "denied"}}
-                                    : std::map<std::string, std::string>{},
-                   source ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"open", "denied"}});
+        Scenario s(128, 128,
+                   source ? std::map<std::string, std::string>{{"open", "denied"}}
+                          : std::map<std::string, std::string>{},
+                   source ? std::map<std::string, std::string>{}
+                          : std::map<std::string, std::string>{{"open", "denied"}});
         s.panel.source.tot = "128";
         const OperationRun result = s.run();
         EXPECT_EQ(result.end, RunEnd::CloseWindow);
         EXPECT_FALSE(result.transfer);
         EXPECT_EQ(s.messages.texts(),
-                  (std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."}));
+                  (std::vector<std::string>{
+                      "Error opening the drive.\r\nClose some applications and try again."}));
         EXPECT_EQ(s.diskcopied, "");
         EXPECT_FALSE(s.handles.sourceHandle);
         EXPECT_FALSE(s.handles.targetHandle);
@@ -153,7 +174,8 @@ TEST(DiskCopy, TheSameDiskOnBothSidesIsNeverCopied) {
     const OperationRun result = s.run();
     EXPECT_EQ(result.end, RunEnd::Ready);
     EXPECT_FALSE(result.transfer);
-    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"Source and destination disk are the same disk!"}));
+    EXPECT_EQ(s.messages.texts(),
+              (std::vector<std::string>{"Source and destination disk are the same disk!"}));
     EXPECT_TRUE(s.view.lines.empty());
     EXPECT_EQ(s.diskcopied, "");
 }
@@ -182,9 +204,12 @@ TEST(DiskCopy, TheRunRepeatsTheSizeCheckOnTheDisksItCopies) {
     RecordingView view;
     DiskCopyHandles handles;
     std::string diskcopied;
-    const OperationRun result = runDiskCopy(*loaded.platform, messages, view, handles, panel, diskcopied);
+    const OperationRun result =
+        runDiskCopy(*loaded.platform, messages, view, handles, panel, diskcopied);
     EXPECT_FALSE(result.transfer);
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
+    EXPECT_EQ(
+        messages.texts(),
+        (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
     EXPECT_EQ(readAt(machine.diskImage(2), 0, 128 * 512), std::vector<uint8_t>(128 * 512, 0));
     EXPECT_EQ(diskcopied, "");
     EXPECT_FALSE(handles.sourceHandle);
@@ -225,12 +250,15 @@ TEST(DiskCopy, ADestinationInUseIsNotWritten) {
         panel.Phdestination = "1";
         panel.source.tot = "128";
         std::string diskcopied;
-        const OperationRun result = runDiskCopy(*loaded.platform, messages, view, handles, panel, diskcopied);
+        const OperationRun result =
+            runDiskCopy(*loaded.platform, messages, view, handles, panel, diskcopied);
         EXPECT_FALSE(result.transfer);
         EXPECT_EQ(readAt(machine.diskImage(1), 0, 128 * 512), before);
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_NE(messages.shown[0].text.find(R"(\.\PhysicalDrive1)"), std::string::npos) << messages.shown[0].text;
-        EXPECT_NE(messages.shown[0].text.find(c.reason), std::string::npos) << messages.shown[0].text;
+        EXPECT_NE(messages.shown[0].text.find(R"(\.\PhysicalDrive1)"), std::string::npos)
+            << messages.shown[0].text;
+        EXPECT_NE(messages.shown[0].text.find(c.reason), std::string::npos)
+            << messages.shown[0].text;
         EXPECT_EQ(diskcopied, "");
         EXPECT_FALSE(handles.sourceHandle);
         EXPECT_FALSE(handles.targetHandle);

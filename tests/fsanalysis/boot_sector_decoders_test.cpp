@@ -21,14 +21,23 @@ SectorFixture fat16Sector() {
     SectorFixture s;
     s.text(3, "MSDOS5.0").put16(11, 512).put8(13, 64).put16(14, 1).put8(16, 2).put16(17, 512);
     s.put16(19, 0).put8(21, 0xF8).put16(22, 256).put16(24, 63).put16(26, 255).put32(28, 63);
-    s.put32(32, 4194304).put8(36, 0x80).put32(39, 0x1234ABCD).text(43, "NO NAME    ").text(54, "FAT16   ");
+    s.put32(32, 4194304)
+        .put8(36, 0x80)
+        .put32(39, 0x1234ABCD)
+        .text(43, "NO NAME    ")
+        .text(54, "FAT16   ");
     return s;
 }
 
 SectorFixture fat32Sector() {
     SectorFixture s;
     s.text(3, "MSWIN4.1").put16(11, 512).put8(13, 8).put16(14, 32).put8(16, 2).put8(21, 0xF8);
-    s.put16(24, 63).put16(26, 255).put32(28, 2048).put32(32, 1024000).put32(36, 8000).put16(40, 0x0080);
+    s.put16(24, 63)
+        .put16(26, 255)
+        .put32(28, 2048)
+        .put32(32, 1024000)
+        .put32(36, 8000)
+        .put16(40, 0x0080);
     s.put16(42, 0x0100).put32(44, 2).put16(48, 1).put16(50, 6).put8(64, 0x80).put32(67, 0x00012345);
     s.text(71, "DATA       ").text(82, "FAT32   ");
     return s;
@@ -36,7 +45,12 @@ SectorFixture fat32Sector() {
 
 SectorFixture ntfsSector() {
     SectorFixture s;
-    s.text(3, "NTFS    ").put16(11, 512).put8(13, 8).put8(21, 0xF8).put16(24, 0xFFFF).put16(26, 255);
+    s.text(3, "NTFS    ")
+        .put16(11, 512)
+        .put8(13, 8)
+        .put8(21, 0xF8)
+        .put16(24, 0xFFFF)
+        .put16(26, 255);
     s.put64(40, 156296322).put64(48, 786432).put64(56, 2).put32(64, 0xF6).put32(68, 1);
     s.put64(72, 0x1122334499BCDEF0ull);
     return s;
@@ -50,8 +64,8 @@ struct Decoded {
 
 using DecoderFn = std::optional<ImageOptionCaptions> (*)(BootSector, DecoderOutputs&);
 
-Decoded decode(DecoderFn fn, const SectorFixture& sector, Panel shown, const std::string& usedEnd = "0",
-               const std::string& point = ".") {
+Decoded decode(DecoderFn fn, const SectorFixture& sector, Panel shown,
+               const std::string& usedEnd = "0", const std::string& point = ".") {
     Decoded d;
     d.state.usedClustersEnd = usedEnd;
     DecoderOutputs out{shown, d.state, d.rows, point};
@@ -95,12 +109,27 @@ TEST(DecodeFat, ListsItsSixteenRowsInTableOrderWithTheirFormats) {
 
 TEST(DecodeFat32, ListsItsTwentyOneRowsWithoutTheFat16Rows) {
     const Decoded d = decode(decodeFat32, fat32Sector(), Panel::None);
-    const std::vector<std::string> captions{
-        "OEM name", "Bytes per Sector", "Sectors per cluster", "Reserved sectors", "Number of copies of FAT",
-        "Media Descriptor", "Sectors per track", "Number of heads", "Number of hidden sectors", "Number of sectors",
-        "Number of sectors per FAT", "Active FAT copy", "FAT mirroring enabled", "Drive Version",
-        "Root Directory cluster number", "File System Information sector", "Backup boot sector number",
-        "Drive number", "Serial number", "Volume name", "FAT name"};
+    const std::vector<std::string> captions{"OEM name",
+                                            "Bytes per Sector",
+                                            "Sectors per cluster",
+                                            "Reserved sectors",
+                                            "Number of copies of FAT",
+                                            "Media Descriptor",
+                                            "Sectors per track",
+                                            "Number of heads",
+                                            "Number of hidden sectors",
+                                            "Number of sectors",
+                                            "Number of sectors per FAT",
+                                            "Active FAT copy",
+                                            "FAT mirroring enabled",
+                                            "Drive Version",
+                                            "Root Directory cluster number",
+                                            "File System Information sector",
+                                            "Backup boot sector number",
+                                            "Drive number",
+                                            "Serial number",
+                                            "Volume name",
+                                            "FAT name"};
     ASSERT_EQ(d.rows.size(), captions.size());
     for (std::size_t i = 0; i < captions.size(); ++i) EXPECT_EQ(d.rows[i].caption, captions[i]);
     EXPECT_EQ(row(d, "Number of sectors"), "1024000");
@@ -114,8 +143,8 @@ TEST(DecodeFat32, ShowsExtendedFlagsAndVersion) {
         const char* active;
         const char* mirroring;
     };
-    for (const Case& c : {Case{0x0080, "0", "False"}, Case{0x0001, "1", "True"}, Case{0x008F, "15", "False"},
-                          Case{0xFF12, "2", "True"}}) {
+    for (const Case& c : {Case{0x0080, "0", "False"}, Case{0x0001, "1", "True"},
+                          Case{0x008F, "15", "False"}, Case{0xFF12, "2", "True"}}) {
         SectorFixture s = fat32Sector();
         s.put16(40, c.flags);
         const Decoded d = decode(decodeFat32, s, Panel::None);
@@ -180,7 +209,8 @@ TEST(PanelOutputs, ThirtyTwoBitTotalsOfOneTebibyteAndMoreAreCountedWhole) {
     fat16.put16(19, 0).put32(32, 3000000000u);
     SectorFixture fat32 = fat32Sector();
     fat32.put32(32, 3000000000u);
-    for (const auto& [fn, sector] : {std::pair<DecoderFn, SectorFixture>{decodeFat, fat16}, {decodeFat32, fat32}}) {
+    for (const auto& [fn, sector] :
+         {std::pair<DecoderFn, SectorFixture>{decodeFat, fat16}, {decodeFat32, fat32}}) {
         const Decoded created = decode(fn, sector, Panel::Create, "");
         EXPECT_EQ(created.state.txtImCompl, "3000000000");
         EXPECT_EQ(created.state.txtImCutt, "3000000000");
@@ -249,8 +279,9 @@ TEST(PanelOutputs, CountsAreIn512ByteSectorsWhateverTheVolumesSectorSize) {
         EXPECT_EQ(created.state.txtImCutt, c.truncated);
         EXPECT_EQ(decode(c.fn, sector, Panel::Restore).state.DestSize, c.complete);
         EXPECT_EQ(row(created, "Bytes per Sector"), std::to_string(c.bytesPerSector));
-        EXPECT_EQ(row(created, c.fn == decodeNtfs ? "Sectors in storage unit" : "Number of sectors"),
-                  c.fn == decodeNtfs ? "156296322" : (c.fn == decodeFat ? "4194304" : "1024000"));
+        EXPECT_EQ(
+            row(created, c.fn == decodeNtfs ? "Sectors in storage unit" : "Number of sectors"),
+            c.fn == decodeNtfs ? "156296322" : (c.fn == decodeFat ? "4194304" : "1024000"));
     }
     // A field that is no sector size counts as 512 bytes, as before it was read.
     SectorFixture damaged = fat32Sector();
@@ -264,7 +295,8 @@ TEST(PanelOutputs, DestSizeGoesBackIntoTheVolumesOwnSectors) {
     for (const uint16_t bytes : {512, 1024, 4096}) {
         SectorFixture sector = ntfsSector();
         sector.put16(11, bytes);
-        const uint64_t destSize = std::stoull(decode(decodeNtfs, sector, Panel::Restore).state.DestSize);
+        const uint64_t destSize =
+            std::stoull(decode(decodeNtfs, sector, Panel::Restore).state.DestSize);
         EXPECT_EQ(toVolumeSectors(destSize, bytes), 156296322u) << bytes;
     }
     EXPECT_EQ(toVolumeSectors(15, 4096), 1u) << "only whole sectors of the volume fit";
@@ -282,8 +314,9 @@ TEST(CreatePanelOutputs, NtfsClustersAboveSixtyFourKibibytesAreReadAsTheirExpone
     };
     // 0x80 is still a count; 0xF7 with 4096-byte sectors is a 2 MiB cluster; 0 and 0x81 name no
     // cluster size, so nothing is cut.
-    for (const Case& c : {Case{0x80, 512, "128000"}, Case{0xF8, 512, "256000"}, Case{0xF4, 512, "4096000"},
-                          Case{0xF7, 4096, "4096000"}, Case{0, 512, "156296322"}, Case{0x81, 512, "156296322"}}) {
+    for (const Case& c :
+         {Case{0x80, 512, "128000"}, Case{0xF8, 512, "256000"}, Case{0xF4, 512, "4096000"},
+          Case{0xF7, 4096, "4096000"}, Case{0, 512, "156296322"}, Case{0x81, 512, "156296322"}}) {
         SectorFixture sector = ntfsSector();
         sector.put8(13, c.field).put16(11, c.bytesPerSector);
         const Decoded d = decode(decodeNtfs, sector, Panel::Create, "1000");
@@ -341,13 +374,15 @@ TEST(Decoders, AppendToTheListWithoutClearingIt) {
 }
 
 class DecodeBootSector : public ::testing::Test {
-protected:
+  protected:
     // One volume per reported name; the image content does not matter with a fixed name.
     void SetUp() override {
         test::MachineBuilder machine(dir.path());
         std::ofstream(dir / "blank.img", std::ios::binary) << std::string(64 * 512, '\0');
-        const std::pair<char, const char*> names[] = {{'c', "ntfs"}, {'d', "Fat16"}, {'e', "CDFS"}, {'f', "FAT"}};
-        for (const auto& [letter, name] : names) machine.addImageVolume(letter, dir / "blank.img", {{"fs", name}});
+        const std::pair<char, const char*> names[] = {
+            {'c', "ntfs"}, {'d', "Fat16"}, {'e', "CDFS"}, {'f', "FAT"}};
+        for (const auto& [letter, name] : names)
+            machine.addImageVolume(letter, dir / "blank.img", {{"fs", name}});
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         ASSERT_TRUE(loaded.platform) << loaded.error;
@@ -363,7 +398,9 @@ TEST_F(DecodeBootSector, ChoosesTheDecoderByTheUpperCasedNameAndClearsTheListFir
         const SectorFixture sector;
         std::size_t rows;
     };
-    const Case cases[] = {{"c:", ntfsSector(), 12}, {"d:", fat16Sector(), 16}, {"f:", fat32Sector(), 16},
+    const Case cases[] = {{"c:", ntfsSector(), 12},
+                          {"d:", fat16Sector(), 16},
+                          {"f:", fat32Sector(), 16},
                           {"e:", ntfsSector(), 0}};
     for (const Case& c : cases) {
         MainState state;

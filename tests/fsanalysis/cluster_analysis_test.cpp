@@ -46,7 +46,8 @@ class RealVolumeAnalysis : public ::testing::TestWithParam<RealVolume> {};
 // Every used cluster counted (W = N), and a truncated image that still holds every file.
 TEST_P(RealVolumeAnalysis, CountsAsTheToolsDoAndTruncatesBehindTheLastUsedCluster) {
     const RealVolume& v = GetParam();
-    if (const std::string missing = test::missingToolFor(v); !missing.empty()) GTEST_SKIP() << missing;
+    if (const std::string missing = test::missingToolFor(v); !missing.empty())
+        GTEST_SKIP() << missing;
     TempDir dir;
     const auto image = dir / "volume.img";
     ASSERT_EQ(test::makeVolume(image, v), "");
@@ -72,13 +73,15 @@ TEST_P(RealVolumeAnalysis, CountsAsTheToolsDoAndTruncatesBehindTheLastUsedCluste
 
     Analysis window;
     window.run(*platform, "c:");
-    EXPECT_EQ(window.state.txtImCutt, all.state.txtImCutt) << "the truncated count does not depend on the map";
+    EXPECT_EQ(window.state.txtImCutt, all.state.txtImCutt)
+        << "the truncated count does not depend on the map";
     EXPECT_EQ(window.state.Text6, all.state.Text6);
 
     const auto cut = test::truncatedCopy(image, test::fieldCountOf(window.state.txtImCutt));
     for (const FillStep& file : test::remainingFiles(*v.fill)) {
         // Compared as a whole: the files are too long to print.
-        EXPECT_TRUE(test::readBack(cut, file.name, v.ntfs, v.access) == test::fileContent(file.name, file.bytes))
+        EXPECT_TRUE(test::readBack(cut, file.name, v.ntfs, v.access) ==
+                    test::fileContent(file.name, file.bytes))
             << file.name << " is not whole in an image of " << window.state.txtImCutt << " sectors";
     }
 }
@@ -90,10 +93,25 @@ const RealVolume kAnalysed[] = {
     {"Fat32", false, 32, 40000, {"-s", "1"}, &test::kFragmentedFill, "FAT32", 21},
     {"Ntfs", true, 0, 64, {}, &test::kFragmentedFill, "NTFS", 12},
     // FAT32 by its layout though it has fewer clusters than FAT32 usually has.
-    {"Fat32Small", false, 32, 102400, {"-s", "8"}, &test::kFragmentedFill, "FAT32", 21, test::FatAccess::fusefat},
+    {"Fat32Small",
+     false,
+     32,
+     102400,
+     {"-s", "8"},
+     &test::kFragmentedFill,
+     "FAT32",
+     21,
+     test::FatAccess::fusefat},
     {"Fat12Sectors4096", false, 12, 8192, {"-S", "4096"}, &test::kFragmentedFill, "FAT", 16},
     {"Fat16Sectors4096", false, 16, 65536, {"-S", "4096"}, &test::kFragmentedFill, "FAT", 16},
-    {"Fat32SmallSectors4096", false, 32, 40960, {"-S", "4096", "-s", "1"}, &test::kFragmentedFill, "FAT32", 21,
+    {"Fat32SmallSectors4096",
+     false,
+     32,
+     40960,
+     {"-S", "4096", "-s", "1"},
+     &test::kFragmentedFill,
+     "FAT32",
+     21,
      test::FatAccess::fusefat},
     {"NtfsSectors4096", true, 0, 64, {"-s", "4096"}, &test::kFragmentedFill, "NTFS", 12},
     {"NtfsClusters128K", true, 0, 32, {"-c", "131072"}, &test::kFragmentedFill, "NTFS", 12},
@@ -115,7 +133,8 @@ void putRootEntries(const std::filesystem::path& image, uint16_t entries) {
 // sectors (mtools, fusefat), so the volume is made with a root of 112 entries (7 sectors), the
 // count 100 is written in for the analysis, and 112 put back for mtools to read the copy.
 TEST(RootDirectoryOfPartSectors, TruncatedImageKeepsTheLastSectorOfTheLastUsedCluster) {
-    if (auto missing = test::missingTool({"mkfs.vfat", "mcopy"}); !missing.empty()) GTEST_SKIP() << missing;
+    if (auto missing = test::missingTool({"mkfs.vfat", "mcopy"}); !missing.empty())
+        GTEST_SKIP() << missing;
     TempDir dir;
     const auto image = dir / "a.img";
     const std::vector<FillStep> files{{"a.bin", 40 * 2048}, {"b.bin", 30 * 2048}};
@@ -131,13 +150,15 @@ TEST(RootDirectoryOfPartSectors, TruncatedImageKeepsTheLastSectorOfTheLastUsedCl
     const auto cut = test::truncatedCopy(image, test::fieldCountOf(a.state.txtImCutt));
     putRootEntries(cut, 112);
     for (const FillStep& file : files) {
-        EXPECT_TRUE(test::readBack(cut, file.name, false) == test::fileContent(file.name, file.bytes))
+        EXPECT_TRUE(test::readBack(cut, file.name, false) ==
+                    test::fileContent(file.name, file.bytes))
             << file.name << " is not whole in an image of " << a.state.txtImCutt << " sectors";
     }
 }
 
 TEST(FewerBitmapBytesThanColumns, IsAnalysedWithAllColumnsFree) {
-    if (auto missing = test::missingTool({"mkfs.vfat", "mcopy"}); !missing.empty()) GTEST_SKIP() << missing;
+    if (auto missing = test::missingTool({"mkfs.vfat", "mcopy"}); !missing.empty())
+        GTEST_SKIP() << missing;
     TempDir dir;
     ASSERT_EQ(test::makeFatVolume(dir / "a.img", 12, 1440, {{"x.bin", 700000}}), "");
     MachineBuilder(dir.path()).addImageVolume('c', dir / "a.img").write();
@@ -157,9 +178,10 @@ TEST(FewerBitmapBytesThanColumns, IsAnalysedWithAllColumnsFree) {
 // FAT16 volumes of three layouts, each reported under several names (`fs =`), so that one
 // bitmap meets every kind's remark rule.
 class RemarkRules : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (auto missing = test::missingTool({"mkfs.vfat", "mcopy", "mdel"}); !missing.empty()) GTEST_SKIP() << missing;
+        if (auto missing = test::missingTool({"mkfs.vfat", "mcopy", "mdel"}); !missing.empty())
+            GTEST_SKIP() << missing;
         // 16 MiB: about 8,000 clusters of 2 KiB. The big file pushes the small one up, then goes.
         const std::pair<const char*, std::vector<FillStep>> layouts[] = {
             {"empty", {}},
@@ -193,11 +215,11 @@ TEST_F(RemarkRules, FollowTheKindOfTheVolume) {
         std::string remark;
     };
     const Case cases[] = {
-        {"empty/FAT", "FAT", "None ..."},         {"compact/FAT", "FAT", "None ..."},
-        {"compact/NTFS", "NTFS", "None ..."},     {"lower/FAT", "FAT", longRemark},
-        {"lower/fat16", "FAT", longRemark},       {"lower/FAT32", "FAT32", longRemark},
-        {"lower/NTFS", "NTFS", "None ..."},       {"upper/NTFS", "NTFS", longRemark},
-        {"upper/FAT32", "FAT32", longRemark},     {"lower/CDFS", "earlier", "fragmented"},
+        {"empty/FAT", "FAT", "None ..."},        {"compact/FAT", "FAT", "None ..."},
+        {"compact/NTFS", "NTFS", "None ..."},    {"lower/FAT", "FAT", longRemark},
+        {"lower/fat16", "FAT", longRemark},      {"lower/FAT32", "FAT32", longRemark},
+        {"lower/NTFS", "NTFS", "None ..."},      {"upper/NTFS", "NTFS", longRemark},
+        {"upper/FAT32", "FAT32", longRemark},    {"lower/CDFS", "earlier", "fragmented"},
         {"compact/CDFS", "earlier", "None ..."},
     };
     for (const Case& c : cases) {
@@ -205,8 +227,8 @@ TEST_F(RemarkRules, FollowTheKindOfTheVolume) {
         a.panel.FSlbl = "earlier";
         a.run(*platform, drives.at(c.volume));
         EXPECT_EQ(a.panel.FSlbl, c.label) << c.volume;
-        EXPECT_EQ(a.panel.Text9, c.remark) << c.volume << " L " << a.state.Text7 << " used " << a.state.Text8
-                                           << " T " << a.state.Text6;
+        EXPECT_EQ(a.panel.Text9, c.remark) << c.volume << " L " << a.state.Text7 << " used "
+                                           << a.state.Text8 << " T " << a.state.Text6;
     }
     Analysis empty;
     empty.run(*platform, drives.at("empty/FAT"));
@@ -214,18 +236,21 @@ TEST_F(RemarkRules, FollowTheKindOfTheVolume) {
     EXPECT_EQ(empty.panel.picImage.columns, std::vector<Rgb>(kMapColumns, kFreeColour));
     // Nothing used: the image ends with the root directory.
     const auto boot = test::loadFile(dir / "empty.img");
-    const uint64_t rootEnd = (boot[14] | boot[15] << 8) + 2u * (boot[22] | boot[23] << 8) + (boot[17] | boot[18] << 8) / 16u;
+    const uint64_t rootEnd = (boot[14] | boot[15] << 8) + 2u * (boot[22] | boot[23] << 8) +
+                             (boot[17] | boot[18] << 8) / 16u;
     EXPECT_EQ(empty.state.txtImCutt, std::to_string(rootEnd));
 }
 
 // The failures of the analysis: which messages, and what still runs after each.
 class AnalysisFailures : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (auto missing = test::missingTool({"mkfs.vfat"}); !missing.empty()) GTEST_SKIP() << missing;
+        if (auto missing = test::missingTool({"mkfs.vfat"}); !missing.empty())
+            GTEST_SKIP() << missing;
         ASSERT_EQ(test::makeFatVolume(dir / "c.img", 16, 16384, {}), "");
         // Faults belong to an image file, so each volume has its own copy.
-        for (const char* copy : {"d.img", "e.img"}) std::filesystem::copy_file(dir / "c.img", dir / copy);
+        for (const char* copy : {"d.img", "e.img"})
+            std::filesystem::copy_file(dir / "c.img", dir / copy);
         MachineBuilder machine(dir.path());
         machine.addImageVolume('c', dir / "c.img", {{"open", "denied"}, {"fs", "FAT"}});
         machine.addImageVolume('d', dir / "d.img", {{"unreadable", "1-100"}});  // the FATs
@@ -248,17 +273,21 @@ protected:
 };
 
 TEST_F(AnalysisFailures, ReportEachFailureAndRunTheLaterSteps) {
-    const std::string openError = "Error opening the drive.\r\nClose some applications and try again.";
+    const std::string openError =
+        "Error opening the drive.\r\nClose some applications and try again.";
     struct Case {
         const char* drive;
         std::vector<std::string> messages;
-        bool decoded;        // the boot sector was decoded (else the details show `earlier` or nothing)
+        bool decoded;  // the boot sector was decoded (else the details show `earlier` or nothing)
         bool detailsCleared;
     };
     const Case cases[] = {
         {"c:", {openError, openError}, false, false},
         {"d:", {"Error reading the drive information.* "}, true, false},
-        {"e:", {"Error reading the drive information.* ", "Error reading the drive. **"}, false, true},
+        {"e:",
+         {"Error reading the drive information.* ", "Error reading the drive. **"},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drive);
@@ -272,7 +301,8 @@ TEST_F(AnalysisFailures, ReportEachFailureAndRunTheLaterSteps) {
         EXPECT_EQ(a.state.Text1, "1");
         EXPECT_EQ(a.state.Text7, "8000");
         EXPECT_EQ(a.panel.picImage.columns, std::vector<Rgb>(kMapColumns, kUsedColour));
-        EXPECT_EQ(a.state.usedClustersEnd, "") << "the earlier volume's use must not size this one's image";
+        EXPECT_EQ(a.state.usedClustersEnd, "")
+            << "the earlier volume's use must not size this one's image";
         EXPECT_EQ(a.details.size(), c.decoded ? 16u : (c.detailsCleared ? 0u : 1u));
         if (c.decoded) {
             EXPECT_EQ(a.state.txtImCutt, a.state.txtImCompl) << "use unknown: nothing is cut";
@@ -313,7 +343,8 @@ TEST(DisketteDrive, TouchesNoDeviceAndOffersTheDisketteImages) {
 }
 
 TEST(Refresh, GivesTheSameResultsForAnUnchangedVolume) {
-    if (auto missing = test::missingTool({"mkfs.vfat", "mcopy", "mdel"}); !missing.empty()) GTEST_SKIP() << missing;
+    if (auto missing = test::missingTool({"mkfs.vfat", "mcopy", "mdel"}); !missing.empty())
+        GTEST_SKIP() << missing;
     TempDir dir;
     ASSERT_EQ(test::makeFatVolume(dir / "f.img", 16, 16384, test::kFragmentedFill), "");
     MachineBuilder(dir.path()).addImageVolume('c', dir / "f.img").write();

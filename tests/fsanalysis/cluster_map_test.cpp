@@ -29,25 +29,46 @@ struct ScanCase {
 TEST(ScanBitmap, WritesTheRecordAndTheMap) {
     const Rgb half{128, 0, 255};
     const ScanCase cases[] = {
-        {"all used, T = 1,000,000: the last 442 bytes are not scanned", bitmapOf(1000000, {}, 0xFF), 1000000, 453,
+        {"all used, T = 1,000,000: the last 442 bytes are not scanned",
+         bitmapOf(1000000, {}, 0xFF),
+         1000000,
+         453,
          {"125017", "453", "275", "452", "1000136", "994400", "996600", "1000000"},
          {{0, kUsedColour}, {452, kUsedColour}}},
-        {"0x0F bytes: half of every column", bitmapOf(14496, {}, 0x0F), 14496, 453,
+        {"0x0F bytes: half of every column",
+         bitmapOf(14496, {}, 0x0F),
+         14496,
+         453,
          {"1829", "453", "4", "452", "14632", "14464", "7248", "14492"},
          {{0, half}, {452, half}}},
-        {"nothing used", bitmapOf(1000000, {}), 1000000, 453,
+        {"nothing used",
+         bitmapOf(1000000, {}),
+         1000000,
+         453,
          {"125017", "453", "275", "0", "1000136", "0", "0", "0"},
          {{0, kFreeColour}, {452, kFreeColour}}},
-        {"the last used cluster lies inside the last used column", bitmapOf(1000000, {5, 23234}), 1000000, 453,
+        {"the last used cluster lies inside the last used column",
+         bitmapOf(1000000, {5, 23234}),
+         1000000,
+         453,
          {"125017", "453", "275", "10", "1000136", "22000", "2", "23235"},
          {{10, Rgb{255, 0, 255}}, {11, kFreeColour}}},
-        {"used clusters only in the unscanned tail", bitmapOf(1000000, {999999}), 1000000, 453,
+        {"used clusters only in the unscanned tail",
+         bitmapOf(1000000, {999999}),
+         1000000,
+         453,
          {"125017", "453", "275", "0", "1000136", "0", "0", "1000000"},
          {{0, kFreeColour}}},
-        {"fewer bytes than columns: B = 0, all free", bitmapOf(100, {0, 99}), 100, 453,
+        {"fewer bytes than columns: B = 0, all free",
+         bitmapOf(100, {0, 99}),
+         100,
+         453,
          {"29", "453", "0", "0", "232", "0", "0", "100"},
          {{0, kFreeColour}, {452, kFreeColour}}},
-        {"W = N scans every byte", bitmapOf(1000, {}, 0xFF), 1000, 142,
+        {"W = N scans every byte",
+         bitmapOf(1000, {}, 0xFF),
+         1000,
+         142,
          {"142", "142", "1", "124", "1136", "992", "1000", "1000"},
          {{124, kUsedColour}, {125, kFreeColour}}},
     };
@@ -60,14 +81,15 @@ TEST(ScanBitmap, WritesTheRecordAndTheMap) {
         panel.Text9 = "old remark";
         panel.picImage.width = c.width;
         scanBitmap(*record, state, panel);
-        EXPECT_EQ((std::vector<std::string>{state.Text1, state.Text2, state.Text3, state.Text4, state.Text5,
-                                            state.Text7, state.Text8, state.usedClustersEnd}),
+        EXPECT_EQ((std::vector<std::string>{state.Text1, state.Text2, state.Text3, state.Text4,
+                                            state.Text5, state.Text7, state.Text8,
+                                            state.usedClustersEnd}),
                   c.fields);
         ASSERT_EQ(panel.picImage.columns.size(), c.width);
         for (const auto& [column, colour] : c.columns) {
             const Rgb got = panel.picImage.columns[column];
-            EXPECT_EQ(got, colour) << "column " << column << " is " << int(got.red) << "," << int(got.green) << ","
-                                   << int(got.blue);
+            EXPECT_EQ(got, colour) << "column " << column << " is " << int(got.red) << ","
+                                   << int(got.green) << "," << int(got.blue);
         }
         EXPECT_EQ(panel.Text9, "");
     }
@@ -92,7 +114,8 @@ TEST(ScanBitmap, CountsWhatTheBitByBitDefinitionCounts) {
     for (int round = 0; round < 50; ++round) {
         const uint64_t total = 1 + gen() % 200000;
         VolumeBitmap bitmap = bitmapOf(total, {});
-        for (uint8_t& byte : bitmap.bytes) byte = static_cast<uint8_t>(gen() % 3 == 0 ? 0 : gen() % 3 == 0 ? 255 : gen());
+        for (uint8_t& byte : bitmap.bytes)
+            byte = static_cast<uint8_t>(gen() % 3 == 0 ? 0 : gen() % 3 == 0 ? 255 : gen());
         if (total % 8 != 0) bitmap.bytes.back() &= static_cast<uint8_t>((1u << (total % 8)) - 1);
         const auto record = bitmapRecord(bitmap, total);
         ASSERT_TRUE(record);
@@ -100,7 +123,8 @@ TEST(ScanBitmap, CountsWhatTheBitByBitDefinitionCounts) {
         CreatePanelView panel;
         panel.picImage.width = 1 + gen() % record->Buffer.size();
         scanBitmap(*record, state, panel);
-        EXPECT_EQ(state.Text8, std::to_string(usedByDefinition(record->Buffer, panel.picImage.width)))
+        EXPECT_EQ(state.Text8,
+                  std::to_string(usedByDefinition(record->Buffer, panel.picImage.width)))
             << "T " << total << " W " << panel.picImage.width;
     }
 }
@@ -108,9 +132,11 @@ TEST(ScanBitmap, CountsWhatTheBitByBitDefinitionCounts) {
 TEST(BitmapRecord, HoldsTheBitmapThenZerosAndRefusesWhatDoesNotFit) {
     const auto record = bitmapRecord(bitmapOf(20, {0, 19}), 20);
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->Buffer, (std::vector<uint8_t>{0x01, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(record->Buffer, (std::vector<uint8_t>{0x01, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                    0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(record->bitmapSize, 20);
-    EXPECT_FALSE(bitmapRecord(bitmapOf(20, {}), 0)) << "a failed cluster count leaves no room: the call fails";
+    EXPECT_FALSE(bitmapRecord(bitmapOf(20, {}), 0))
+        << "a failed cluster count leaves no room: the call fails";
     EXPECT_FALSE(bitmapRecord(bitmapOf(20, {}), 1u << 30)) << "a count far past the bitmap";
 }
 
@@ -121,10 +147,12 @@ TEST(BlendColor, MixesEachChannelRoundingHalvesToEven) {
         float f;
         Rgb mixed;
     };
-    for (const Case& c : {Case{kUsedColour, kFreeColour, 1.0f, kUsedColour}, Case{kUsedColour, kFreeColour, 0.0f, kFreeColour},
-                          Case{kUsedColour, kFreeColour, 0.5f, Rgb{128, 0, 255}},
-                          Case{Rgb{0, 1, 3}, Rgb{5, 2, 4}, 0.5f, Rgb{2, 2, 4}},  // 2.5 -> 2, 1.5 -> 2, 3.5 -> 4
-                          Case{kUsedColour, kFreeColour, 0.25f, Rgb{191, 0, 255}}}) {
+    for (const Case& c :
+         {Case{kUsedColour, kFreeColour, 1.0f, kUsedColour},
+          Case{kUsedColour, kFreeColour, 0.0f, kFreeColour},
+          Case{kUsedColour, kFreeColour, 0.5f, Rgb{128, 0, 255}},
+          Case{Rgb{0, 1, 3}, Rgb{5, 2, 4}, 0.5f, Rgb{2, 2, 4}},  // 2.5 -> 2, 1.5 -> 2, 3.5 -> 4
+          Case{kUsedColour, kFreeColour, 0.25f, Rgb{191, 0, 255}}}) {
         EXPECT_EQ(blendColor(c.used, c.free, c.f), c.mixed) << c.f;
     }
 }

@@ -17,9 +17,10 @@ struct CliRun {
 };
 
 class AnalyseCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (auto missing = test::missingTool({"mkfs.vfat", "mcopy", "mdel", "fsck.fat"}); !missing.empty()) {
+        if (auto missing = test::missingTool({"mkfs.vfat", "mcopy", "mdel", "fsck.fat"});
+            !missing.empty()) {
             GTEST_SKIP() << missing;
         }
         ASSERT_EQ(test::makeFatVolume(dir / "c.img", 16, 16384, test::kFragmentedFill), "");
@@ -44,10 +45,11 @@ protected:
 TEST_F(AnalyseCommand, PrintsTheRecordTheRemarkAndTheDetails) {
     const CliRun r = run({"analyse", "c:"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const std::string& line : {"No. Clusters: " + std::to_string(counts->total), std::string("Units: 453"),
-                                   std::string("Remarks: "), std::string("File system: FAT"),
-                                   std::string("Image Complete partition - "), std::string("Sect2Image cutt-off: "),
-                                   std::string("File System Details drive c:"), std::string("  Root Entries: 512")}) {
+    for (const std::string& line :
+         {"No. Clusters: " + std::to_string(counts->total), std::string("Units: 453"),
+          std::string("Remarks: "), std::string("File system: FAT"),
+          std::string("Image Complete partition - "), std::string("Sect2Image cutt-off: "),
+          std::string("File System Details drive c:"), std::string("  Root Entries: 512")}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
 }
@@ -56,11 +58,14 @@ TEST_F(AnalyseCommand, JsonWithWidthNCountsEveryUsedCluster) {
     const uint64_t n = counts->total / 8 + 17;
     const CliRun r = run({"analyse", "c:", "--json", "--width", std::to_string(n)});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"usedClusters\": " + std::to_string(counts->used) + ","), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"usedClusters\": " + std::to_string(counts->used) + ","),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("\"units\": " + std::to_string(n) + ","), std::string::npos);
     EXPECT_NE(r.out.find("\"bytesPerUnit\": 1,"), std::string::npos);
-    for (const char* key : {"bmpBufferSize", "clusters", "lastUsedUnit", "calculatedClusterCount", "lastFilledCluster",
-                            "sectorsComplete", "sectorsTruncated", "remark", "fsLabel"}) {
+    for (const char* key :
+         {"bmpBufferSize", "clusters", "lastUsedUnit", "calculatedClusterCount",
+          "lastFilledCluster", "sectorsComplete", "sectorsTruncated", "remark", "fsLabel"}) {
         EXPECT_NE(r.out.find("\"" + std::string(key) + "\": "), std::string::npos) << key;
     }
     EXPECT_NE(r.out.find("\"details\": [\n    [\"OEM name\", "), std::string::npos) << r.out;
@@ -68,10 +73,15 @@ TEST_F(AnalyseCommand, JsonWithWidthNCountsEveryUsedCluster) {
 
 TEST_F(AnalyseCommand, RefusesBadUsageWithStatus2) {
     const std::string past = std::to_string(counts->total / 8 + 18);
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"analyse"}, {"analyse", "c"}, {"analyse", "c:", "--width"}, {"analyse", "c:", "--width", "0"},
-             {"analyse", "c:", "--width", "-3"}, {"analyse", "c:", "--width", "12x"},
-             {"analyse", "c:", "--width", past}, {"analyse", "c:", "d:"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"analyse"},
+                                               {"analyse", "c"},
+                                               {"analyse", "c:", "--width"},
+                                               {"analyse", "c:", "--width", "0"},
+                                               {"analyse", "c:", "--width", "-3"},
+                                               {"analyse", "c:", "--width", "12x"},
+                                               {"analyse", "c:", "--width", past},
+                                               {"analyse", "c:", "d:"}}) {
         const CliRun r = run(args);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_TRUE(r.out.empty());
@@ -82,7 +92,8 @@ TEST_F(AnalyseCommand, RefusesBadUsageWithStatus2) {
 TEST_F(AnalyseCommand, AFailureExitsWith1AndSaysWhyOnStderr) {
     const CliRun r = run({"analyse", "d:"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error opening the drive.\nClose some applications and try again."), std::string::npos)
+    EXPECT_NE(r.err.find("Error opening the drive.\nClose some applications and try again."),
+              std::string::npos)
         << r.err;
 }
 

@@ -9,7 +9,7 @@
 namespace sectorama::test {
 
 class SectorFixture {
-public:
+  public:
     SectorFixture& put8(std::size_t at, uint8_t v) { return put(at, v, 1); }
     SectorFixture& put16(std::size_t at, uint16_t v) { return put(at, v, 2); }
     SectorFixture& put32(std::size_t at, uint32_t v) { return put(at, v, 4); }
@@ -20,9 +20,10 @@ public:
     }
     std::array<uint8_t, 512> bytes{};
 
-private:
+  private:
     SectorFixture& put(std::size_t at, uint64_t v, int n) {
-        for (int i = 0; i < n; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < n; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
         return *this;
     }
 };

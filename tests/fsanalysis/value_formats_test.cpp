@@ -11,9 +11,10 @@ TEST(HexText, WritesUpperCaseDigitsPaddedOnlyToAPositiveWidth) {
         uint32_t value;
         const char* text;
     };
-    for (const Case& c : {Case{2, 0xF8, "F8"}, Case{2, 0x0A, "0A"}, Case{0, 0x1234ABCD, "1234ABCD"},
-                          Case{0, 0x00012345, "12345"}, Case{0, 0x9ABCDEF0, "9ABCDEF0"}, Case{0, 0, "0"},
-                          Case{4, 1, "0001"}, Case{-3, 0xA, "A"}, Case{1, 0x123, "123"}}) {
+    for (const Case& c :
+         {Case{2, 0xF8, "F8"}, Case{2, 0x0A, "0A"}, Case{0, 0x1234ABCD, "1234ABCD"},
+          Case{0, 0x00012345, "12345"}, Case{0, 0x9ABCDEF0, "9ABCDEF0"}, Case{0, 0, "0"},
+          Case{4, 1, "0001"}, Case{-3, 0xA, "A"}, Case{1, 0x123, "123"}}) {
         EXPECT_EQ(hexText(c.width, c.value), c.text) << c.value;
     }
 }
@@ -27,14 +28,14 @@ TEST(GigaText, FollowsThePatternWithTheLocaleSeparator) {
     for (const Case& c : {
              Case{156296322, ".", "74.53 Gb"},
              Case{156296322, ",", "74,53 Gb"},
-             Case{0, ".", ". Gb"},             // no digit at all: the separator alone
+             Case{0, ".", ". Gb"},  // no digit at all: the separator alone
              Case{0, ",", ", Gb"},
-             Case{2097152, ".", "1. Gb"},      // a whole number keeps the separator
-             Case{20971520, ".", "10. Gb"},    // an integer zero is not a trailing fraction zero
-             Case{1048576, ".", ".5 Gb"},      // no leading zero, trailing zero dropped
+             Case{2097152, ".", "1. Gb"},    // a whole number keeps the separator
+             Case{20971520, ".", "10. Gb"},  // an integer zero is not a trailing fraction zero
+             Case{1048576, ".", ".5 Gb"},    // no leading zero, trailing zero dropped
              Case{2621440, ".", "1.25 Gb"},
-             Case{262144, ".", ".13 Gb"},      // 0.125: half away from zero
-             Case{10485, ".", ". Gb"},         // below half a hundredth
+             Case{262144, ".", ".13 Gb"},  // 0.125: half away from zero
+             Case{10485, ".", ". Gb"},     // below half a hundredth
              Case{2097152.0 * 1234.999, ".", "1235. Gb"},
              Case{-2097152, ".", "-1. Gb"},
          }) {
@@ -60,8 +61,11 @@ TEST(WordHelpers, SplitAndWidenSixteenBitFields) {
 
 TEST(DecimalText, WritesCountsBeyondSixtyFourBitsExactly) {
     const __int128 wide = static_cast<__int128>(INT64_MAX) * 8;
-    const __int128 lowest = -static_cast<__int128>((static_cast<unsigned __int128>(1) << 127) - 1) - 1;
-    for (const auto& [value, text] : {std::pair<__int128, const char*>{0, "0"}, {64545, "64545"}, {-2, "-2"},
+    const __int128 lowest =
+        -static_cast<__int128>((static_cast<unsigned __int128>(1) << 127) - 1) - 1;
+    for (const auto& [value, text] : {std::pair<__int128, const char*>{0, "0"},
+                                      {64545, "64545"},
+                                      {-2, "-2"},
                                       {wide, "73786976294838206456"},
                                       {lowest, "-170141183460469231731687303715884105728"}}) {
         EXPECT_EQ(decimalText(value), text);
@@ -73,8 +77,9 @@ TEST(FieldCount, ReadsPlainDecimalAndCountsAnythingElseAsZero) {
         const char* text;
         uint64_t value;
     };
-    for (const Case& c : {Case{"", 0}, Case{"0", 0}, Case{"64545", 64545}, Case{"abc", 0}, Case{"12x", 0},
-                          Case{"-5", 0}, Case{"18446744073709551615", 0}, Case{"9999999999999999999", 9999999999999999999u}}) {
+    for (const Case& c : {Case{"", 0}, Case{"0", 0}, Case{"64545", 64545}, Case{"abc", 0},
+                          Case{"12x", 0}, Case{"-5", 0}, Case{"18446744073709551615", 0},
+                          Case{"9999999999999999999", 9999999999999999999u}}) {
         EXPECT_EQ(fieldCount(c.text), c.value) << c.text;
     }
 }

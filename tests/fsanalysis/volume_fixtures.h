@@ -28,9 +28,9 @@ struct FillStep {
 };
 
 // Written, then partly deleted, then written again: the later files fill the holes, in pieces.
-inline const std::vector<FillStep> kFragmentedFill{{"a.bin", 300000}, {"b.bin", 70000}, {"c.bin", 200000},
-                                                   {"d.bin", 3333},   {"b.bin", 0},     {"d.bin", 0},
-                                                   {"e.bin", 500000}, {"f.bin", 1000}};
+inline const std::vector<FillStep> kFragmentedFill{
+    {"a.bin", 300000}, {"b.bin", 70000}, {"c.bin", 200000}, {"d.bin", 3333},
+    {"b.bin", 0},      {"d.bin", 0},     {"e.bin", 500000}, {"f.bin", 1000}};
 
 // The content a file of this name has, the same every time.
 inline std::string fileContent(const std::string& name, std::size_t bytes) {
@@ -98,19 +98,22 @@ inline std::string fillWithFuseFat(const fs::path& image, const std::vector<Fill
 
 // mkfs.vfat -F bits on a new image of `kib` KiB, then the steps. Returns an empty text, or what
 // went wrong.
-inline std::string makeFatVolume(const fs::path& image, int bits, uint64_t kib, const std::vector<FillStep>& steps,
+inline std::string makeFatVolume(const fs::path& image, int bits, uint64_t kib,
+                                 const std::vector<FillStep>& steps,
                                  const std::vector<std::string>& mkfsOptions = {},
                                  FatAccess access = FatAccess::mtools) {
     std::vector<std::string> mkfs{"mkfs.vfat", "-F", std::to_string(bits)};
     mkfs.insert(mkfs.end(), mkfsOptions.begin(), mkfsOptions.end());
     mkfs.insert(mkfs.end(), {"-C", image.string(), std::to_string(kib)});
     if (auto problem = run(mkfs); !problem.empty()) return problem;
-    return access == FatAccess::mtools ? fillWithMtools(image, steps) : fillWithFuseFat(image, steps);
+    return access == FatAccess::mtools ? fillWithMtools(image, steps)
+                                       : fillWithFuseFat(image, steps);
 }
 
 // mkntfs on a new image of `mib` MiB, then the steps through ntfscp; a deletion truncates the
 // file to nothing (ntfstruncate), which frees its clusters.
-inline std::string makeNtfsVolume(const fs::path& image, uint64_t mib, const std::vector<FillStep>& steps,
+inline std::string makeNtfsVolume(const fs::path& image, uint64_t mib,
+                                  const std::vector<FillStep>& steps,
                                   const std::vector<std::string>& mkfsOptions = {}) {
     { std::ofstream(image, std::ios::binary); }
     fs::resize_file(image, mib * 1024 * 1024);
@@ -124,7 +127,8 @@ inline std::string makeNtfsVolume(const fs::path& image, uint64_t mib, const std
         if (s.bytes == 0) {
             const ToolResult list = runTool({"ntfsls", "-i", image.string()});
             std::smatch m;
-            if (!std::regex_search(list.output, m, std::regex("(\\d+) " + s.name))) return "no inode for " + s.name;
+            if (!std::regex_search(list.output, m, std::regex("(\\d+) " + s.name)))
+                return "no inode for " + s.name;
             problem = run({"ntfstruncate", image.string(), m[1].str(), "0"});
         } else {
             std::ofstream(source, std::ios::binary) << fileContent(s.name, s.bytes);
@@ -155,7 +159,8 @@ inline std::optional<ToolCounts> ntfsToolCounts(const fs::path& image) {
     std::smatch total;
     std::smatch free;
     if (!std::regex_search(info.output, total, std::regex(R"(Volume Size in Clusters: (\d+))")) ||
-        !std::regex_search(cluster.output, free, std::regex(R"(clusters of free space\s*: (\d+))"))) {
+        !std::regex_search(cluster.output, free,
+                           std::regex(R"(clusters of free space\s*: (\d+))"))) {
         return std::nullopt;
     }
     const uint64_t t = std::stoull(total[1]);
@@ -175,7 +180,8 @@ inline uint64_t fieldCountOf(const std::string& text) {
 inline std::vector<uint8_t> loadFile(const fs::path& path) {
     std::error_code ec;
     std::vector<uint8_t> bytes(static_cast<std::size_t>(fs::file_size(path, ec)));
-    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ifstream(path, std::ios::binary)
+        .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return bytes;
 }
 
@@ -183,7 +189,8 @@ inline std::vector<uint8_t> loadFile(const fs::path& path) {
 inline VolumeReader memoryReader(const std::vector<uint8_t>& bytes) {
     return [&bytes](uint64_t offset, std::span<uint8_t> buf) -> std::size_t {
         if (offset >= bytes.size()) return 0;
-        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(buf.size(), bytes.size() - offset));
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<uint64_t>(buf.size(), bytes.size() - offset));
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, buf.begin());
         return n;
     };
@@ -193,10 +200,12 @@ inline VolumeReader memoryReader(const std::vector<uint8_t>& bytes) {
 // back. Returns the path of the copy.
 inline fs::path truncatedCopy(const fs::path& image, uint64_t sectors) {
     std::vector<uint8_t> bytes = loadFile(image);
-    if (sectors * 512 < bytes.size()) std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(sectors * 512), bytes.end(), 0);
+    if (sectors * 512 < bytes.size())
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(sectors * 512), bytes.end(), 0);
     const fs::path copy = image.string() + ".cut";
-    std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return copy;
 }
 
@@ -208,8 +217,8 @@ inline std::optional<std::string> readFile(const fs::path& file) {
 
 // Reads a file back from a FAT (mcopy or fusefat) or NTFS (ntfscat) image; nullopt when the
 // tool fails.
-inline std::optional<std::string> readBack(const fs::path& image, const std::string& name, bool ntfs,
-                                           FatAccess access = FatAccess::mtools) {
+inline std::optional<std::string> readBack(const fs::path& image, const std::string& name,
+                                           bool ntfs, FatAccess access = FatAccess::mtools) {
     if (ntfs) {
         const ToolResult r = runTool({"ntfscat", image.string(), name});
         return r.exitCode == 0 ? std::optional(r.output) : std::nullopt;
@@ -221,7 +230,8 @@ inline std::optional<std::string> readBack(const fs::path& image, const std::str
     }
     const fs::path out = image.string() + ".out";
     fs::remove(out);
-    if (!run({"mcopy", "-n", "-i", image.string(), "::" + name, out.string()}).empty()) return std::nullopt;
+    if (!run({"mcopy", "-n", "-i", image.string(), "::" + name, out.string()}).empty())
+        return std::nullopt;
     std::ifstream in(out, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -239,11 +249,15 @@ struct RealVolume {
     FatAccess access = FatAccess::mtools;
 };
 
-inline void PrintTo(const RealVolume& v, std::ostream* os) { *os << v.name; }
+inline void PrintTo(const RealVolume& v, std::ostream* os) {
+    *os << v.name;
+}
 
 // The tools a volume needs, to make it and to count its clusters; empty when all are there.
 inline std::string missingToolFor(const RealVolume& v) {
-    if (v.ntfs) return missingTool({"mkntfs", "ntfscp", "ntfsls", "ntfstruncate", "ntfsinfo", "ntfscluster", "ntfscat"});
+    if (v.ntfs)
+        return missingTool(
+            {"mkntfs", "ntfscp", "ntfsls", "ntfstruncate", "ntfsinfo", "ntfscluster", "ntfscat"});
     if (v.access == FatAccess::fusefat) {
         if (std::string missing = missingFuseFat(); !missing.empty()) return missing;
     }

@@ -35,11 +35,34 @@ const RealVolume kRealVolumes[] = {
     {"NtfsFragmented", true, 0, 64, {}, &kFragmentedFill, "NTFS", 12},
     {"NtfsRecordsSpanTwoClusters", true, 0, 16, {"-c", "512"}, &kFragmentedFill, "NTFS", 12},
     // A FAT32 is known by its layout: 32-bit FAT entries even below 65,525 clusters.
-    {"Fat32Small", false, 32, 102400, {"-s", "8"}, &kFragmentedFill, "FAT32", 21, test::FatAccess::fusefat},
-    {"Fat32SmallEmpty", false, 32, 102400, {"-s", "8"}, &kNoFiles, "FAT32", 21, test::FatAccess::fusefat},
+    {"Fat32Small",
+     false,
+     32,
+     102400,
+     {"-s", "8"},
+     &kFragmentedFill,
+     "FAT32",
+     21,
+     test::FatAccess::fusefat},
+    {"Fat32SmallEmpty",
+     false,
+     32,
+     102400,
+     {"-s", "8"},
+     &kNoFiles,
+     "FAT32",
+     21,
+     test::FatAccess::fusefat},
     {"Fat12Sectors4096", false, 12, 8192, {"-S", "4096"}, &kFragmentedFill, "FAT", 16},
     {"Fat16Sectors4096", false, 16, 65536, {"-S", "4096"}, &kFragmentedFill, "FAT", 16},
-    {"Fat32SmallSectors4096", false, 32, 40960, {"-S", "4096", "-s", "1"}, &kFragmentedFill, "FAT32", 21,
+    {"Fat32SmallSectors4096",
+     false,
+     32,
+     40960,
+     {"-S", "4096", "-s", "1"},
+     &kFragmentedFill,
+     "FAT32",
+     21,
      test::FatAccess::fusefat},
     {"NtfsSectors4096", true, 0, 64, {"-s", "4096"}, &kFragmentedFill, "NTFS", 12},
     // Sectors-per-cluster bytes above 0x80 stand for 2^(256 - n) sectors.
@@ -51,7 +74,8 @@ class RealVolumeReaders : public ::testing::TestWithParam<RealVolume> {};
 
 TEST_P(RealVolumeReaders, CountTheClustersTheFileSystemToolsCount) {
     const RealVolume& v = GetParam();
-    if (const std::string missing = test::missingToolFor(v); !missing.empty()) GTEST_SKIP() << missing;
+    if (const std::string missing = test::missingToolFor(v); !missing.empty())
+        GTEST_SKIP() << missing;
     test::TempDir dir;
     const auto image = dir / "volume.img";
     ASSERT_EQ(test::makeVolume(image, v), "");
@@ -77,21 +101,24 @@ INSTANTIATE_TEST_SUITE_P(MadeByMkfs, RealVolumeReaders, ::testing::ValuesIn(kRea
 
 // One NTFS and one FAT16 volume, damaged a different way by each case.
 class DamagedVolumes : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ntfsImage_ = new std::vector<uint8_t>;
         fatImage_ = new std::vector<uint8_t>;
         if (!test::missingTool({"mkntfs", "ntfscp", "mkfs.vfat", "mcopy"}).empty()) return;
         test::TempDir dir;
-        if (test::makeNtfsVolume(dir / "n.img", 16, {{"a.bin", 100000}}).empty()) *ntfsImage_ = test::loadFile(dir / "n.img");
-        if (test::makeFatVolume(dir / "f.img", 16, 16384, {{"a.bin", 100000}}).empty()) *fatImage_ = test::loadFile(dir / "f.img");
+        if (test::makeNtfsVolume(dir / "n.img", 16, {{"a.bin", 100000}}).empty())
+            *ntfsImage_ = test::loadFile(dir / "n.img");
+        if (test::makeFatVolume(dir / "f.img", 16, 16384, {{"a.bin", 100000}}).empty())
+            *fatImage_ = test::loadFile(dir / "f.img");
     }
     static void TearDownTestSuite() {
         delete ntfsImage_;
         delete fatImage_;
     }
     void SetUp() override {
-        if (ntfsImage_->empty() || fatImage_->empty()) GTEST_SKIP() << "mkntfs, ntfscp, mkfs.vfat or mcopy missing or failing";
+        if (ntfsImage_->empty() || fatImage_->empty())
+            GTEST_SKIP() << "mkntfs, ntfscp, mkfs.vfat or mcopy missing or failing";
     }
 
     // Byte offset of MFT record `index` (mkntfs keeps the start of $MFT in one run).
@@ -100,13 +127,15 @@ protected:
         return le64(image, 48) * cluster + 1024u * static_cast<uint64_t>(index);
     }
     // Byte offset of the first attribute of this type in a record.
-    static uint64_t attributeOffset(const std::vector<uint8_t>& image, uint64_t record, uint32_t type) {
+    static uint64_t attributeOffset(const std::vector<uint8_t>& image, uint64_t record,
+                                    uint32_t type) {
         uint64_t at = record + le16(image, record + 0x14);
         while (le32(image, at) != type && le32(image, at) != 0xFFFFFFFF) at += le32(image, at + 4);
         return at;
     }
     static void put64(std::vector<uint8_t>& image, uint64_t at, uint64_t v) {
-        for (int i = 0; i < 8; ++i) image[at + static_cast<uint64_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            image[at + static_cast<uint64_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
     }
 
     static std::vector<uint8_t>* ntfsImage_;
@@ -144,7 +173,8 @@ TEST_F(DamagedVolumes, GiveNoBitmapRatherThanACrashOrAWrongOne) {
              im[attr + le16(im, attr + 0x20) + 1] = 0;
          }},
         {"the boot sector's record size is absurd", true, [](auto& im) { im[64] = 0x7F; }},
-        {"the volume is shorter than its boot sector says", true, [](auto& im) { im.resize(im.size() / 2); }},
+        {"the volume is shorter than its boot sector says", true,
+         [](auto& im) { im.resize(im.size() / 2); }},
         {"the FAT lies past the end of the image", false, [](auto& im) { im.resize(4096); }},
         {"the FAT is too small for the clusters", false, [](auto& im) { im[22] = 1, im[23] = 0; }},
         {"the sector size is zero", false, [](auto& im) { im[11] = 0, im[12] = 0; }},
@@ -178,20 +208,23 @@ TEST(FatLayout, Fat32IsALayoutAndFat12Or16ACount) {
         int bits;              // 0: refused
     };
     const Case cases[] = {
-        {false, 4084, 12}, {false, 4085, 16}, {false, 65524, 16},
-        {false, 65525, 0},  // more clusters than FAT16 entries can number
-        {true, 1000, 32},  {true, 4084, 32},  {true, 32766, 32},
-        {true, 70000, 0},   // the table has no entry for most of them
+        {false, 4084, 12},  {false, 4085, 16},
+        {false, 65524, 16}, {false, 65525, 0},  // more clusters than FAT16 entries can number
+        {true, 1000, 32},   {true, 4084, 32},
+        {true, 32766, 32},  {true, 70000, 0},  // the table has no entry for most of them
     };
     for (const Case& c : cases) {
         // 1 reserved sector, 2 FATs of 256 sectors, no root entries: the data start at sector 513.
         std::array<uint8_t, 512> boot{};
         boot[11] = 0x00, boot[12] = 0x02, boot[13] = 1, boot[14] = 1, boot[16] = 2, boot[21] = 0xF8;
-        boot[c.fat32Layout ? 37 : 23] = 0x01;  // 256 sectors per FAT, in the 32-bit or the 16-bit field
+        boot[c.fat32Layout ? 37 : 23] =
+            0x01;  // 256 sectors per FAT, in the 32-bit or the 16-bit field
         const uint32_t total = 513 + c.dataSectors;
-        for (int i = 0; i < 4; ++i) boot[32 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(total >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            boot[32 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(total >> (8 * i));
         const auto layout = fatLayout(boot);
-        SCOPED_TRACE(std::to_string(c.dataSectors) + (c.fat32Layout ? " clusters, FAT32 layout" : " clusters"));
+        SCOPED_TRACE(std::to_string(c.dataSectors) +
+                     (c.fat32Layout ? " clusters, FAT32 layout" : " clusters"));
         if (c.bits == 0) {
             EXPECT_FALSE(layout);
             continue;

@@ -48,15 +48,27 @@ TEST(CliImage, StatusesAndRefusals) {
         const char* err;
     };
     const Case cases[] = {
-        {"no file", {"image", "create", "c:"}, 2,
+        {"no file",
+         {"image", "create", "c:"},
+         2,
          "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--yes]\n"},
         {"both kinds", {"image", "create", "c:", out, "--complete", "--truncated"}, 2, "usage:"},
-        {"unknown option", {"image", "restore", out, "c:", "--force"}, 2, "usage: sectorama-cli image restore"},
-        {"no such drive", {"image", "create", "q:", out}, 1, "sectorama-cli image create: no drive q:\n"},
+        {"unknown option",
+         {"image", "restore", out, "c:", "--force"},
+         2,
+         "usage: sectorama-cli image restore"},
+        {"no such drive",
+         {"image", "create", "q:", out},
+         1,
+         "sectorama-cli image create: no drive q:\n"},
         // The whole volume, one sector of it unreadable: imaged all the same, with status 3.
-        {"unreadable sector", {"image", "create", "c:", out, "--complete"}, 3,
+        {"unreadable sector",
+         {"image", "create", "c:", out, "--complete"},
+         3,
          "Number of sectors to image: 32768\nBlocks to read:512\ncount = 513\n0\n"},
-        {"not an image", {"image", "restore", (m.dir / "machine.ini").string(), "c:", "--yes"}, 1,
+        {"not an image",
+         {"image", "restore", (m.dir / "machine.ini").string(), "c:", "--yes"},
+         1,
          "holds no FAT, FAT32 or NTFS file system\n"},
     };
     for (const Case& c : cases) {
@@ -66,7 +78,8 @@ TEST(CliImage, StatusesAndRefusals) {
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     }
     EXPECT_EQ(std::filesystem::file_size(out), 32768u * 512);
-    EXPECT_EQ(test::readAt(out, 500 * 32768, 32768), std::vector<uint8_t>(32768, 0xF6));  // sector 32000's block
+    EXPECT_EQ(test::readAt(out, 500 * 32768, 32768),
+              std::vector<uint8_t>(32768, 0xF6));  // sector 32000's block
 }
 
 // An existing image is replaced only when the question is answered: --yes, or a user at a
@@ -78,9 +91,11 @@ TEST(CliImage, ReplacingAnExistingImageAsksFirst) {
     const auto out = m.dir / "c.RAWT";
     std::ofstream(out, std::ios::binary) << "an old image";
     // A child whose stdin is no terminal, whatever the test runner's is.
-    test::CliProcess refused({"--machine", m.dir.path().string(), "image", "create", "c:", out.string()});
+    test::CliProcess refused(
+        {"--machine", m.dir.path().string(), "image", "create", "c:", out.string()});
     EXPECT_EQ(refused.finish(), 1);
-    EXPECT_NE(refused.err().find("warning: " + out.string() + " exists and will be replaced by the new image.\n"
+    EXPECT_NE(refused.err().find("warning: " + out.string() +
+                                 " exists and will be replaced by the new image.\n"
                                  "(no terminal to answer; use --yes) cancelled\n"),
               std::string::npos)
         << refused.err();
@@ -101,7 +116,8 @@ TEST(CliImage, ARequestedRestartHappensOnlyWithReboot) {
     ASSERT_TRUE(platform);
     std::ostringstream err;
     cli::requestRestart(*platform, err, false);
-    EXPECT_EQ(err.str(), "note: a restart was requested; the host is not restarted without --reboot\n");
+    EXPECT_EQ(err.str(),
+              "note: a restart was requested; the host is not restarted without --reboot\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "events.log"));
     err.str("");
     cli::requestRestart(*platform, err, true);

@@ -26,11 +26,14 @@ using test::RecordingView;
 using test::ScriptedMessages;
 using test::TempDir;
 
-std::vector<uint8_t> fill(std::size_t count) { return std::vector<uint8_t>(count, 0xF6); }
+std::vector<uint8_t> fill(std::size_t count) {
+    return std::vector<uint8_t>(count, 0xF6);
+}
 
 void writeFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // Asks for an abort in the message pump of block k (the pump after setProgressMax is number 0).
@@ -43,7 +46,8 @@ void abortInBlock(RecordingView& view, int64_t k) {
 // A machine with a volume c: whose first `patterned` sectors hold the pattern, and a create
 // panel pointing at it.
 struct Scenario {
-    Scenario(uint64_t sectors, uint64_t patterned, const std::map<std::string, std::string>& keys = {}) {
+    Scenario(uint64_t sectors, uint64_t patterned,
+             const std::map<std::string, std::string>& keys = {}) {
         MachineBuilder machine(dir.path());
         test::writePatternImage(dir / "volumes/c.img", sectors, patterned);
         machine.addImageVolume('c', "volumes/c.img", keys);
@@ -68,9 +72,12 @@ struct Scenario {
     std::string opening() const {
         return "Opened_Disk_Handle for Drive c: = Success ...\r\n"
                "Drive was succesfully locked for exclusive access = True\r\n"
-               "Opening image file: " + image.string() + " ...\r\n";
+               "Opening image file: " +
+               image.string() + " ...\r\n";
     }
-    bool logHas(const std::string& text) const { return view.text().find(text) != std::string::npos; }
+    bool logHas(const std::string& text) const {
+        return view.text().find(text) != std::string::npos;
+    }
 
     TempDir dir;
     std::filesystem::path image = dir / "out.RAWC";
@@ -98,8 +105,9 @@ TEST(CreateImage, OneBlockAndARemainder) {
                                  "Closing file request sent ... \r\n"
                                  "Blocks not read:0 (64 sectors/block)\r\n"
                                  "last error block:0\r\n");
-    EXPECT_EQ(s.view.statuses, (std::vector<std::string>{"Open Drive ... ", "Try locking drive for exclusive access ... ",
-                                                         "Creating image file ... ", "Ready."}));
+    EXPECT_EQ(s.view.statuses, (std::vector<std::string>{
+                                   "Open Drive ... ", "Try locking drive for exclusive access ... ",
+                                   "Creating image file ... ", "Ready."}));
     EXPECT_EQ(std::filesystem::file_size(s.image), 51200u);
     EXPECT_EQ(readAt(s.image, 0, 51200), patternSectors(0, 100));
     EXPECT_EQ(s.view.progressMax, 1);
@@ -125,7 +133,8 @@ TEST(CreateImage, ADisketteHasNoRemainderAndNoExtraSector) {
                                  "last error block:0\r\n");
     EXPECT_EQ(std::filesystem::file_size(s.image), 1474560u);
     EXPECT_EQ(s.view.progressUpdates, 1 + 45);  // the reset to 0, then one a block
-    EXPECT_EQ(s.view.pumps, 2 + 1 + 45);  // before the open, before the lock, before the loop, one a block
+    EXPECT_EQ(s.view.pumps,
+              2 + 1 + 45);  // before the open, before the lock, before the loop, one a block
 }
 
 // The extra boot sector copy: only a complete image of a volume the panel calls NTFS.
@@ -136,8 +145,9 @@ TEST(CreateImage, OnlyACompleteNtfsImageEndsWithACopyOfSectorZero) {
         const char* fs;
         bool extraSector;
     };
-    for (const Case& c : {Case{"complete NTFS", true, "NTFS", true}, Case{"truncated NTFS", false, "NTFS", false},
-                          Case{"complete FAT32", true, "FAT32", false}}) {
+    for (const Case& c :
+         {Case{"complete NTFS", true, "NTFS", true}, Case{"truncated NTFS", false, "NTFS", false},
+          Case{"complete FAT32", true, "FAT32", false}}) {
         SCOPED_TRACE(c.name);
         Scenario s(1700, 1700);
         s.panel.Option1 = c.option1;
@@ -148,8 +158,10 @@ TEST(CreateImage, OnlyACompleteNtfsImageEndsWithACopyOfSectorZero) {
         const uint64_t dataBytes = 1625 * 512;
         ASSERT_EQ(std::filesystem::file_size(s.image), dataBytes + (c.extraSector ? 512 : 0));
         EXPECT_EQ(readAt(s.image, 0, dataBytes), patternSectors(0, 1625));
-        const std::string extra = c.extraSector ? "FS_NTFS: adding backup boot sector to image file.\r\n" : "";
-        EXPECT_TRUE(s.logHas("rest bytes read:12800\r\n" + extra + "Flushing cache request sent ... \r\n"))
+        const std::string extra =
+            c.extraSector ? "FS_NTFS: adding backup boot sector to image file.\r\n" : "";
+        EXPECT_TRUE(
+            s.logHas("rest bytes read:12800\r\n" + extra + "Flushing cache request sent ... \r\n"))
             << s.view.text();
         if (c.extraSector) {
             EXPECT_EQ(readAt(s.image, dataBytes, 512), patternSectors(0, 1));
@@ -168,11 +180,14 @@ TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
     const Case cases[] = {
         {"20964761",
          "Number of sectors to image: 20964761\r\nBlocks to read:327574\r\ncount = 327575\r\n25\r\n"
-         "rest bytes: 12800\r\nrest bytes read:12800\r\nFS_NTFS: adding backup boot sector to image file.\r\n",
+         "rest bytes: 12800\r\nrest bytes read:12800\r\nFS_NTFS: adding backup boot sector to "
+         "image file.\r\n",
          32768 + 12800 + 512},
         {"4294967357",  // 2 TiB + 61 sectors: past every 32-bit count
-         "Number of sectors to image: 4294967357\r\nBlocks to read:67108864\r\ncount = 67108865\r\n61\r\n"
-         "rest bytes: 31232\r\nrest bytes read:31232\r\nFS_NTFS: adding backup boot sector to image file.\r\n",
+         "Number of sectors to image: 4294967357\r\nBlocks to read:67108864\r\ncount = "
+         "67108865\r\n61\r\n"
+         "rest bytes: 31232\r\nrest bytes read:31232\r\nFS_NTFS: adding backup boot sector to "
+         "image file.\r\n",
          32768 + 31232 + 512},
     };
     for (const Case& c : cases) {
@@ -201,8 +216,10 @@ TEST(CreateImage, ACountBeyondTheVolumeIsCutToItsSize) {
         uint64_t sectors;
     };
     const Case cases[] = {
-        {"complete", true, "1000", "Sectors to image cut to the drive's size: 128 (stated: 1000)\r\n", 128},
-        {"truncated", false, "129", "Sectors to image cut to the drive's size: 128 (stated: 129)\r\n", 128},
+        {"complete", true, "1000",
+         "Sectors to image cut to the drive's size: 128 (stated: 1000)\r\n", 128},
+        {"truncated", false, "129",
+         "Sectors to image cut to the drive's size: 128 (stated: 129)\r\n", 128},
         {"exactly the volume", true, "128", "", 128},
     };
     for (const Case& c : cases) {
@@ -215,7 +232,8 @@ TEST(CreateImage, ACountBeyondTheVolumeIsCutToItsSize) {
         }
         const OperationRun result = s.run();
         EXPECT_TRUE(s.logHas("Opening image file: " + s.image.string() + " ...\r\n" + c.cutLine +
-                             "Number of sectors to image: " + std::to_string(c.sectors) + "\r\nBlocks to read:2\r\n"))
+                             "Number of sectors to image: " + std::to_string(c.sectors) +
+                             "\r\nBlocks to read:2\r\n"))
             << s.view.text();
         ASSERT_TRUE(result.transfer);
         EXPECT_TRUE(result.transfer->clean());
@@ -241,11 +259,18 @@ TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
         const char* log;
     };
     const Case cases[] = {
-        {"block 3 of 4", 256, "130", {{0, 128, false}, {128, 64, true}, {192, 64, false}},
+        {"block 3 of 4",
+         256,
+         "130",
+         {{0, 128, false}, {128, 64, true}, {192, 64, false}},
          "Blocks not read:1 (64 sectors/block)\r\nlast error block:3\r\n"},
-        {"the remainder", 100, "70-71", {{0, 64, false}, {64, 36, true}},
+        {"the remainder",
+         100,
+         "70-71",
+         {{0, 64, false}, {64, 36, true}},
          "rest bytes: 18432\r\nrest bytes read:3072\r\nFlushing cache request sent ... \r\n"
-         "Closing file request sent ... \r\nBlocks not read:1 (64 sectors/block)\r\nlast error block:2\r\n"},
+         "Closing file request sent ... \r\nBlocks not read:1 (64 sectors/block)\r\nlast error "
+         "block:2\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,11 +279,15 @@ TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
         s.run();
         EXPECT_EQ(std::filesystem::file_size(s.image), c.sectors * 512);
         for (const Piece& p : c.layout) {
-            const auto expected = p.filler ? fill(p.sectors * 512) : patternSectors(p.firstSector, p.sectors);
-            EXPECT_EQ(readAt(s.image, p.firstSector * 512, p.sectors * 512), expected) << "at sector " << p.firstSector;
+            const auto expected =
+                p.filler ? fill(p.sectors * 512) : patternSectors(p.firstSector, p.sectors);
+            EXPECT_EQ(readAt(s.image, p.firstSector * 512, p.sectors * 512), expected)
+                << "at sector " << p.firstSector;
         }
         EXPECT_TRUE(s.logHas(c.log)) << s.view.text();
-        EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while reading the drive! "}));
+        EXPECT_EQ(
+            s.messages.texts(),
+            (std::vector<std::string>{"One or more errors occurred while reading the drive! "}));
         EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
     }
 }
@@ -266,7 +295,7 @@ TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
 // Files may not grow while it lives, as on a full disk (SIGXFSZ ignored, so a write fails
 // with EFBIG instead of ending the process).
 class NoFileGrowth {
-public:
+  public:
     NoFileGrowth() {
         ::getrlimit(RLIMIT_FSIZE, &old_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -279,7 +308,7 @@ public:
         std::signal(SIGXFSZ, oldHandler_);
     }
 
-private:
+  private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
@@ -292,12 +321,14 @@ TEST(CreateImage, LostWritesAreCountedLoggedAndReported) {
         NoFileGrowth full;
         s.run();
     }
-    EXPECT_TRUE(s.logHas("Closing file request sent ... \r\n"
-                         "Blocks not read:0 (64 sectors/block)\r\n"
-                         "Blocks not written:3 (64 sectors/block)\r\n"
-                         "last error block:0\r\n"))
+    EXPECT_TRUE(
+        s.logHas("Closing file request sent ... \r\n"
+                 "Blocks not read:0 (64 sectors/block)\r\n"
+                 "Blocks not written:3 (64 sectors/block)\r\n"
+                 "last error block:0\r\n"))
         << s.view.text();
-    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while writing! "}));
+    EXPECT_EQ(s.messages.texts(),
+              (std::vector<std::string>{"One or more errors occurred while writing! "}));
     EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
 }
 
@@ -309,7 +340,8 @@ TEST(CreateImage, AbortInBlockTenOfAThousandThenASecondRun) {
     s.complete(std::to_string(sectors), "NTFS");
     abortInBlock(s.view, 10);
     const OperationRun aborted = s.run();
-    EXPECT_TRUE(s.logHas("Blocks to read:1000\r\ncount = 1001\r\n36\r\nrest bytes: 18432\r\n")) << s.view.text();
+    EXPECT_TRUE(s.logHas("Blocks to read:1000\r\ncount = 1001\r\n36\r\nrest bytes: 18432\r\n"))
+        << s.view.text();
     EXPECT_EQ(s.view.progressValue, 1000);
     ASSERT_EQ(std::filesystem::file_size(s.image), (11 * 64 + 36 + 1) * 512u);
     EXPECT_EQ(readAt(s.image, 0, (11 * 64 + 36) * 512), patternSectors(0, 11 * 64 + 36));
@@ -388,13 +420,15 @@ TEST(CreateImage, ANewImageThatCannotTakeItsPlaceIsKeptAndReported) {
     s.truncated("128");
     s.view.onPump = [&](int) {
         if (s.view.progressMax == 0 || std::filesystem::is_directory(s.image)) return;
-        std::filesystem::create_directory(s.image);  // something that is no image file took the name
+        std::filesystem::create_directory(
+            s.image);  // something that is no image file took the name
     };
     const OperationRun result = s.run();
     EXPECT_TRUE(result.failed);
     const std::string partial = s.image.string() + ".partial";
-    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"The new image could not replace " + s.image.string() +
-                                                            ": File exists.\r\nIt was kept as " + partial + "."}));
+    EXPECT_EQ(s.messages.texts(),
+              (std::vector<std::string>{"The new image could not replace " + s.image.string() +
+                                        ": File exists.\r\nIt was kept as " + partial + "."}));
     EXPECT_EQ(readAt(partial, 0, 128 * 512), patternSectors(0, 128));
     EXPECT_TRUE(std::filesystem::is_directory(s.image));
 }
@@ -406,7 +440,8 @@ TEST(CreateImage, FailedOpensCloseWhatWasOpened) {
         s.truncated("100");
         EXPECT_EQ(s.run().end, RunEnd::CloseWindow);
         EXPECT_EQ(s.messages.texts(),
-                  (std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."}));
+                  (std::vector<std::string>{
+                      "Error opening the drive.\r\nClose some applications and try again."}));
         EXPECT_FALSE(std::filesystem::exists(s.image));
         EXPECT_FALSE(s.handles.volumeHandle);
     }
@@ -419,7 +454,8 @@ TEST(CreateImage, FailedOpensCloseWhatWasOpened) {
         EXPECT_EQ(result.end, RunEnd::Ready);
         EXPECT_FALSE(result.transfer);
         EXPECT_EQ(s.messages.texts(),
-                  (std::vector<std::string>{"Error opening the FILE.\r\nClose some applications and try again."}));
+                  (std::vector<std::string>{
+                      "Error opening the FILE.\r\nClose some applications and try again."}));
         EXPECT_EQ(s.view.statuses.back(), "Ready.");
         EXPECT_FALSE(s.handles.volumeHandle);
     }

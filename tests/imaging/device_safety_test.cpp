@@ -47,8 +47,12 @@ struct Restore {
         panel.Label29 = (dir / "image.RAWT").string();
         state.filesize = std::to_string(kImageSectors * 512);
     }
-    OperationRun run() { return runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle); }
-    std::vector<uint8_t> volume() const { return readAt(dir / "disks/disk0.img", 64 * 512, kVolumeSectors * 512); }
+    OperationRun run() {
+        return runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
+    }
+    std::vector<uint8_t> volume() const {
+        return readAt(dir / "disks/disk0.img", 64 * 512, kVolumeSectors * 512);
+    }
     static std::vector<uint8_t> old() { return std::vector<uint8_t>(kVolumeSectors * 512, 0x5A); }
 
     // Nothing written, nothing left open, one error box holding every given piece of text.
@@ -61,7 +65,8 @@ struct Restore {
         ASSERT_EQ(messages.shown.size(), 1u) << view.text();
         EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
         for (const std::string& piece : pieces)
-            EXPECT_NE(messages.shown[0].text.find(piece), std::string::npos) << messages.shown[0].text;
+            EXPECT_NE(messages.shown[0].text.find(piece), std::string::npos)
+                << messages.shown[0].text;
         EXPECT_EQ(view.text().find("sectors to read:"), std::string::npos) << view.text();
     }
 
@@ -83,8 +88,14 @@ TEST(RestoreSafety, AVolumeInUseIsNotWritten) {
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"the lock is refused", {{"lock", "refuse"}}, {}, {"d:", "could not be locked", "Nothing was written"}},
-        {"mounted", {{"mounted", "/media/data"}}, {}, {"d:", "mounted on /media/data", "Nothing was written"}},
+        {"the lock is refused",
+         {{"lock", "refuse"}},
+         {},
+         {"d:", "could not be locked", "Nothing was written"}},
+        {"mounted",
+         {{"mounted", "/media/data"}},
+         {},
+         {"d:", "mounted on /media/data", "Nothing was written"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +113,9 @@ TEST(RestoreSafety, AnImageOnTheDestinationVolumeIsRefused) {
         SCOPED_TRACE(name);
         Restore r;
         std::filesystem::rename(r.dir / "image.RAWT", r.dir / "drives/d/image.RAWT");
-        r.panel.Label29 = std::string(name) == "host path" ? (r.dir / "drives/d/image.RAWT").string() : R"(d:\image.RAWT)";
+        r.panel.Label29 = std::string(name) == "host path"
+                              ? (r.dir / "drives/d/image.RAWT").string()
+                              : R"(d:\image.RAWT)";
         r.expectRefused(r.run(), {"d:", "the volume it would be restored onto"});
     }
 }
@@ -118,9 +131,11 @@ TEST(RestoreSafety, ThePanelDoesNotReadADeviceAsAnImage) {
     Restore r;
     DetailRows details;
     HandlePtr mainFileHandle;
-    restoreImageChosen(*r.platform, r.messages, r.panel, r.state, details, mainFileHandle, R"(\\.\PhysicalDrive1)");
+    restoreImageChosen(*r.platform, r.messages, r.panel, r.state, details, mainFileHandle,
+                       R"(\\.\PhysicalDrive1)");
     ASSERT_EQ(r.messages.shown.size(), 1u);
-    EXPECT_NE(r.messages.shown[0].text.find("not a regular file (it is a block device)"), std::string::npos)
+    EXPECT_NE(r.messages.shown[0].text.find("not a regular file (it is a block device)"),
+              std::string::npos)
         << r.messages.shown[0].text;
     EXPECT_TRUE(r.panel.fslblrest.empty());
     EXPECT_FALSE(mainFileHandle);
@@ -132,11 +147,13 @@ TEST(ResizeSafety, AVolumeInUseGetsNoAdjustment) {
     Restore r(std::map<std::string, std::string>{{"mounted", "/media/data"}});
     const std::optional<DeviceIdentity> volume = r.platform->identify(R"(\\.\d:)");
     ASSERT_TRUE(volume);
-    EXPECT_EQ(resizeNTFS(*r.platform, r.messages, r.view, r.mainVolumeHandle, "30000000", "d: [DATA]", *volume),
+    EXPECT_EQ(resizeNTFS(*r.platform, r.messages, r.view, r.mainVolumeHandle, "30000000",
+                         "d: [DATA]", *volume),
               ResizeOutcome::NotOpened);
     EXPECT_EQ(r.volume(), r.old());
     ASSERT_EQ(r.messages.shown.size(), 1u);
-    EXPECT_NE(r.messages.shown[0].text.find("d: is mounted on /media/data"), std::string::npos) << r.messages.shown[0].text;
+    EXPECT_NE(r.messages.shown[0].text.find("d: is mounted on /media/data"), std::string::npos)
+        << r.messages.shown[0].text;
     EXPECT_FALSE(std::filesystem::exists(r.dir / "events.log"));
     EXPECT_FALSE(r.mainVolumeHandle);
 }
@@ -150,11 +167,13 @@ TEST(CreateSafety, ADeviceIsNeverWrittenAsTheImageFile) {
     MainState state;
     state.txtImCutt = "64";
     ImageHandles handles;
-    const OperationRun result = runCreateImage(*r.platform, r.messages, r.view, handles, panel, state);
+    const OperationRun result =
+        runCreateImage(*r.platform, r.messages, r.view, handles, panel, state);
     EXPECT_FALSE(result.transfer);
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_EQ(r.messages.shown[0].text,
-              "/dev/full is not a regular file (it is a character device): an image file must be a plain file. "
+              "/dev/full is not a regular file (it is a character device): an image file must be a "
+              "plain file. "
               "Nothing was read or written.");
     EXPECT_FALSE(handles.volumeHandle);
     EXPECT_FALSE(handles.imageHandle);

@@ -17,10 +17,12 @@ using test::ScriptedMessages;
 using test::TempDir;
 
 TEST(ImageDestination, FileSystemsThatHoldLargeFiles) {
-    for (const char* fs : {"NTFS", "EXFAT", "EXT2", "EXT3", "EXT4", "XFS", "BTRFS", "TMPFS", "ntfs", "FUSEBLK"}) {
+    for (const char* fs :
+         {"NTFS", "EXFAT", "EXT2", "EXT3", "EXT4", "XFS", "BTRFS", "TMPFS", "ntfs", "FUSEBLK"}) {
         EXPECT_TRUE(holdsLargeFiles(fs)) << fs;
     }
-    for (const char* fs : {"FAT", "FAT12", "FAT16", "FAT32", "VFAT", "MSDOS", "CDFS", "", "SOMETHINGNEW"}) {
+    for (const char* fs :
+         {"FAT", "FAT12", "FAT16", "FAT32", "VFAT", "MSDOS", "CDFS", "", "SOMETHINGNEW"}) {
         EXPECT_FALSE(holdsLargeFiles(fs)) << fs;
     }
 }
@@ -38,7 +40,8 @@ TEST(ImageDestination, ChoosingAFileOnAVirtualMachine) {
     machine.write();
     auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
     ASSERT_TRUE(platform);
-    const bool hostHoldsLargeFiles = holdsLargeFiles(platform->pathFsName((dir / "x.RAWT").string()));
+    const bool hostHoldsLargeFiles =
+        holdsLargeFiles(platform->pathFsName((dir / "x.RAWT").string()));
     struct Case {
         std::string path;
         bool accepted;

@@ -34,14 +34,15 @@ TEST(KilledImageCreation, NeverChangesAnExistingImage) {
     const fs::path image = dir / "c.RAWC";
     test::writePatternImage(image, 16384, 16384);  // the old image, 8 MiB
     const auto old = test::readAt(image, 0, 16384 * 512);
-    const std::vector<std::string> args{"--machine", dir.path().string(), "image", "create", "c:",
-                                        image.string(), "--complete", "--yes"};
+    const std::vector<std::string> args{"--machine", dir.path().string(), "image",      "create",
+                                        "c:",        image.string(),      "--complete", "--yes"};
 
     // After every kill the file is the old image, byte for byte, or (a kill that came after the
     // run had put its image in place) the whole new one; never anything in between.
     const auto volumeStart = test::readAt(volume, 0, 1 << 20);
     auto isWholeNewImage = [&] {
-        return fs::file_size(image) == fs::file_size(volume) && test::readAt(image, 0, 1 << 20) == volumeStart;
+        return fs::file_size(image) == fs::file_size(volume) &&
+               test::readAt(image, 0, 1 << 20) == volumeStart;
     };
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -56,13 +57,15 @@ TEST(KilledImageCreation, NeverChangesAnExistingImage) {
         run.signal(SIGKILL);
         if (run.finish() != -1) continue;  // it ended before the signal came
         ++kills;
-        const bool unchanged = fs::file_size(image) == old.size() && test::readAt(image, 0, old.size()) == old;
+        const bool unchanged =
+            fs::file_size(image) == old.size() && test::readAt(image, 0, old.size()) == old;
         ASSERT_TRUE(unchanged || isWholeNewImage()) << "after kill " << kills;
         if (unchanged) {
             ++interrupted;
         } else {
             std::ofstream(image, std::ios::binary | std::ios::trunc)
-                .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+                .write(reinterpret_cast<const char*>(old.data()),
+                       static_cast<std::streamsize>(old.size()));
         }
     }
     EXPECT_EQ(kills, 10);

@@ -27,7 +27,8 @@ TEST(LoopRestore, AnNtfsImageOntoALargerPartitionIsEnlargedWithoutARestart) {
     const fs::path image = temp / "c.RAWC";  // a volume made by mkntfs is its own complete image
     test::makeNtfs(image, 64 * kMiB, temp.path(), test::kFiles);
     const fs::path disk = test::sparseImage(temp / "disk.img", 128 * kMiB);
-    ASSERT_EQ(test::runTool({"sfdisk", "--quiet", disk.string()}, "label: dos\n,96MiB,7\n").exitCode, 0);
+    ASSERT_EQ(
+        test::runTool({"sfdisk", "--quiet", disk.string()}, "label: dos\n,96MiB,7\n").exitCode, 0);
     test::LoopDevice loop(disk);
     if (!loop.attached()) GTEST_SKIP() << "no loop device could be attached: " << loop.problem();
     ASSERT_TRUE(loop.addPartitions());
@@ -53,12 +54,14 @@ TEST(LoopRestore, AnNtfsImageOntoALargerPartitionIsEnlargedWithoutARestart) {
     EXPECT_EQ(restored.err.find("reboot"), std::string::npos) << restored.err;
 
     const std::string partition = loop.partition(1);
-    const auto info = test::runTool({"ntfsresize", "--info", "--force", "--no-progress-bar", partition});
+    const auto info =
+        test::runTool({"ntfsresize", "--info", "--force", "--no-progress-bar", partition});
     EXPECT_EQ(info.exitCode, 0) << info.output;
     EXPECT_EQ(info.output.find("smaller than expected"), std::string::npos) << info.output;
     const auto check = test::runTool({"ntfsfix", "-n", partition});
     EXPECT_EQ(check.exitCode, 0) << check.output;
-    for (const auto& f : test::kFiles) EXPECT_TRUE(test::readBack(true, partition, f) == test::contentOf(f)) << f.path;
+    for (const auto& f : test::kFiles)
+        EXPECT_TRUE(test::readBack(true, partition, f) == test::contentOf(f)) << f.path;
 }
 
 }  // namespace

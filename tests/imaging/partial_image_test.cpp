@@ -66,7 +66,8 @@ TEST(PartialImage, IsRefusedWithBothNumbersAndNothingIsWritten) {
         ASSERT_EQ(t.image({"create", "c:", truncated.string(), "--truncated"}).status, 0);
         // The truncated image ends where the used area does; the file system ends with the volume.
         const uint64_t usedEnd = fs::file_size(truncated) / 512;
-        const uint64_t fsEnd = ntfs ? fs::file_size(complete) / 512 - 1 : fs::file_size(complete) / 512;
+        const uint64_t fsEnd =
+            ntfs ? fs::file_size(complete) / 512 - 1 : fs::file_size(complete) / 512;
         const uint64_t cut = (ntfs ? 10 : 20) * kMiB;
         ASSERT_GT(usedEnd, cut / 512);
         struct Case {
@@ -76,21 +77,25 @@ TEST(PartialImage, IsRefusedWithBothNumbersAndNothingIsWritten) {
         const Case cases[] = {
             {t.prefix(truncated, "cut.RAWT", cut),
              "before the end of its last used cluster at sector " + std::to_string(usedEnd) + "."},
-            {t.prefix(complete, "cut.RAWC", cut), "before the end of its file system at sector " + std::to_string(fsEnd) + "."},
+            {t.prefix(complete, "cut.RAWC", cut),
+             "before the end of its file system at sector " + std::to_string(fsEnd) + "."},
             {t.prefix(complete, "short.RAWC", fsEnd * 512 - 512),
              "before the end of its file system at sector " + std::to_string(fsEnd) + "."},
             {t.prefix(truncated, "short.RAWT", usedEnd * 512 - 512),
              "before the end of its last used cluster at sector " + std::to_string(usedEnd) + "."},
         };
-        const auto before = test::readAt(t.fresh, 0, static_cast<std::size_t>(fs::file_size(t.fresh)));
+        const auto before =
+            test::readAt(t.fresh, 0, static_cast<std::size_t>(fs::file_size(t.fresh)));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.image.filename().string());
             const auto run = t.image({"restore", c.image.string(), "d:", "--yes"});
             EXPECT_EQ(run.status, 1) << run.err;
-            const std::string ends = "The image file ends at sector " + std::to_string(fs::file_size(c.image) / 512);
+            const std::string ends =
+                "The image file ends at sector " + std::to_string(fs::file_size(c.image) / 512);
             // The NTFS prefixes may also lose the $Bitmap itself, which refuses them all the same.
             const bool bitmapLost = ntfs && run.err.find("cannot be read") != std::string::npos;
-            EXPECT_NE(run.err.find("error: " + ends + (bitmapLost ? ", and the allocation" : ", " + c.reason)),
+            EXPECT_NE(run.err.find("error: " + ends +
+                                   (bitmapLost ? ", and the allocation" : ", " + c.reason)),
                       std::string::npos)
                 << run.err;
             EXPECT_EQ(run.err.find("sectors to read:"), std::string::npos) << run.err;
@@ -101,7 +106,8 @@ TEST(PartialImage, IsRefusedWithBothNumbersAndNothingIsWritten) {
             const auto run = t.image({"restore", whole.string(), "d:", "--yes"});
             EXPECT_EQ(run.status, 0) << run.err;
         }
-        for (const auto& f : test::kFiles) EXPECT_TRUE(test::readBack(ntfs, t.fresh, f) == test::contentOf(f)) << f.path;
+        for (const auto& f : test::kFiles)
+            EXPECT_TRUE(test::readBack(ntfs, t.fresh, f) == test::contentOf(f)) << f.path;
     }
 }
 
@@ -118,8 +124,10 @@ TEST(PartialImage, AnImageWhoseAllocationCannotBeReadIsRefused) {
     const auto before = test::readAt(t.fresh, 0, 1 << 20);
     const auto run = t.image({"restore", bootOnly.string(), "d:", "--yes"});
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("error: The image file ends at sector 1, and the allocation of its file system (its FAT "
-                           "or NTFS $Bitmap) cannot be read from it.\nIt is incomplete and is not restored; nothing "
+    EXPECT_NE(run.err.find("error: The image file ends at sector 1, and the allocation of its file "
+                           "system (its FAT "
+                           "or NTFS $Bitmap) cannot be read from it.\nIt is incomplete and is not "
+                           "restored; nothing "
                            "was written.\n"),
               std::string::npos)
         << run.err;

@@ -21,7 +21,8 @@ struct TestFile {
     const char* path;  // as the file system names it
     std::size_t bytes;
 };
-inline const std::vector<TestFile> kFiles{{"README.TXT", 2500}, {"REPORT.TXT", 70000}, {"PHOTO.BIN", 3000000}};
+inline const std::vector<TestFile> kFiles{
+    {"README.TXT", 2500}, {"REPORT.TXT", 70000}, {"PHOTO.BIN", 3000000}};
 
 inline std::string contentOf(const TestFile& f) {
     std::string out(f.bytes, '\0');
@@ -53,10 +54,12 @@ inline void blankFile(const std::filesystem::path& image, uint64_t bytes) {
 }
 
 // The files are copied in through a scratch file in `work`. sectorBytes: the logical sector size.
-inline void makeNtfs(const std::filesystem::path& image, uint64_t bytes, const std::filesystem::path& work,
-                     const std::vector<TestFile>& files = {}, uint32_t sectorBytes = 512) {
+inline void makeNtfs(const std::filesystem::path& image, uint64_t bytes,
+                     const std::filesystem::path& work, const std::vector<TestFile>& files = {},
+                     uint32_t sectorBytes = 512) {
     blankFile(image, bytes);
-    runOk({"mkntfs", "-F", "-Q", "-q", "-s", std::to_string(sectorBytes), "-L", "SYS", image.string()});
+    runOk({"mkntfs", "-F", "-Q", "-q", "-s", std::to_string(sectorBytes), "-L", "SYS",
+           image.string()});
     for (const TestFile& f : files) {
         const auto source = work / "source.bin";
         std::ofstream(source, std::ios::binary) << contentOf(f);
@@ -64,8 +67,8 @@ inline void makeNtfs(const std::filesystem::path& image, uint64_t bytes, const s
     }
 }
 
-inline void makeFat32(const std::filesystem::path& image, uint64_t bytes, const std::filesystem::path& work,
-                      const std::vector<TestFile>& files = {}) {
+inline void makeFat32(const std::filesystem::path& image, uint64_t bytes,
+                      const std::filesystem::path& work, const std::vector<TestFile>& files = {}) {
     blankFile(image, bytes);
     runOk({"mkfs.vfat", "-F", "32", "-s", "1", "-n", "DATA", image.string()});
     for (const TestFile& f : files) {
@@ -80,8 +83,10 @@ inline void makeFat32(const std::filesystem::path& image, uint64_t bytes, const 
 inline std::string readBack(bool ntfs, const std::filesystem::path& image, const TestFile& f) {
     auto r = ntfs ? runTool({"ntfscat", "-f", image.string(), f.path})
                   : runTool({"mtype", "-i", image.string(), std::string("::/") + f.path});
-    const std::string dirty = "WARNING: Dirty volume mount was forced by the 'force' mount option.\n";
-    if (const auto at = r.output.find(dirty); ntfs && at != std::string::npos) r.output.erase(at, dirty.size());
+    const std::string dirty =
+        "WARNING: Dirty volume mount was forced by the 'force' mount option.\n";
+    if (const auto at = r.output.find(dirty); ntfs && at != std::string::npos)
+        r.output.erase(at, dirty.size());
     return r.exitCode == 0 ? r.output : "(" + r.output + ")";
 }
 

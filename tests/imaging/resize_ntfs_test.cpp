@@ -30,27 +30,48 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         const char* log;  // after the two opening lines
     };
     const Case cases[] = {
-        {"cannot be opened", {{"open", "denied"}}, 0, "63", ResizeOutcome::NotOpened,
-         {"Error opening the drive.\r\nClose some applications and try again."}, nullptr},
+        {"cannot be opened",
+         {{"open", "denied"}},
+         0,
+         "63",
+         ResizeOutcome::NotOpened,
+         {"Error opening the drive.\r\nClose some applications and try again."},
+         nullptr},
         // Nothing can be done on the volume: the user is told of the restart that is to follow.
-        {"boot sector unreadable", {{"unreadable", "0"}}, 0, "63", ResizeOutcome::RestartRequested,
-         {"Error reading the drive. **", "Sectorama will now reboot your PC"}, ""},
+        {"boot sector unreadable",
+         {{"unreadable", "0"}},
+         0,
+         "63",
+         ResizeOutcome::RestartRequested,
+         {"Error reading the drive. **", "Sectorama will now reboot your PC"},
+         ""},
         // No NTFS for ntfsresize to grow: it says why, and the volume keeps the image's size.
-        {"no file system to grow", {}, 0, "63", ResizeOutcome::Failed,
+        {"no file system to grow",
+         {},
+         0,
+         "63",
+         ResizeOutcome::Failed,
          {"The file system on e: could not be enlarged to 63 sectors:\r\nntfsresize: "},
          "FS needs to be resized to:63 sectors\r\n"},
         // Growing to a size below the file system's would shrink it: it is left alone.
-        {"not smaller", {}, 32, "32", ResizeOutcome::Failed,
+        {"not smaller",
+         {},
+         32,
+         "32",
+         ResizeOutcome::Failed,
          {"The file system on e: is not smaller than 32 sectors; it is left as it is."},
          "FS needs to be resized to:32 sectors\r\n"},
     };
-    const std::string opened = "File system resize fore: requested ...\r\nOpened_Disk_Handle for Drive e: = Success ...\r\n";
+    const std::string opened =
+        "File system resize fore: requested ...\r\nOpened_Disk_Handle for Drive e: = Success "
+        "...\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         MachineBuilder machine(dir.path());
         test::writePatternImage(dir / "volumes/e.img", 64, 64);
-        if (c.ntfsSectors != 0) test::writeNtfsAllocation(dir / "volumes/e.img", c.ntfsSectors, c.ntfsSectors / 8);
+        if (c.ntfsSectors != 0)
+            test::writeNtfsAllocation(dir / "volumes/e.img", c.ntfsSectors, c.ntfsSectors / 8);
         const auto before = readAt(dir / "volumes/e.img", 0, 64 * 512);
         machine.addImageVolume('e', "volumes/e.img", c.volumeKeys);
         machine.write();
@@ -61,10 +82,14 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         HandlePtr mainVolumeHandle;
         const std::optional<DeviceIdentity> volume = platform->identify(R"(\\.\e:)");
         ASSERT_TRUE(volume);
-        EXPECT_EQ(resizeNTFS(*platform, messages, log, mainVolumeHandle, c.size, "e: [BIG]", *volume), c.outcome);
-        ASSERT_EQ(messages.shown.size(), c.messageStarts.size()) << testing::PrintToString(messages.texts());
+        EXPECT_EQ(
+            resizeNTFS(*platform, messages, log, mainVolumeHandle, c.size, "e: [BIG]", *volume),
+            c.outcome);
+        ASSERT_EQ(messages.shown.size(), c.messageStarts.size())
+            << testing::PrintToString(messages.texts());
         for (std::size_t i = 0; i < c.messageStarts.size(); ++i) {
-            EXPECT_TRUE(messages.shown[i].text.starts_with(c.messageStarts[i])) << messages.shown[i].text;
+            EXPECT_TRUE(messages.shown[i].text.starts_with(c.messageStarts[i]))
+                << messages.shown[i].text;
         }
         EXPECT_EQ(log.text(), c.log ? opened + c.log : "");
         EXPECT_EQ(readAt(dir / "volumes/e.img", 0, 64 * 512), before);

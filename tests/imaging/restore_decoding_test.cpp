@@ -23,7 +23,8 @@ using test::bootSector;
 struct Panel {
     Panel() {
         MachineBuilder machine(dir.path());
-        const std::pair<char, Kind> volumes[] = {{'c', Kind::Ntfs}, {'d', Kind::Fat32}, {'e', Kind::Fat16}};
+        const std::pair<char, Kind> volumes[] = {
+            {'c', Kind::Ntfs}, {'d', Kind::Fat32}, {'e', Kind::Fat16}};
         for (const auto& [letter, kind] : volumes) {
             const auto image = dir / (std::string(1, letter) + ".img");
             std::ofstream(image, std::ios::binary).close();
@@ -104,7 +105,8 @@ TEST(RestoreDecoding, TheImagesKindSizeAndLength) {
         {"NTFS", Kind::Ntfs, "NTFS", "20000000"},
         {"FAT32", Kind::Fat32, "FAT32", "20000000"},
         {"FAT16", Kind::Fat16, "FAT", "20000000"},
-        {"no file system", Kind::Junk, "before", "0"},  // the kind stays, the size is what was decoded
+        {"no file system", Kind::Junk, "before",
+         "0"},  // the kind stays, the size is what was decoded
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +140,8 @@ TEST(RestoreDecoding, EachChoiceRunsTheCheck) {
     p.destination("c: [SYS]");
     const auto filesize = p.state.filesize;
     p.image((p.dir / "missing.RAWC").string());
-    EXPECT_EQ(p.messages.texts().back(), "Error opening the FILE.\r\nClose some applications and try again.");
+    EXPECT_EQ(p.messages.texts().back(),
+              "Error opening the FILE.\r\nClose some applications and try again.");
     EXPECT_EQ(p.panel.Label29, (p.dir / "missing.RAWC").string());
     EXPECT_EQ(p.panel.fslblrest, "NTFS");
     EXPECT_EQ(p.state.filesize, filesize);

@@ -38,12 +38,14 @@ TEST(CheckRestoreMatch, KindsAndSizes) {
         {"NTFS", "20000000", "NTFS", "20000000", false, "", true},
         {"NTFS", "20000000", "NTFS", "19999999", true, "Destination not equal or larger!", false},
         {"NTFS", "20000000", "FAT32", "30000000", true, "No FS match!", false},
-        {"FAT32", "2000000", "", "", true, "No FS match!", false},  // image chosen before the destination
-        {"", "2000000", "NTFS", "2000000", true, "", true},           // image not decoded: nothing changes
+        {"FAT32", "2000000", "", "", true, "No FS match!",
+         false},                                             // image chosen before the destination
+        {"", "2000000", "NTFS", "2000000", true, "", true},  // image not decoded: nothing changes
         {"NTFS", "", "NTFS", "2000000", false, "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.image) + " " + c.imageSize + " onto " + c.destination + " " + c.destinationSize);
+        SCOPED_TRACE(std::string(c.image) + " " + c.imageSize + " onto " + c.destination + " " +
+                     c.destinationSize);
         RestorePanel panel;
         panel.fslblrest = c.image;
         panel.FSSizeImg = c.imageSize;
@@ -77,7 +79,8 @@ struct Scenario {
         machine.addPartitionVolume('d', 0, 1, volumeKeys);
         if (otherVolume) machine.addImageVolume('e', machine.addDisk(2, 64));
         machine.write();
-        test::writeAt(machine.diskImage(0), 64 * 512, std::vector<uint8_t>(volumeSectors * 512, 0x5A));
+        test::writeAt(machine.diskImage(0), 64 * 512,
+                      std::vector<uint8_t>(volumeSectors * 512, 0x5A));
         test::writePatternImage(imageFile, imageSectors, imageSectors);
         test::writeFatAllocation(imageFile, imageSectors, imageSectors);
         volumeFile = machine.diskImage(0);
@@ -89,13 +92,21 @@ struct Scenario {
         state.filesize = std::to_string(imageSectors * 512);
     }
 
-    OperationRun run() { return runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle); }
+    OperationRun run() {
+        return runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
+    }
     std::vector<uint8_t> volume(uint64_t sector, uint64_t count) const {
         return readAt(volumeFile, (64 + sector) * 512, count * 512);
     }
-    std::vector<uint8_t> old(uint64_t count) const { return std::vector<uint8_t>(count * 512, 0x5A); }
-    std::vector<uint8_t> image(uint64_t sector, uint64_t count) const { return readAt(imageFile, sector * 512, count * 512); }
-    bool logHas(const std::string& text) const { return view.text().find(text) != std::string::npos; }
+    std::vector<uint8_t> old(uint64_t count) const {
+        return std::vector<uint8_t>(count * 512, 0x5A);
+    }
+    std::vector<uint8_t> image(uint64_t sector, uint64_t count) const {
+        return readAt(imageFile, sector * 512, count * 512);
+    }
+    bool logHas(const std::string& text) const {
+        return view.text().find(text) != std::string::npos;
+    }
 
     TempDir dir;
     std::filesystem::path imageFile = dir / "image.RAWC";
@@ -126,23 +137,27 @@ TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
         };
         const OperationRun result = s.run();
         const bool complete = std::string(name).ends_with("RAWC");
-        EXPECT_EQ(s.view.text(), "Opened_Disk_Handle for Drive d: = Success ...\r\n"
-                                 "Drive was succesfully locked for exclusive access = True\r\n"
-                                 "Opening image file: " + s.panel.Label29 + " ...\r\n"
-                                 "file opened success.\r\n" +
-                                     std::string(complete ? "is complete NTFS image\r\n" : "") +
-                                     "sectors to read:20964762\r\n"
-                                     "blocks to read:327574\r\n"
-                                     "count = 327575\r\n"
-                                     "26\r\n"
-                                     "rest bytes: 13312\r\n"
-                                     "rest bytes read:13312\r\n"
-                                     "Flushing cache request sent ... \r\n"
-                                     "Closing file request sent ... \r\n"
-                                     "ready ... \r\n");
+        EXPECT_EQ(s.view.text(),
+                  "Opened_Disk_Handle for Drive d: = Success ...\r\n"
+                  "Drive was succesfully locked for exclusive access = True\r\n"
+                  "Opening image file: " +
+                      s.panel.Label29 +
+                      " ...\r\n"
+                      "file opened success.\r\n" +
+                      std::string(complete ? "is complete NTFS image\r\n" : "") +
+                      "sectors to read:20964762\r\n"
+                      "blocks to read:327574\r\n"
+                      "count = 327575\r\n"
+                      "26\r\n"
+                      "rest bytes: 13312\r\n"
+                      "rest bytes read:13312\r\n"
+                      "Flushing cache request sent ... \r\n"
+                      "Closing file request sent ... \r\n"
+                      "ready ... \r\n");
         EXPECT_EQ(s.view.statuses,
-                  (std::vector<std::string>{"Try locking drive for exclusive access ... ", "Open File ... ",
-                                            "restoring image file ...", "Restore complete", "Ready."}));
+                  (std::vector<std::string>{"Try locking drive for exclusive access ... ",
+                                            "Open File ... ", "restoring image file ...",
+                                            "Restore complete", "Ready."}));
         EXPECT_EQ(s.volume(0, 64 + 26), readAt(s.dir / name, 0, (64 + 26) * 512));
         EXPECT_EQ(s.volume(64 + 26, 1), s.old(1));
         EXPECT_FALSE(result.restartRequested);
@@ -169,9 +184,11 @@ TEST(RestoreImage, AnUnreadableImageBlockKeepsTheOldContentsThere) {
         EXPECT_EQ(s.volume(bad, 64), s.old(64));
         EXPECT_EQ(s.volume(bad + 64, 330 - bad - 64), s.image(bad + 64, 330 - bad - 64));
         EXPECT_EQ(s.volume(330, 1), s.old(1));
-        EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"An error occurred while reading the drive!"}));
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{"An error occurred while reading the drive!"}));
         EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
-        EXPECT_TRUE(s.logHas("count = 6\r\n10\r\nrest bytes: 5120\r\nrest bytes read:5120\r\n")) << s.view.text();
+        EXPECT_TRUE(s.logHas("count = 6\r\n10\r\nrest bytes: 5120\r\nrest bytes read:5120\r\n"))
+            << s.view.text();
         ASSERT_TRUE(result.transfer);
         EXPECT_EQ(result.transfer->blocksNotRead, 1);
     }
@@ -180,9 +197,12 @@ TEST(RestoreImage, AnUnreadableImageBlockKeepsTheOldContentsThere) {
 TEST(RestoreImage, LostWritesAreLoggedAfterTheClosingLineAndReported) {
     Scenario s(200, {}, {{"unwritable", "70"}});
     s.run();
-    EXPECT_TRUE(s.logHas("Closing file request sent ... \r\nBlocks not written:1 (64 sectors/block)\r\nready ... \r\n"))
+    EXPECT_TRUE(
+        s.logHas("Closing file request sent ... \r\nBlocks not written:1 (64 "
+                 "sectors/block)\r\nready ... \r\n"))
         << s.view.text();
-    EXPECT_EQ(s.messages.texts(), (std::vector<std::string>{"One or more errors occurred while writing! "}));
+    EXPECT_EQ(s.messages.texts(),
+              (std::vector<std::string>{"One or more errors occurred while writing! "}));
 }
 
 // An NTFS image onto a larger NTFS file system is followed by its enlargement; onto an equal one
@@ -203,15 +223,17 @@ TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
         EXPECT_FALSE(result.restartRequested);
         EXPECT_EQ(result.failed, c.resized);
         if (c.resized) {
-            EXPECT_TRUE(s.logHas("ready ... \r\n"
-                                 "Destination volume file system is larger than restored file system!\r\n"
-                                 "Resize is required ... \r\n"
-                                 "File system resize ford: requested ...\r\n"
-                                 "Opened_Disk_Handle for Drive d: = Success ...\r\n"
-                                 "FS needs to be resized to:30000000 sectors\r\n"))
+            EXPECT_TRUE(
+                s.logHas("ready ... \r\n"
+                         "Destination volume file system is larger than restored file system!\r\n"
+                         "Resize is required ... \r\n"
+                         "File system resize ford: requested ...\r\n"
+                         "Opened_Disk_Handle for Drive d: = Success ...\r\n"
+                         "FS needs to be resized to:30000000 sectors\r\n"))
                 << s.view.text();
             ASSERT_EQ(s.messages.shown.size(), 1u);
-            EXPECT_TRUE(s.messages.shown[0].text.starts_with("The file system on d: could not be enlarged"));
+            EXPECT_TRUE(s.messages.shown[0].text.starts_with(
+                "The file system on d: could not be enlarged"));
         } else {
             EXPECT_FALSE(s.logHas("Resize"));
             EXPECT_TRUE(s.messages.shown.empty());
@@ -250,18 +272,21 @@ TEST(RestoreImage, FailedOpens) {
         EXPECT_EQ(result.end, RunEnd::CloseWindow);
         EXPECT_TRUE(s.view.running.empty());
         EXPECT_EQ(s.messages.texts(),
-                  (std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."}));
+                  (std::vector<std::string>{
+                      "Error opening the drive.\r\nClose some applications and try again."}));
     }
     {
         SCOPED_TRACE("image held by another open: the destination is closed unchanged");
         Scenario s(128);
-        OpenResult holder = s.platform->open(s.imageFile.string(), {kGenericRead, kShareReadWrite, kOpenExisting, 0});
+        OpenResult holder = s.platform->open(s.imageFile.string(),
+                                             {kGenericRead, kShareReadWrite, kOpenExisting, 0});
         ASSERT_TRUE(holder.ok());
         const OperationRun result = s.run();
         EXPECT_EQ(result.end, RunEnd::Ready);
         EXPECT_FALSE(result.transfer);
         EXPECT_EQ(s.messages.texts(),
-                  (std::vector<std::string>{"Error opening the FILE.\r\nClose some applications and try again."}));
+                  (std::vector<std::string>{
+                      "Error opening the FILE.\r\nClose some applications and try again."}));
         EXPECT_EQ(s.volume(0, 128), s.old(128));
         EXPECT_FALSE(s.handles.volumeHandle);
         EXPECT_EQ(s.view.statuses.back(), "Ready.");
@@ -284,7 +309,8 @@ TEST(RestoreImageNext, ClosesTheMainHandleAndWarnsOutsideSafeMode) {
         EXPECT_FALSE(mainVolumeHandle);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text,
-                  "It is advised to perform this restore in safe mode,\r\ncontinueing may lead to undesired "
+                  "It is advised to perform this restore in safe mode,\r\ncontinueing may lead to "
+                  "undesired "
                   "results!\r\n\r\nPress OK to continue anyway.");
         EXPECT_EQ(messages.shown[0].title, "Warning!");
         EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OkCancel);

@@ -73,24 +73,28 @@ class ImageRoundTrip : public ::testing::TestWithParam<std::tuple<bool, bool>> {
 
 TEST_P(ImageRoundTrip, FilesReadBackIdenticalAndTheCheckerAccepts) {
     const auto [ntfs, complete] = GetParam();
-    const std::string missing = ntfs ? test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"})
-                                     : test::missingTools({"mkfs.vfat", "mcopy", "mtype", "fsck.fat"});
+    const std::string missing =
+        ntfs ? test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix"})
+             : test::missingTools({"mkfs.vfat", "mcopy", "mtype", "fsck.fat"});
     if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
     RoundTrip t(ntfs);
     const fs::path file = t.dir / (complete ? "c.RAWC" : "c.RAWT");
-    const auto created = t.image({"create", "c:", file.string(), complete ? "--complete" : "--truncated"});
+    const auto created =
+        t.image({"create", "c:", file.string(), complete ? "--complete" : "--truncated"});
     ASSERT_EQ(created.status, 0) << created.err;
     const auto restored = t.image({"restore", file.string(), "d:", "--yes"});
     ASSERT_EQ(restored.status, 0) << restored.err;
 
-    for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(ntfs, t.fresh, f) == contentOf(f)) << f.path;
+    for (const TestFile& f : kFiles)
+        EXPECT_TRUE(readBack(ntfs, t.fresh, f) == contentOf(f)) << f.path;
     if (!ntfs) {
         const auto check = runTool({"fsck.fat", "-n", t.fresh.string()});
         EXPECT_EQ(check.exitCode, 0) << check.output;
         return;
     }
     const auto check = runTool({"ntfsfix", "-n", t.fresh.string()});
-    EXPECT_NE(check.output.find("Processing of $MFT and $MFTMirr completed successfully."), std::string::npos)
+    EXPECT_NE(check.output.find("Processing of $MFT and $MFTMirr completed successfully."),
+              std::string::npos)
         << check.output;
     // The sector after the file system (the partition's last, here the file's) is where NTFS
     // keeps its backup boot sector: a complete image brings it, after a truncated one the restore
@@ -101,7 +105,8 @@ TEST_P(ImageRoundTrip, FilesReadBackIdenticalAndTheCheckerAccepts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
-                         ::testing::Combine(::testing::Bool(), ::testing::Bool()), [](const auto& info) {
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "Ntfs" : "Fat32") +
                                     (std::get<1>(info.param) ? "Complete" : "Truncated");
                          });
@@ -111,14 +116,16 @@ INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
 // the former size in the volume's own sectors, the sector after it the boot sector; and the host
 // is not restarted.
 TEST(ImageRoundTripNtfs, ALargerDestinationIsEnlargedWithoutARestart) {
-    const std::string missing = test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix", "ntfsresize"});
+    const std::string missing =
+        test::missingTools({"mkntfs", "ntfscp", "ntfscat", "ntfsfix", "ntfsresize"});
     if (!missing.empty()) GTEST_SKIP() << "not installed: " << missing;
     struct Case {
         uint32_t sectorBytes;
         const char* kind;
         uint64_t formerSize;  // in 512-byte sectors, as the log counts
     };
-    const Case cases[] = {{512, "--complete", 196607}, {512, "--truncated", 196607}, {4096, "--complete", 196600}};
+    const Case cases[] = {
+        {512, "--complete", 196607}, {512, "--truncated", 196607}, {4096, "--complete", 196600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.sectorBytes) + " " + c.kind);
         RoundTrip t(true, c.sectorBytes);
@@ -128,13 +135,17 @@ TEST(ImageRoundTripNtfs, ALargerDestinationIsEnlargedWithoutARestart) {
         const auto restored = t.image({"restore", file.string(), "e:", "--yes"});
         EXPECT_EQ(restored.status, 0) << restored.err;
         const std::string size = std::to_string(c.formerSize);
-        EXPECT_NE(restored.err.find("ready ... \n"
-                                    "Destination volume file system is larger than restored file system!\n"
-                                    "Resize is required ... \n"
-                                    "File system resize fore: requested ...\n"
-                                    "Opened_Disk_Handle for Drive e: = Success ...\n"
-                                    "FS needs to be resized to:" + size + " sectors\n"
-                                    "File system enlarged to " + size + " sectors; no restart is needed.\n"),
+        EXPECT_NE(restored.err.find(
+                      "ready ... \n"
+                      "Destination volume file system is larger than restored file system!\n"
+                      "Resize is required ... \n"
+                      "File system resize fore: requested ...\n"
+                      "Opened_Disk_Handle for Drive e: = Success ...\n"
+                      "FS needs to be resized to:" +
+                      size +
+                      " sectors\n"
+                      "File system enlarged to " +
+                      size + " sectors; no restart is needed.\n"),
                   std::string::npos)
             << restored.err;
         EXPECT_EQ(restored.err.find("reboot"), std::string::npos) << restored.err;
@@ -142,13 +153,16 @@ TEST(ImageRoundTripNtfs, ALargerDestinationIsEnlargedWithoutARestart) {
 
         EXPECT_EQ(test::readAt(t.larger, 40, 8), former);
         const uint64_t backup = c.formerSize * 512;
-        EXPECT_EQ(test::readAt(t.larger, backup, c.sectorBytes), test::readAt(t.larger, 0, c.sectorBytes));
-        const auto info = runTool({"ntfsresize", "--info", "--force", "--no-progress-bar", t.larger.string()});
+        EXPECT_EQ(test::readAt(t.larger, backup, c.sectorBytes),
+                  test::readAt(t.larger, 0, c.sectorBytes));
+        const auto info =
+            runTool({"ntfsresize", "--info", "--force", "--no-progress-bar", t.larger.string()});
         EXPECT_EQ(info.exitCode, 0) << info.output;
         EXPECT_EQ(info.output.find("smaller than expected"), std::string::npos) << info.output;
         const auto check = runTool({"ntfsfix", "-n", t.larger.string()});
         EXPECT_EQ(check.exitCode, 0) << check.output;
-        for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(true, t.larger, f) == contentOf(f)) << f.path;
+        for (const TestFile& f : kFiles)
+            EXPECT_TRUE(readBack(true, t.larger, f) == contentOf(f)) << f.path;
     }
 }
 
@@ -164,8 +178,10 @@ TEST(ImageRoundTripNtfs, A4096ByteSectorVolumeGetsItsWholeBackupBootSector) {
     EXPECT_EQ(restored.status, 0) << restored.err;
     const auto check = runTool({"ntfsfix", "-n", t.fresh.string()});
     EXPECT_EQ(check.exitCode, 0) << check.output;
-    EXPECT_EQ(test::readAt(t.fresh, fs::file_size(t.fresh) - 4096, 4096), test::readAt(t.fresh, 0, 4096));
-    for (const TestFile& f : kFiles) EXPECT_TRUE(readBack(true, t.fresh, f) == contentOf(f)) << f.path;
+    EXPECT_EQ(test::readAt(t.fresh, fs::file_size(t.fresh) - 4096, 4096),
+              test::readAt(t.fresh, 0, 4096));
+    for (const TestFile& f : kFiles)
+        EXPECT_TRUE(readBack(true, t.fresh, f) == contentOf(f)) << f.path;
 }
 
 TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {
@@ -176,7 +192,8 @@ TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {
     ASSERT_EQ(t.image({"create", "e:", file.string(), "--complete"}).status, 0);
     const auto smaller = t.image({"restore", file.string(), "d:", "--yes"});
     EXPECT_EQ(smaller.status, 1);
-    EXPECT_NE(smaller.err.find("error: Destination not equal or larger!\n"), std::string::npos) << smaller.err;
+    EXPECT_NE(smaller.err.find("error: Destination not equal or larger!\n"), std::string::npos)
+        << smaller.err;
 
     // An image may not be written where FAT holds it.
     fs::create_directories(t.dir / "fat");
@@ -186,10 +203,11 @@ TEST(ImageRoundTripNtfs, MismatchesAndFatDestinationsAreRefused) {
     machine.addImageVolume('c', t.source);
     machine.addImageVolume('g', t.dir / "fat.img", {{"root", "drives/g"}});
     machine.write();
-    const auto refused = cli({"--machine", (t.dir / "m2").string(), "image", "create", "c:",
-                              (t.dir / "m2/drives/g/c.RAWT").string()});
+    const auto refused = cli({"--machine", (t.dir / "m2").string(), "image", "create",
+                              "c:", (t.dir / "m2/drives/g/c.RAWT").string()});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("Select a different location: You can only save image file TO NTFS partitions!"),
+    EXPECT_NE(refused.err.find(
+                  "Select a different location: You can only save image file TO NTFS partitions!"),
               std::string::npos)
         << refused.err;
     EXPECT_FALSE(fs::exists(t.dir / "m2/drives/g/c.RAWT"));

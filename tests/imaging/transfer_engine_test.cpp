@@ -14,8 +14,8 @@
 namespace sectorama {
 namespace {
 
-using test::MemoryMedium;
 using test::memoryDevice;
+using test::MemoryMedium;
 using test::RecordingView;
 using test::ScriptedMessages;
 
@@ -32,8 +32,10 @@ TEST(TransferEngine, FailuresAtTheEndOfARunCountAsLostWrites) {
     };
     const Case cases[] = {
         {"disk copy, flush fails", true, false, 100 * 512, diskCopyConfig(), 2},
-        {"image over a longer file, flush fails", true, false, 300 * 512, imageCreationConfig({}), 2},
-        {"image over a longer file, the cut fails", false, true, 300 * 512, imageCreationConfig({}), 1},
+        {"image over a longer file, flush fails", true, false, 300 * 512, imageCreationConfig({}),
+         2},
+        {"image over a longer file, the cut fails", false, true, 300 * 512, imageCreationConfig({}),
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,16 +47,20 @@ TEST(TransferEngine, FailuresAtTheEndOfARunCountAsLostWrites) {
         target->truncateFails = c.truncateFails;
         RecordingView view;
         ScriptedMessages messages;
-        const TransferResult result = runTransfer(c.config, 100, sourceField, targetField, view, messages);
+        const TransferResult result =
+            runTransfer(c.config, 100, sourceField, targetField, view, messages);
         reportTransferErrors(result, true, messages);
         EXPECT_EQ(result.blocksNotRead, 0);
         EXPECT_EQ(result.blocksNotWritten, c.notWritten);
         EXPECT_FALSE(result.clean());
-        EXPECT_NE(view.text().find("Closing file request sent ... \r\nBlocks not read:0 (64 sectors/block)\r\n"
-                                   "Blocks not written:" + std::to_string(c.notWritten) + " (64 sectors/block)\r\n"),
+        EXPECT_NE(view.text().find(
+                      "Closing file request sent ... \r\nBlocks not read:0 (64 sectors/block)\r\n"
+                      "Blocks not written:" +
+                      std::to_string(c.notWritten) + " (64 sectors/block)\r\n"),
                   std::string::npos)
             << view.text();
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{"One or more errors occurred while writing! "}));
+        EXPECT_EQ(messages.texts(),
+                  (std::vector<std::string>{"One or more errors occurred while writing! "}));
     }
 }
 
@@ -62,8 +68,10 @@ TEST(TransferEngine, FailuresAtTheEndOfARunCountAsLostWrites) {
 // holds its own byte.
 struct Ends {
     Ends(std::size_t sourceBytes, std::size_t targetBytes)
-        : sourceField(memoryDevice(sourceBytes, source)), targetField(memoryDevice(targetBytes, target)) {
-        for (std::size_t i = 0; i < sourceBytes; ++i) source->bytes[i] = static_cast<uint8_t>(1 + (i / 512) % 200);
+        : sourceField(memoryDevice(sourceBytes, source)),
+          targetField(memoryDevice(targetBytes, target)) {
+        for (std::size_t i = 0; i < sourceBytes; ++i)
+            source->bytes[i] = static_cast<uint8_t>(1 + (i / 512) % 200);
     }
     std::shared_ptr<MemoryMedium> source;
     std::shared_ptr<MemoryMedium> target;
@@ -100,7 +108,8 @@ TEST(TransferEngine, AFailedFlushCountsEveryPieceSinceTheLastGoodOne) {
         config.flushIntervalBlocks = c.interval;
         RecordingView view;
         ScriptedMessages messages;
-        const TransferResult result = runTransfer(config, c.sectors, ends.sourceField, ends.targetField, view, messages);
+        const TransferResult result =
+            runTransfer(config, c.sectors, ends.sourceField, ends.targetField, view, messages);
         EXPECT_EQ(result.blocksNotWritten, c.notWritten);
         EXPECT_EQ(ends.target->flushes, c.flushes);
         EXPECT_EQ(result.blocksNotRead, 0);
@@ -123,8 +132,8 @@ TEST(TransferEngine, AFailedSeekCountsThePieceInsteadOfUsingAnotherPlace) {
         }();
         RecordingView view;
         ScriptedMessages messages;
-        const TransferResult result =
-            runTransfer(imageCreationConfig({}), sectors, ends.sourceField, ends.targetField, view, messages);
+        const TransferResult result = runTransfer(
+            imageCreationConfig({}), sectors, ends.sourceField, ends.targetField, view, messages);
         EXPECT_EQ(result.blocksNotRead, 1);
         EXPECT_EQ(result.lastErrorBlock, 3);
         EXPECT_EQ(ends.target->bytes, expected);
@@ -135,14 +144,16 @@ TEST(TransferEngine, AFailedSeekCountsThePieceInsteadOfUsingAnotherPlace) {
         ends.target->failingSeek = 2 * block;
         RecordingView view;
         ScriptedMessages messages;
-        const TransferResult result =
-            runTransfer(diskCopyConfig(), sectors, ends.sourceField, ends.targetField, view, messages);
+        const TransferResult result = runTransfer(diskCopyConfig(), sectors, ends.sourceField,
+                                                  ends.targetField, view, messages);
         EXPECT_EQ(result.blocksNotWritten, 1);
         const auto& written = ends.target->bytes;
         const auto& source = ends.source->bytes;
         EXPECT_TRUE(std::equal(source.begin(), source.begin() + 2 * block, written.begin()));
-        EXPECT_TRUE(std::all_of(written.begin() + 2 * block, written.begin() + 3 * block, [](uint8_t b) { return b == 0; }));
-        EXPECT_TRUE(std::equal(source.begin() + 3 * block, source.end(), written.begin() + 3 * block));
+        EXPECT_TRUE(std::all_of(written.begin() + 2 * block, written.begin() + 3 * block,
+                                [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::equal(source.begin() + 3 * block, source.end(), written.begin() + 3 * block));
     }
 }
 

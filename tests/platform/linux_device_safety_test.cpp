@@ -43,7 +43,8 @@ uint64_t checksum(const std::string& node) {
     uint64_t hash = 14695981039346656037ull;
     std::vector<uint8_t> buf(kMiB);
     for (ssize_t n; (n = ::read(fd.get(), buf.data(), buf.size())) > 0;) {
-        for (ssize_t i = 0; i < n; ++i) hash = (hash ^ buf[static_cast<std::size_t>(i)]) * 1099511628211ull;
+        for (ssize_t i = 0; i < n; ++i)
+            hash = (hash ^ buf[static_cast<std::size_t>(i)]) * 1099511628211ull;
     }
     return hash;
 }
@@ -65,10 +66,10 @@ std::vector<uint8_t> noise(std::size_t count, uint32_t seed) {
 }
 
 class LoopSafety : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (const std::string missing =
-                test::missingLoopSupport({"losetup", "partx", "sfdisk", "mkfs.vfat", "mkntfs", "cmp"});
+        if (const std::string missing = test::missingLoopSupport(
+                {"losetup", "partx", "sfdisk", "mkfs.vfat", "mkntfs", "cmp"});
             !missing.empty())
             GTEST_SKIP() << missing;
         LinuxPlatformOptions options;
@@ -76,7 +77,8 @@ protected:
         platform_ = makeLinuxPlatform(options);
     }
 
-    // A loop disk of `bytes` on a new image file, partitioned by the sfdisk script (none when empty).
+    // A loop disk of `bytes` on a new image file, partitioned by the sfdisk script (none when
+    // empty).
     LoopDevice& disk(const std::string& name, uint64_t bytes, const std::string& layout = {}) {
         const fs::path image = test::sparseImage(temp_ / (name + ".img"), bytes);
         if (!layout.empty()) {
@@ -84,7 +86,8 @@ protected:
         }
         loops_.push_back(std::make_unique<LoopDevice>(image));
         LoopDevice& loop = *loops_.back();
-        if (!loop.attached()) ADD_FAILURE() << "no loop device could be attached: " << loop.problem();
+        if (!loop.attached())
+            ADD_FAILURE() << "no loop device could be attached: " << loop.problem();
         if (!layout.empty()) {
             EXPECT_TRUE(loop.addPartitions());
         }
@@ -110,15 +113,18 @@ protected:
         panel.Label29 = image.string();
         MainState state;
         std::error_code ec;  // a link to a device has no file size
-        state.filesize = std::to_string(fs::is_regular_file(image, ec) ? fs::file_size(image) : kMiB);
+        state.filesize =
+            std::to_string(fs::is_regular_file(image, ec) ? fs::file_size(image) : kMiB);
         ImageHandles handles;
         HandlePtr mainVolumeHandle;
         messages_ = {};
         view_ = {};
-        return runRestoreImage(*platform_, messages_, view_, handles, panel, state, mainVolumeHandle);
+        return runRestoreImage(*platform_, messages_, view_, handles, panel, state,
+                               mainVolumeHandle);
     }
 
-    OperationRun copy(const LoopDevice& source, const LoopDevice& target, const std::string& sectors) {
+    OperationRun copy(const LoopDevice& source, const LoopDevice& target,
+                      const std::string& sectors) {
         DiskCopyPanel panel;
         panel.Phsource = std::to_string(source.diskNumber());
         panel.Phdestination = std::to_string(target.diskNumber());
@@ -136,13 +142,15 @@ protected:
         ASSERT_EQ(messages_.shown.size(), 1u) << view_.text();
         EXPECT_EQ(messages_.shown[0].icon, MsgIcon::Error);
         for (const std::string& piece : pieces)
-            EXPECT_NE(messages_.shown[0].text.find(piece), std::string::npos) << messages_.shown[0].text;
+            EXPECT_NE(messages_.shown[0].text.find(piece), std::string::npos)
+                << messages_.shown[0].text;
     }
 
     fs::path writeImageFile(const fs::path& file) {
         const std::vector<uint8_t> bytes = noise(kMiB, 7);
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return file;
     }
 
@@ -179,14 +187,16 @@ TEST_F(LoopSafety, ADiskThatEndsMidCylinderIsCopiedWhole) {
     const OperationRun copied = copy(source, target, panel.source.tot);
     ASSERT_TRUE(copied.transfer) << messages_.texts().size();
     EXPECT_TRUE(copied.transfer->clean());
-    EXPECT_EQ(test::runTool({"cmp", source.node(), target.node()}).exitCode, 0) << "every sector is copied";
+    EXPECT_EQ(test::runTool({"cmp", source.node(), target.node()}).exitCode, 0)
+        << "every sector is copied";
 
     const uint64_t before = checksum(small.node());
     panel.Phdestination = std::to_string(small.diskNumber());
     showDestinationValues(*platform_, panelMessages, panel);
     EXPECT_EQ(panel.destination.tot, "612352");
-    EXPECT_EQ(panelMessages.texts(),
-              (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
+    EXPECT_EQ(
+        panelMessages.texts(),
+        (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
     expectRefusal(copy(source, small, panel.source.tot),
                   {"Source and destination disk parameters do not allow copying!"});
     EXPECT_EQ(checksum(small.node()), before);
@@ -206,7 +216,8 @@ TEST_F(LoopSafety, AMountedDestinationIsNotWritten) {
         int partition;
         const char* trace;  // what the message says about the use
     };
-    for (const Case& c : {Case{FuseKind::Fat, 1, "is held open by process"}, Case{FuseKind::Ntfs, 2, "is mounted on"}}) {
+    for (const Case& c : {Case{FuseKind::Fat, 1, "is held open by process"},
+                          Case{FuseKind::Ntfs, 2, "is mounted on"}}) {
         SCOPED_TRACE(c.partition);
         if (const std::string missing = test::missingFuseSupport(c.kind); !missing.empty()) {
             std::cout << "[ SKIPPED  ] partition " << c.partition << ": " << missing << '\n';
@@ -219,9 +230,11 @@ TEST_F(LoopSafety, AMountedDestinationIsNotWritten) {
         ASSERT_TRUE(mount.mounted()) << mount.problem();
         const uint64_t before = checksum(target.node());
 
-        expectRefusal(restore(drive, image), {drive + " (" + node + ")", node + " " + c.trace, "Nothing was written"});
-        expectRefusal(copy(source, target, "131072"),
-                      {R"(\\.\PhysicalDrive)" + std::to_string(target.diskNumber()), node + " " + c.trace});
+        expectRefusal(restore(drive, image),
+                      {drive + " (" + node + ")", node + " " + c.trace, "Nothing was written"});
+        expectRefusal(
+            copy(source, target, "131072"),
+            {R"(\\.\PhysicalDrive)" + std::to_string(target.diskNumber()), node + " " + c.trace});
         EXPECT_EQ(checksum(target.node()), before);
     }
 }
@@ -232,7 +245,8 @@ TEST_F(LoopSafety, TheVolumeThatHoldsTheImageIsNotRestoredOnto) {
     ASSERT_TRUE(target.attached());
     format({"mkfs.vfat", "-F", "32", "-s", "1", target.partition(1)});
     format({"mkntfs", "-F", "-Q", target.partition(2)});
-    for (const auto& [kind, partition] : {std::pair{FuseKind::Fat, 1}, std::pair{FuseKind::Ntfs, 2}}) {
+    for (const auto& [kind, partition] :
+         {std::pair{FuseKind::Fat, 1}, std::pair{FuseKind::Ntfs, 2}}) {
         SCOPED_TRACE(partition);
         if (const std::string missing = test::missingFuseSupport(kind); !missing.empty()) {
             std::cout << "[ SKIPPED  ] partition " << partition << ": " << missing << '\n';
@@ -265,7 +279,8 @@ TEST_F(LoopSafety, AnImageFileThatLinksToADiskIsRefused) {
 
     const std::string drive = driveOn(target.partition(1));
     ASSERT_FALSE(drive.empty());
-    expectRefusal(restore(drive, link), {link.string() + " is not a regular file (it is a block device)"});
+    expectRefusal(restore(drive, link),
+                  {link.string() + " is not a regular file (it is a block device)"});
     for (OpenMode mode : {OpenMode::modeImageCreate, OpenMode::modeImageOpen}) {
         const OpenResult opened = openDevice(*platform_, link.string(), mode);
         EXPECT_FALSE(opened.ok());
@@ -297,15 +312,20 @@ TEST_F(LoopSafety, LettersStayAndAChangedDeviceIsRefused) {
     EXPECT_EQ(platform_->volumeFsName(drives[1]), "NTFS");
 
     const std::optional<DeviceIdentity> second = platform_->identify(volumePath(drives[1]));
-    const std::optional<DeviceIdentity> whole = platform_->identify(diskPath(std::to_string(loop.diskNumber())));
+    const std::optional<DeviceIdentity> whole =
+        platform_->identify(diskPath(std::to_string(loop.diskNumber())));
     ASSERT_TRUE(second && whole);
     EXPECT_TRUE(platform_->openIdentified(*second, {kGenericRead}).ok());
 
-    ASSERT_EQ(test::runTool({"sfdisk", "--quiet", loop.node()}, "label: dos\n,20MiB,6\n,10MiB,7\n,,6\n").exitCode, 0);
+    ASSERT_EQ(
+        test::runTool({"sfdisk", "--quiet", loop.node()}, "label: dos\n,20MiB,6\n,10MiB,7\n,,6\n")
+            .exitCode,
+        0);
     ASSERT_TRUE(loop.addPartitions());
     const OpenResult moved = platform_->openIdentified(*second, {kGenericRead});
     EXPECT_FALSE(moved.ok());
-    EXPECT_EQ(moved.problem.find(volumePath(drives[1]) + " (" + loop.partition(2) + ") is no longer"), 0u)
+    EXPECT_EQ(
+        moved.problem.find(volumePath(drives[1]) + " (" + loop.partition(2) + ") is no longer"), 0u)
         << moved.problem;
 
     loops_.clear();  // detached: the number now names a loop device without a medium

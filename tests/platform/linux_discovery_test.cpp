@@ -21,7 +21,7 @@ void writeFile(const fs::path& file, const std::string& text) {
 
 // A /sys/block look-alike: one folder per device with the files discovery reads.
 class FakeSysBlock {
-public:
+  public:
     struct Device {
         std::string name;
         uint64_t sectors = 2048;   // sysfs "size", 512-byte units
@@ -49,7 +49,7 @@ public:
     fs::path root() const { return temp_ / "block"; }
     fs::path dev() const { return "/dev"; }
 
-private:
+  private:
     test::TempDir temp_;
 };
 
@@ -119,7 +119,8 @@ TEST(LinuxDiskDiscovery, EveryPartitionAndEveryBareDiskGetsALetterInDiskAndParti
     sys.addPartition("sda", "sda1", 1);
     sys.addPartition("sda", "sda2", 2);  // no file system
     sys.addPartition("sda", "sda3", 3);
-    sys.addPartition("sdb", "sdb1", 1);  // nor here; sdb itself is no volume since it has partitions
+    sys.addPartition("sdb", "sdb1",
+                     1);  // nor here; sdb itself is no volume since it has partitions
     const auto probe = [](const BlockDevice& d) -> std::optional<FsIdentity> {
         if (d.name == "sda2" || d.name == "sdb1" || d.name == "loop0") return std::nullopt;
         return FsIdentity{"NTFS", d.name};
@@ -127,12 +128,13 @@ TEST(LinuxDiskDiscovery, EveryPartitionAndEveryBareDiskGetsALetterInDiskAndParti
     std::vector<std::tuple<char, std::string, std::string>> lettered;
     for (const Volume& v : letteredVolumes(sys.root(), sys.dev(), probe))
         lettered.emplace_back(v.letter, v.device.name, v.fs.name);
-    EXPECT_EQ(lettered, (std::vector<std::tuple<char, std::string, std::string>>{{'c', "sda1", "NTFS"},
-                                                                                 {'d', "sda2", ""},
-                                                                                 {'e', "sda3", "NTFS"},
-                                                                                 {'f', "sdb1", ""},
-                                                                                 {'g', "vda", "NTFS"},
-                                                                                 {'h', "loop0", ""}}));
+    EXPECT_EQ(lettered,
+              (std::vector<std::tuple<char, std::string, std::string>>{{'c', "sda1", "NTFS"},
+                                                                       {'d', "sda2", ""},
+                                                                       {'e', "sda3", "NTFS"},
+                                                                       {'f', "sdb1", ""},
+                                                                       {'g', "vda", "NTFS"},
+                                                                       {'h', "loop0", ""}}));
 }
 
 TEST(LinuxDiskDiscovery, GeometryCountsWholeCylindersOfTheDiskSize) {
@@ -145,7 +147,7 @@ TEST(LinuxDiskDiscovery, GeometryCountsWholeCylindersOfTheDiskSize) {
     };
     const Row rows[] = {
         {64ull << 20, 512, false, 8, 12},
-        {64ull << 20, 4096, true, 8, 11},  // counted in 512-byte sectors all the same
+        {64ull << 20, 4096, true, 8, 11},       // counted in 512-byte sectors all the same
         {256ull << 30, 512, false, 33418, 12},  // 5,499,904 bytes short of another cylinder
         {4ull << 40, 512, false, 534698, 12},   // beyond 32-bit sector counts
     };

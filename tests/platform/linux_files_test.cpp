@@ -28,7 +28,7 @@ std::string contentOf(const fs::path& file) {
 }
 
 class LinuxFiles : public ::testing::Test {
-protected:
+  protected:
     LinuxFiles() {
         LinuxPlatformOptions options;
         options.settingsFile = (temp / "registry.ini").string();
@@ -107,16 +107,20 @@ TEST_F(LinuxFiles, ImageFilesMustBeRegularFilesJudgedOnWhatWasOpened) {
             SCOPED_TRACE(std::string(name) + " " + openModeRow(mode).name);
             const OpenResult opened = openDevice(*platform, (temp / name).string(), mode);
             EXPECT_FALSE(opened.ok());
-            EXPECT_NE(opened.problem.find("not a regular file"), std::string::npos) << opened.problem;
+            EXPECT_NE(opened.problem.find("not a regular file"), std::string::npos)
+                << opened.problem;
         }
         OpenResult linked = openDevice(*platform, (temp / "link.RAWC").string(), mode);
         ASSERT_TRUE(linked.ok());
         EXPECT_EQ(linked.handle->kind(), HandleKind::RegularFile);
     }
-    const OpenResult read = openImageFile(*platform, (temp / "fifo.RAWC").string(), OpenMode::modeRead);
+    const OpenResult read =
+        openImageFile(*platform, (temp / "fifo.RAWC").string(), OpenMode::modeRead);
     EXPECT_FALSE(read.ok());
-    EXPECT_FALSE(openImageFile(*platform, temp.path().string(), OpenMode::modeRead).ok()) << "a folder";
-    EXPECT_EQ(openDevice(*platform, "/dev/null", OpenMode::modeRead).handle->kind(), HandleKind::CharacterDevice);
+    EXPECT_FALSE(openImageFile(*platform, temp.path().string(), OpenMode::modeRead).ok())
+        << "a folder";
+    EXPECT_EQ(openDevice(*platform, "/dev/null", OpenMode::modeRead).handle->kind(),
+              HandleKind::CharacterDevice);
 }
 
 TEST_F(LinuxFiles, TransfersAdvanceByTheirCountAndStopShortAtTheEnd) {

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kDiskBytes = 64ull << 20;
 
-fs::path sparseImage(const fs::path& file) { return test::sparseImage(file, kDiskBytes); }
+fs::path sparseImage(const fs::path& file) {
+    return test::sparseImage(file, kDiskBytes);
+}
 
 using test::LoopDevice;
 using test::missingLoopSupport;
@@ -62,7 +64,7 @@ uint32_t le32(const std::vector<uint8_t>& b, std::size_t at) {
 // A 64 MiB disk: partition 1 (40 MiB) FAT32, partition 2 (the rest) NTFS, each with a label
 // unique to this process so that loop disks of other runs cannot be mistaken for it.
 class LinuxLoopDisk : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const std::string missing =
                 missingLoopSupport({"losetup", "partx", "sfdisk", "mkfs.vfat", "mkntfs"});
@@ -179,7 +181,8 @@ TEST_F(LinuxLoopDisk, LockIsRefusedWhileAnotherExclusiveHolderExists) {
 }
 
 TEST_F(LinuxLoopDisk, FilesOnALetteredVolumeLiveUnderItsMountPoint) {
-    if (const std::string missing = test::missingFuseSupport(test::FuseKind::Ntfs); !missing.empty())
+    if (const std::string missing = test::missingFuseSupport(test::FuseKind::Ntfs);
+        !missing.empty())
         GTEST_SKIP() << missing;
     const std::string ntfs = driveLabelled(ntfsLabel_);
     ASSERT_FALSE(ntfs.empty());

@@ -64,12 +64,15 @@ struct ScriptedSatDisk {
             if (request != SG_IO) return -ENOTTY;
             auto& h = *static_cast<sg_io_hdr_t*>(argument);
             EXPECT_EQ(h.interface_id, 'S');
-            sent.push_back({Bytes(h.cmdp, h.cmdp + h.cmd_len), h.dxfer_direction, h.dxfer_len, h.timeout, h.mx_sb_len});
+            sent.push_back({Bytes(h.cmdp, h.cmdp + h.cmd_len), h.dxfer_direction, h.dxfer_len,
+                            h.timeout, h.mx_sb_len});
             if (h.dxferp != nullptr && !data.empty()) {
                 std::memcpy(h.dxferp, data.data(), std::min<std::size_t>(data.size(), h.dxfer_len));
             }
-            if (!sense.empty()) std::memcpy(h.sbp, sense.data(), std::min<std::size_t>(sense.size(), h.mx_sb_len));
-            h.sb_len_wr = static_cast<unsigned char>(std::min<std::size_t>(sense.size(), h.mx_sb_len));
+            if (!sense.empty())
+                std::memcpy(h.sbp, sense.data(), std::min<std::size_t>(sense.size(), h.mx_sb_len));
+            h.sb_len_wr =
+                static_cast<unsigned char>(std::min<std::size_t>(sense.size(), h.mx_sb_len));
             h.status = status;
             h.host_status = hostStatus;
             h.driver_status = driverStatus;
@@ -90,9 +93,12 @@ TEST(SgIoSmart, EachCommandBecomesTheVerifiedPassThroughCdb) {
         int direction;
     };
     const Case cases[] = {
-        {SmartCommand::Identify, "85 08 0E 00 00 00 01 00 00 00 00 00 00 00 EC 00", SG_DXFER_FROM_DEV},
-        {SmartCommand::ReadData, "85 08 0E 00 D0 00 01 00 00 00 4F 00 C2 00 B0 00", SG_DXFER_FROM_DEV},
-        {SmartCommand::ReadThresholds, "85 08 0E 00 D1 00 01 00 01 00 4F 00 C2 00 B0 00", SG_DXFER_FROM_DEV},
+        {SmartCommand::Identify, "85 08 0E 00 00 00 01 00 00 00 00 00 00 00 EC 00",
+         SG_DXFER_FROM_DEV},
+        {SmartCommand::ReadData, "85 08 0E 00 D0 00 01 00 00 00 4F 00 C2 00 B0 00",
+         SG_DXFER_FROM_DEV},
+        {SmartCommand::ReadThresholds, "85 08 0E 00 D1 00 01 00 01 00 4F 00 C2 00 B0 00",
+         SG_DXFER_FROM_DEV},
         {SmartCommand::Enable, "85 06 0C 00 D8 00 00 00 01 00 4F 00 C2 00 B0 00", SG_DXFER_NONE},
     };
     for (const Case& c : cases) {
@@ -100,9 +106,10 @@ TEST(SgIoSmart, EachCommandBecomesTheVerifiedPassThroughCdb) {
         auto transport = disk.transport();
         const SmartCommandBlock block = smartCommandBlock(c.command, 1, true);
         std::array<uint8_t, kSmartDataReplyBytes> reply{};
-        const bool ok = c.command == SmartCommand::Enable
-                            ? transport->sendCommand(block, std::span(reply).first(kSmartReplyHeaderBytes))
-                            : transport->receiveData(block, reply);
+        const bool ok =
+            c.command == SmartCommand::Enable
+                ? transport->sendCommand(block, std::span(reply).first(kSmartReplyHeaderBytes))
+                : transport->receiveData(block, reply);
         EXPECT_TRUE(ok);
         ASSERT_EQ(disk.sent.size(), 1u);
         EXPECT_EQ(disk.sent[0].cdb, hex(c.cdb)) << static_cast<int>(c.command);
@@ -119,7 +126,8 @@ TEST(SgIoSmart, DataArriveAtReplyByte16AndAFailedCommandLeavesZeros) {
     auto transport = disk.transport();
     std::array<uint8_t, kSmartDataReplyBytes> reply{};
     ASSERT_TRUE(transport->receiveData(smartCommandBlock(SmartCommand::ReadData, 0, true), reply));
-    EXPECT_TRUE(std::equal(disk.data.begin(), disk.data.end(), reply.begin() + kSmartReplyHeaderBytes));
+    EXPECT_TRUE(
+        std::equal(disk.data.begin(), disk.data.end(), reply.begin() + kSmartReplyHeaderBytes));
 
     disk.sense = hex("72 0B 00 00 00 00 00 0E 09 0C 00 04 00 00 00 00 00 4F 00 C2 00 51");
     disk.status = 0x02;
@@ -173,7 +181,8 @@ TEST(PassThroughSense, BothFormatsDecode) {
     EXPECT_EQ(descriptor->ata->status, 0x51);
 
     // Fixed format: key, ASC and ASCQ only, whatever stands where older kernels put registers.
-    const std::optional<SenseData> fixed = parseSense(hex("70 00 0B 04 51 A0 01 00 00 00 00 00 00 1D 00 00 00 00"));
+    const std::optional<SenseData> fixed =
+        parseSense(hex("70 00 0B 04 51 A0 01 00 00 00 00 00 00 1D 00 00 00 00"));
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->key, 0x0B);
     EXPECT_EQ(fixed->asc, 0x00);
@@ -203,13 +212,25 @@ TEST(PassThroughSense, JudgementOfTheReply) {
         {"host timeout", {0, SG_INFO_CHECK, 3, 0, 0, {}, 0}, {}, true, AtaOutcome::Timeout},
         {"host error", {0, SG_INFO_CHECK, 5, 0, 0, {}, 0}, {}, true, AtaOutcome::Failed},
         {"driver timeout", {0, SG_INFO_CHECK, 0, 6, 0, {}, 0}, {}, false, AtaOutcome::Timeout},
-        {"not SAT, fixed sense", {0, SG_INFO_CHECK, 0, 8, 2, {}, 0},
-         hex("70 00 05 00 00 00 00 0A 00 00 00 00 20 00 00 00 00 00"), true, AtaOutcome::NotSupported},
-        {"not SAT, descriptor sense", {0, SG_INFO_CHECK, 0, 8, 2, {}, 0}, hex("72 05 24 00 00 00 00 00"), true,
+        {"not SAT, fixed sense",
+         {0, SG_INFO_CHECK, 0, 8, 2, {}, 0},
+         hex("70 00 05 00 00 00 00 0A 00 00 00 00 20 00 00 00 00 00"),
+         true,
          AtaOutcome::NotSupported},
-        {"drive aborts", {0, SG_INFO_CHECK, 0, 8, 2, {}, 0},
-         hex("72 0B 00 00 00 00 00 0E 09 0C 00 04 00 00 00 00 00 4F 00 C2 00 51"), true, AtaOutcome::Refused},
-        {"medium error", {0, SG_INFO_CHECK, 0, 8, 2, {}, 0}, hex("72 03 11 00 00 00 00 00"), true,
+        {"not SAT, descriptor sense",
+         {0, SG_INFO_CHECK, 0, 8, 2, {}, 0},
+         hex("72 05 24 00 00 00 00 00"),
+         true,
+         AtaOutcome::NotSupported},
+        {"drive aborts",
+         {0, SG_INFO_CHECK, 0, 8, 2, {}, 0},
+         hex("72 0B 00 00 00 00 00 0E 09 0C 00 04 00 00 00 00 00 4F 00 C2 00 51"),
+         true,
+         AtaOutcome::Refused},
+        {"medium error",
+         {0, SG_INFO_CHECK, 0, 8, 2, {}, 0},
+         hex("72 03 11 00 00 00 00 00"),
+         true,
          AtaOutcome::Failed},
         {"sense without check", {}, hex("72 01 00 1D 00 00 00 00"), false, AtaOutcome::Failed},
         {"check condition without sense", {0, 0, 0, 0, 2, {}, 0}, {}, false, AtaOutcome::Failed},
@@ -224,7 +245,8 @@ TEST(PassThroughSense, JudgementOfTheReply) {
 // A loop disk passes no ATA commands: the query ends without data and without a message, and the
 // size still comes from the disk.
 TEST(LinuxSmartOnLoopDisk, GivesNoDataWithoutAnError) {
-    if (const std::string missing = test::missingLoopSupport({"losetup"}); !missing.empty()) GTEST_SKIP() << missing;
+    if (const std::string missing = test::missingLoopSupport({"losetup"}); !missing.empty())
+        GTEST_SKIP() << missing;
     test::TempDir temp;
     const auto image = test::sparseImage(temp / "disk.img", 4u << 20);
     test::LoopDevice loop(image);

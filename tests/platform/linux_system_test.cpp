@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "platform/linux/linux_platform.h"
-#include "system/exit_windows.h"
 #include "support/temp_dir.h"
+#include "system/exit_windows.h"
 
 namespace sectorama {
 namespace {
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using Argv = std::vector<std::string>;
 
 class RecordingRunner final : public CommandRunner {
-public:
+  public:
     std::vector<Argv> ran;
     std::vector<Argv> started;
     std::function<int(const Argv&)> status = [](const Argv&) { return 0; };
@@ -32,20 +32,20 @@ public:
 
 // Sets or removes an environment variable for one test and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         value ? ::setenv(name, value, 1) : ::unsetenv(name);
     }
     ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class LinuxSystem : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<Platform> platformWith(const std::string& cmdline, bool systemdRuns) {
         std::ofstream(temp / "cmdline") << cmdline << "\n";
         if (systemdRuns) fs::create_directories(temp / "systemd");
@@ -145,9 +145,10 @@ TEST_F(LinuxSystem, AProgramBesideTheProgramIsStartedFirst) {
     EXPECT_TRUE(platform->startProgram("filedisk", {"/umount", "x:"}));
     EXPECT_TRUE(platform->startProgram("explorer", {"x:"}));
     EXPECT_TRUE(platform->startProgram("/usr/bin/filedisk", {}));
-    EXPECT_EQ(runner->started, (std::vector<Argv>{{(temp / "bin/filedisk").string(), "/umount", "x:"},
-                                                  {"explorer", "x:"},
-                                                  {"/usr/bin/filedisk"}}));
+    EXPECT_EQ(runner->started,
+              (std::vector<Argv>{{(temp / "bin/filedisk").string(), "/umount", "x:"},
+                                 {"explorer", "x:"},
+                                 {"/usr/bin/filedisk"}}));
 }
 
 TEST(LinuxSpawnRunner, RunsWithoutAShellAndReportsTheExitStatus) {

@@ -16,8 +16,12 @@
 namespace sectorama {
 namespace {
 
-int failingInit(posix_spawn_file_actions_t*) { return ENOMEM; }
-int failingDup2(posix_spawn_file_actions_t*, int, int) { return ENOMEM; }
+int failingInit(posix_spawn_file_actions_t*) {
+    return ENOMEM;
+}
+int failingDup2(posix_spawn_file_actions_t*, int, int) {
+    return ENOMEM;
+}
 int secondDup2Fails(posix_spawn_file_actions_t* actions, int fd, int newFd) {
     return newFd == 1 ? ENOMEM : ::posix_spawn_file_actions_adddup2(actions, fd, newFd);
 }

@@ -13,7 +13,9 @@ namespace {
 using test::MachineBuilder;
 using test::TempDir;
 
-void writeFile(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+void writeFile(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
 
 TEST(MachineIni, RefusalsNameTheFileTheLineAndTheProblem) {
     const struct {
@@ -25,13 +27,16 @@ TEST(MachineIni, RefusalsNameTheFileTheLineAndTheProblem) {
         {"[disk.0]\nimage = d.img\nunreadable = 5-2\n", ":3: unreadable: bad sector range '5-2'"},
         {"[disk.0]\nimage = d.img\nunwritable = 1,x\n", ":3: unwritable: bad sector range 'x'"},
         {"[disk.0]\nimage = nothere.img\n", ":2: image file 'nothere.img' does not exist"},
-        {"[volume.c]\nimage = d.img\n[volume.C]\nimage = d.img\n", ":3: drive letter c: is given twice"},
+        {"[volume.c]\nimage = d.img\n[volume.C]\nimage = d.img\n",
+         ":3: drive letter c: is given twice"},
         {"[disk.0]\nimage = d.img\n[disk.0]\n", ":3: disk 0 is given twice"},
         {"[tape.0]\n", ":1: unknown section [tape.0]"},
         {"image = d.img\n", ":1: key 'image' outside a section"},
         {"[volume.c]\ndisk = 4\npartition = 1\n", ":1: volume c: names disk 4, which is not given"},
-        {"[disk.0]\nimage = d.img\n[volume.c]\ndisk = 0\npartition = 2\n", ":5: disk 0 has no partition table"},
-        {"[disk.0]\nimage = d.img\ngeometry = 10/255\n", ":3: geometry must be auto, C/H/S or C/H/S/B, not '10/255'"},
+        {"[disk.0]\nimage = d.img\n[volume.c]\ndisk = 0\npartition = 2\n",
+         ":5: disk 0 has no partition table"},
+        {"[disk.0]\nimage = d.img\ngeometry = 10/255\n",
+         ":3: geometry must be auto, C/H/S or C/H/S/B, not '10/255'"},
         // Its total sectors and bytes would not fit in 64 bits.
         {"[disk.0]\nimage = d.img\ngeometry = 9000000000000000/255/63\n",
          ":3: geometry value out of range in '9000000000000000/255/63'"},
@@ -58,7 +63,8 @@ TEST(MachineIni, RefusalsNameTheFileTheLineAndTheProblem) {
 TEST(MachineIni, AMissingFolderOrFileIsRefused) {
     VirtualLoad loaded = loadVirtualMachine("/nonexistent/machine");
     EXPECT_FALSE(loaded.platform);
-    EXPECT_EQ(loaded.error, "/nonexistent/machine/machine.ini: cannot be read (missing or not accessible)");
+    EXPECT_EQ(loaded.error,
+              "/nonexistent/machine/machine.ini: cannot be read (missing or not accessible)");
 }
 
 TEST(MachineIni, APartitionBeyondItsImageIsRefused) {
@@ -69,20 +75,22 @@ TEST(MachineIni, APartitionBeyondItsImageIsRefused) {
     machine.write();
     VirtualLoad loaded = loadVirtualMachine(dir.path().string());
     EXPECT_FALSE(loaded.platform);
-    EXPECT_NE(loaded.error.find(":8: partition 1 of disk 0 lies beyond the end of its image"), std::string::npos)
+    EXPECT_NE(loaded.error.find(":8: partition 1 of disk 0 lies beyond the end of its image"),
+              std::string::npos)
         << loaded.error;
 }
 
 class VirtualDevices : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MachineBuilder machine(dir.path());
         std::filesystem::create_directories(dir / "drives/c");
         machine.setMachine("safe_mode", "yes");
         disk = machine.addDisk(0, 8192, {{0x06, 2048, 4096}},
                                {{"unreadable", "100-101, 7000"}, {"unwritable", "50"}});
-        machine.addPartitionVolume('c', 0, 1, {{"label", "SYSTEM"}, {"fs", "ntfs"}, {"root", "drives/c"},
-                                               {"unreadable", "10"}});
+        machine.addPartitionVolume(
+            'c', 0, 1,
+            {{"label", "SYSTEM"}, {"fs", "ntfs"}, {"root", "drives/c"}, {"unreadable", "10"}});
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         ASSERT_TRUE(loaded.platform) << loaded.error;
@@ -127,7 +135,7 @@ TEST_F(VirtualDevices, VolumesAreWindowsOnTheirDiskAndWritesStopAtBadSectorsAndT
     EXPECT_EQ(c->size(), 4096u * 512);
     std::vector<uint8_t> ones(1024, 1);
     c->seek(4095 * 512);
-    EXPECT_EQ(c->write(ones), 512u);  // the volume ends after one sector
+    EXPECT_EQ(c->write(ones), 512u);                    // the volume ends after one sector
     EXPECT_EQ(c->read(std::span(ones).first(10)), 0u);  // write-only handle
     auto d = open(R"(\\.\PhysicalDrive0)", OpenMode::modeWrite);
     d->seek(49 * 512);
@@ -175,7 +183,8 @@ TEST(VirtualIdentity, AnIdentityOpensItsExtentOrIsRefused) {
     TempDir dir;
     const auto machineWith = [&](char letter, int partition) {
         MachineBuilder machine(dir.path());
-        machine.addDisk(0, 8192, {{0x06, 2048, 2048}, {0x07, 4096, 4096}}, {{"model", "Virtual 4 MiB"}});
+        machine.addDisk(0, 8192, {{0x06, 2048, 2048}, {0x07, 4096, 4096}},
+                        {{"model", "Virtual 4 MiB"}});
         machine.addPartitionVolume(letter, 0, partition);
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
@@ -206,10 +215,12 @@ TEST(VirtualIdentity, AnIdentityOpensItsExtentOrIsRefused) {
     auto other = machineWith('c', 2);  // c: is another partition now
     const OpenResult refused = other->openIdentified(*c, {kGenericRead});
     EXPECT_FALSE(refused.ok());
-    EXPECT_EQ(refused.problem, R"(\\.\c: ()" + c->device +
-                                   ") is no longer the device that was chosen: it was sectors 2048 to 4095 of its "
-                                   "disk, it is now sectors 4096 to 8191 of its disk. Nothing was opened; choose the "
-                                   "drive again.");
+    EXPECT_EQ(
+        refused.problem,
+        R"(\\.\c: ()" + c->device +
+            ") is no longer the device that was chosen: it was sectors 2048 to 4095 of its "
+            "disk, it is now sectors 4096 to 8191 of its disk. Nothing was opened; choose the "
+            "drive again.");
 }
 
 TEST(VirtualIdentity, MountedDevicesFilesOnVolumesAndCapacity) {
@@ -224,16 +235,21 @@ TEST(VirtualIdentity, MountedDevicesFilesOnVolumesAndCapacity) {
     VirtualLoad loaded = loadVirtualMachine(dir.path().string());
     ASSERT_TRUE(loaded.platform) << loaded.error;
     Platform& platform = *loaded.platform;
-    const auto users = [&](const char* path) { return platform.deviceUsers(*platform.identify(path)); };
+    const auto users = [&](const char* path) {
+        return platform.deviceUsers(*platform.identify(path));
+    };
     EXPECT_EQ(users(R"(\\.\c:)"), std::vector<std::string>{});
     EXPECT_EQ(users(R"(\\.\d:)"), std::vector<std::string>{"d: is mounted on /media/data"});
-    EXPECT_EQ(users(R"(\\.\PhysicalDrive0)"), std::vector<std::string>{"d: is mounted on /media/data"})
+    EXPECT_EQ(users(R"(\\.\PhysicalDrive0)"),
+              std::vector<std::string>{"d: is mounted on /media/data"})
         << "a disk is in use while a partition of it is";
-    EXPECT_EQ(users(R"(\\.\PhysicalDrive1)"), std::vector<std::string>{R"(\\.\PhysicalDrive1 is mounted on /media/one)"});
+    EXPECT_EQ(users(R"(\\.\PhysicalDrive1)"),
+              std::vector<std::string>{R"(\\.\PhysicalDrive1 is mounted on /media/one)"});
 
     const DeviceIdentity c = *platform.identify(R"(\\.\c:)");
     const DeviceIdentity disk0 = *platform.identify(R"(\\.\PhysicalDrive0)");
-    for (const std::string& file : {(dir / "drives/c/sub/image.RAWC").string(), std::string(R"(c:\image.RAWC)")}) {
+    for (const std::string& file :
+         {(dir / "drives/c/sub/image.RAWC").string(), std::string(R"(c:\image.RAWC)")}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(platform.holdsFile(c, file));
         EXPECT_TRUE(platform.holdsFile(disk0, file)) << "the disk holds its partitions' files";
@@ -243,7 +259,8 @@ TEST(VirtualIdentity, MountedDevicesFilesOnVolumesAndCapacity) {
 
     // An explicit geometry is the disk's capacity, larger than its image here.
     EXPECT_EQ(platform.identify(R"(\\.\PhysicalDrive1)")->sectorCount, 160650u);
-    EXPECT_EQ(openDevice(platform, R"(\\.\PhysicalDrive1)", OpenMode::modeQuery).handle->size(), 160650u * 512);
+    EXPECT_EQ(openDevice(platform, R"(\\.\PhysicalDrive1)", OpenMode::modeQuery).handle->size(),
+              160650u * 512);
 }
 
 // An image file whose sectors fail where machine.ini says, from its host path or a drive path.
@@ -257,7 +274,8 @@ TEST(HostFiles, FaultsOfAFileApplyToEveryOpenOfIt) {
     std::ofstream(dir / "drives/c/image.RAWT") << std::string(8 * 512, 'x');
     auto platform = loadVirtualMachine(dir.path().string()).platform;
     ASSERT_TRUE(platform);
-    for (const std::string& path : {(dir / "drives/c/image.RAWT").string(), std::string(R"(c:\image.RAWT)")}) {
+    for (const std::string& path :
+         {(dir / "drives/c/image.RAWT").string(), std::string(R"(c:\image.RAWT)")}) {
         SCOPED_TRACE(path);
         OpenResult file = openDevice(*platform, path, OpenMode::modeImageOpen);
         ASSERT_TRUE(file.ok());
@@ -278,9 +296,7 @@ TEST(HostFiles, SharingCreationAndShortReads) {
     auto platform = loadVirtualMachine(dir.path().string()).platform;
     ASSERT_TRUE(platform);
     const std::string path = (dir / "image.RAWT").string();
-    {
-        std::ofstream(path) << "0123456789";
-    }
+    { std::ofstream(path) << "0123456789"; }
     OpenResult exclusive = openDevice(*platform, path, OpenMode::modeImageCreate);
     ASSERT_TRUE(exclusive.ok());
     OpenResult shared = openDevice(*platform, path, OpenMode::modeRead);
@@ -294,7 +310,8 @@ TEST(HostFiles, SharingCreationAndShortReads) {
     std::vector<uint8_t> buf(32);
     EXPECT_EQ(reader.handle->read(buf), 10u);  // no truncation: the old tail stays
     EXPECT_EQ(std::string(buf.begin(), buf.begin() + 10), "abc3456789");
-    EXPECT_EQ(openDevice(*platform, (dir / "none").string(), OpenMode::modeRead).error.code, ENOENT);
+    EXPECT_EQ(openDevice(*platform, (dir / "none").string(), OpenMode::modeRead).error.code,
+              ENOENT);
 }
 
 }  // namespace

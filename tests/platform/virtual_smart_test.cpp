@@ -18,7 +18,8 @@ using test::TempDir;
 
 std::vector<uint8_t> record(const char* tag, std::size_t length) {
     std::vector<uint8_t> out(tag, tag + 4);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(length >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(length >> shift));
     out.resize(out.size() + length, 0);
     return out;
 }
@@ -29,7 +30,8 @@ std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> parts) {
     return out;
 }
 
-std::array<uint8_t, kSmartCommandBlockBytes> blockFor(uint8_t command, uint8_t features, uint8_t drive = 0) {
+std::array<uint8_t, kSmartCommandBlockBytes> blockFor(uint8_t command, uint8_t features,
+                                                      uint8_t drive = 0) {
     std::array<uint8_t, kSmartCommandBlockBytes> block{};
     block[kBlockCommand] = command;
     block[kBlockFeatures] = features;
@@ -49,11 +51,17 @@ TEST(RecordedReplies, TheTaggedLayoutIsCheckedRecordByRecord) {
         std::vector<uint8_t> bytes;
         const char* error;
     } cases[] = {
-        {joined({record("IDFY", 512), record("SMST", 4), record("SMDT", 512), record("SMTH", 512)}), ""},
+        {joined({record("IDFY", 512), record("SMST", 4), record("SMDT", 512), record("SMTH", 512)}),
+         ""},
         {{}, ""},
         {{'I', 'D', 'F', 'Y', 0, 0}, "a record header is cut short"},
         {joined({record("IDFY", 512)}), ""},
-        {[] { auto b = record("SMDT", 512); b.resize(300); return b; }(), "record SMDT runs past the end"},
+        {[] {
+             auto b = record("SMDT", 512);
+             b.resize(300);
+             return b;
+         }(),
+         "record SMDT runs past the end"},
         {joined({record("SMTH", 511)}), "record SMTH is not 512 bytes long"},
         {joined({record("SMST", 8)}), "record SMST is not 4 bytes long"},
         {joined({record("SMDT", 512), record("SMDT", 512)}), "record SMDT twice"},
@@ -69,20 +77,18 @@ TEST(RecordedReplies, TheTaggedLayoutIsCheckedRecordByRecord) {
 
 TEST(RecordedReplies, AMachineWithABrokenRecordingIsRefusedNamingTheFile) {
     TempDir dir;
-    {
-        std::ofstream(dir / "broken.blob", std::ios::binary) << "SMDT";
-    }
+    { std::ofstream(dir / "broken.blob", std::ios::binary) << "SMDT"; }
     MachineBuilder machine(dir.path());
     machine.addDisk(0, 2048, {}, {{"smart", "broken.blob"}});
     machine.write();
     const VirtualLoad loaded = loadVirtualMachine(dir.path().string());
     EXPECT_FALSE(loaded.platform);
-    EXPECT_EQ(loaded.error, (dir / "machine.ini").string() + ":3: smart file '" + (dir / "broken.blob").string() +
-                                "': a record header is cut short");
+    EXPECT_EQ(loaded.error, (dir / "machine.ini").string() + ":3: smart file '" +
+                                (dir / "broken.blob").string() + "': a record header is cut short");
 }
 
 class RecordedMachine : public ::testing::Test {
-protected:
+  protected:
     void build(const std::string& nt, const std::map<std::string, std::string>& disk1Keys = {}) {
         MachineBuilder machine(dir_.path());
         machine.setMachine("nt", nt);
@@ -91,7 +97,8 @@ protected:
             r.data = test::attributeSector({{1, 0x000F, static_cast<uint8_t>(value), 99, 0}});
             test::writeRecording(dir_ / ("smart/q" + std::to_string(value) + ".blob"), r);
         }
-        machine.addDisk(0, 2048, {}, {{"smart", "smart/q101.blob, smart/q102.blob,smart/q103.blob"}});
+        machine.addDisk(0, 2048, {},
+                        {{"smart", "smart/q101.blob, smart/q102.blob,smart/q103.blob"}});
         machine.addDisk(1, 2048, {}, disk1Keys);
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir_.path().string());
@@ -134,7 +141,8 @@ TEST_F(RecordedMachine, ADiskWithoutRecordingsTakesNoCommandsAndMissingRecordsFa
     EXPECT_TRUE(recorded->sendCommand(blockFor(kAtaSmart, kSmartEnableOperations), status));
     std::array<uint8_t, kSmartDataReplyBytes> reply{};
     reply.fill(0x77);
-    EXPECT_FALSE(recorded->receiveData(blockFor(kAtaSmart, 0xD4), reply));  // a command no recording holds
+    EXPECT_FALSE(
+        recorded->receiveData(blockFor(kAtaSmart, 0xD4), reply));  // a command no recording holds
     EXPECT_EQ(reply, (std::array<uint8_t, kSmartDataReplyBytes>{}));
 
     EXPECT_FALSE(open(R"(\\.\PhysicalDrive2)"));

@@ -14,7 +14,7 @@ namespace {
 using test::TempDir;
 
 class Settings : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::MachineBuilder(dir.path()).write();
         platform = loadVirtualMachine(dir.path().string()).platform;
@@ -28,7 +28,8 @@ protected:
 
 TEST_F(Settings, MissingReadsAsEmptyAndWritesCreateWhatIsMissing) {
     EXPECT_EQ(loadSetting(*platform, kHkeyLocalMachine, key(R"(\bootitem)"), ""), "");
-    EXPECT_TRUE(storeSetting(*platform, kHkeyLocalMachine, key(R"(\attributes\Drv0)"), "194", "38"));
+    EXPECT_TRUE(
+        storeSetting(*platform, kHkeyLocalMachine, key(R"(\attributes\Drv0)"), "194", "38"));
     EXPECT_EQ(loadSetting(*platform, kHkeyLocalMachine, key(R"(\attributes\Drv0)"), "194"), "38");
     EXPECT_EQ(loadSetting(*platform, kHkeyLocalMachine, key(R"(\attributes\Drv1)"), "194"), "");
     EXPECT_TRUE(storeSetting(*platform, kHkeyLocalMachine, key(R"(\bootitem)"), "", "1"));
@@ -52,7 +53,8 @@ TEST_F(Settings, NamesMatchExactlyAndEmptyDataReadsBackEmpty) {
 
 TEST_F(Settings, AStoreThatCannotBeWrittenFailsSilentlyAndKeepsTheOldValue) {
     storeSetting(*platform, kHkeyLocalMachine, key(R"(\bootitem)"), "", "1");
-    std::filesystem::create_directory(dir / "registry.ini.tmp");  // the temporary file cannot be made
+    std::filesystem::create_directory(dir /
+                                      "registry.ini.tmp");  // the temporary file cannot be made
     EXPECT_FALSE(storeSetting(*platform, kHkeyLocalMachine, key(R"(\bootitem)"), "", "0"));
     EXPECT_EQ(loadSetting(*platform, kHkeyLocalMachine, key(R"(\bootitem)"), ""), "1");
     EXPECT_EQ(loadSetting(*platform, 0x80000001u, key(R"(\bootitem)"), ""), "");

@@ -64,10 +64,14 @@ TEST(FrameLayout, PositionsFollowAnySizeAsAt120DotsPerInch) {
 
 TEST(FrameLayout, StacksTitleAndButtonsAboveTheBarAndCornersAboveBorders) {
     std::vector<std::string> order;
-    for (const ElementBox& box : frameLayout(FrameVariant::Main, 527, 453)) order.emplace_back(box.name);
-    const auto at = [&](const std::string& name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    for (const ElementBox& box : frameLayout(FrameVariant::Main, 527, 453))
+        order.emplace_back(box.name);
+    const auto at = [&](const std::string& name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
     for (const char* bar : {"imgTitleLeft", "imgTitleMain", "imgTitleRight"}) {
-        for (const char* above : {"lblTitle", "imgTitleClose", "imgTitleMinimize", "imgTitleHelp"}) {
+        for (const char* above :
+             {"lblTitle", "imgTitleClose", "imgTitleMinimize", "imgTitleHelp"}) {
             EXPECT_LT(at(bar), at(above)) << bar << " under " << above;
         }
     }
@@ -98,7 +102,9 @@ TEST(RoundRegion, APixelBelongsWhenItsCentreIsInsideTheCornerCircle) {
     for (int y = 0; y < 12; ++y) {
         const double dy = 12 - (y + 0.5);
         const int left = rows[y].left;
-        const auto inside = [&](int x) { return (12 - (x + 0.5)) * (12 - (x + 0.5)) + dy * dy <= 144.0; };
+        const auto inside = [&](int x) {
+            return (12 - (x + 0.5)) * (12 - (x + 0.5)) + dy * dy <= 144.0;
+        };
         EXPECT_TRUE(inside(left)) << "row " << y;
         if (left > 0) {
             EXPECT_FALSE(inside(left - 1)) << "row " << y;
@@ -114,7 +120,8 @@ TEST(RoundRegion, SmallOrEmptyWindows) {
 }
 
 TEST(RoundHalfEven, RoundsTiesToTheEvenNeighbour) {
-    const std::pair<double, int> cases[] = {{658.75, 659}, {565.5, 566}, {566.5, 566}, {0.5, 0}, {1.5, 2}, {527.0, 527}};
+    const std::pair<double, int> cases[] = {{658.75, 659}, {565.5, 566}, {566.5, 566},
+                                            {0.5, 0},      {1.5, 2},     {527.0, 527}};
     for (const auto& [value, rounded] : cases) EXPECT_EQ(roundHalfEven(value), rounded) << value;
 }
 

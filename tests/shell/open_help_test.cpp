@@ -19,8 +19,9 @@ std::string readEvents(const test::TempDir& dir) {
 
 TEST(OpenHelp, OpensThePageOfTheVisiblePanelBelowTheProgramFolder) {
     const std::pair<Panel, const char*> cases[] = {
-        {Panel::Home, "frameset.htm"},       {Panel::Diagnostics, "hlp_diag.htm"}, {Panel::Create, "hlp_img.htm"},
-        {Panel::Restore, "hlp_img.htm"},     {Panel::DiskCopy, "hlp_clone.htm"},   {Panel::Mount, "hlp_mount.htm"},
+        {Panel::Home, "frameset.htm"},      {Panel::Diagnostics, "hlp_diag.htm"},
+        {Panel::Create, "hlp_img.htm"},     {Panel::Restore, "hlp_img.htm"},
+        {Panel::DiskCopy, "hlp_clone.htm"}, {Panel::Mount, "hlp_mount.htm"},
     };
     for (const auto& [panel, page] : cases) {
         test::TempDir dir;

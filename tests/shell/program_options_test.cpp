@@ -13,8 +13,16 @@ TEST(ProgramOptions, ReadsTheMachineAndTheScreenshotOptionsInBothForms) {
         {{}, {}, {}, {}, {}},
         {{"--machine", "/tmp/m"}, "/tmp/m", {}, {}, {}},
         {{"--machine=/tmp/with blank"}, "/tmp/with blank", {}, {}, {}},
-        {{"--screenshot", "a.png", "--show", "FrameCreate", "--machine", "m"}, "m", "a.png", "FrameCreate", {}},
-        {{"--show=FrameCreate", "--drive", "d:", "--screenshot=b.png"}, {}, "b.png", "FrameCreate", "d:"},
+        {{"--screenshot", "a.png", "--show", "FrameCreate", "--machine", "m"},
+         "m",
+         "a.png",
+         "FrameCreate",
+         {}},
+        {{"--show=FrameCreate", "--drive", "d:", "--screenshot=b.png"},
+         {},
+         "b.png",
+         "FrameCreate",
+         "d:"},
     };
     for (const auto& c : cases) {
         const ProgramOptions options = parseProgramOptions(c.args);

@@ -20,7 +20,7 @@ CliRun cli(const std::vector<std::string>& args);
 
 // The built sectorama-cli as a child with stdin empty, stdout discarded and stderr piped.
 class CliProcess {
-public:
+  public:
     explicit CliProcess(const std::vector<std::string>& args);
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
@@ -33,7 +33,7 @@ public:
     int finish();
     const std::string& err() const { return err_; }
 
-private:
+  private:
     bool readSome();
 
     pid_t pid_ = -1;

@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* programOf(FuseKind kind) { return kind == FuseKind::Fat ? "fusefat" : "ntfs-3g"; }
+const char* programOf(FuseKind kind) {
+    return kind == FuseKind::Fat ? "fusefat" : "ntfs-3g";
+}
 
 // True while another process holds `device` open (both daemons do while they serve it).
 bool heldOpen(const std::string& device) {
@@ -26,12 +28,13 @@ bool heldOpen(const std::string& device) {
     std::error_code ec;
     for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
         std::error_code fdError;
-        for (fs::directory_iterator fd(proc->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
-             fd.increment(fdError)) {
+        for (fs::directory_iterator fd(proc->path() / "fd", fdError), fdEnd;
+             !fdError && fd != fdEnd; fd.increment(fdError)) {
             struct stat st {};
             std::error_code linkError;
             if (!fs::read_symlink(fd->path(), linkError).string().starts_with("/dev/")) continue;
-            if (::stat(fd->path().c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == wanted.st_rdev)
+            if (::stat(fd->path().c_str(), &st) == 0 && S_ISBLK(st.st_mode) &&
+                st.st_rdev == wanted.st_rdev)
                 return true;
         }
     }
@@ -47,7 +50,8 @@ std::string missingFuseSupport(FuseKind kind) {
     return {};
 }
 
-FuseMount::FuseMount(FuseKind kind, const std::string& device, fs::path dir) : device_(device), dir_(std::move(dir)) {
+FuseMount::FuseMount(FuseKind kind, const std::string& device, fs::path dir)
+    : device_(device), dir_(std::move(dir)) {
     fs::create_directories(dir_);
     std::vector<std::string> argv{programOf(kind)};
     if (kind == FuseKind::Fat) argv.insert(argv.end(), {"-o", "rw+"});
@@ -60,7 +64,8 @@ FuseMount::FuseMount(FuseKind kind, const std::string& device, fs::path dir) : d
 FuseMount::~FuseMount() {
     if (!mounted_) return;
     runTool({"umount", dir_.string()});
-    for (int i = 0; i < 200 && heldOpen(device_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 200 && heldOpen(device_); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
 }  // namespace sectorama::test

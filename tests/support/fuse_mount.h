@@ -12,7 +12,7 @@ namespace sectorama::test {
 enum class FuseKind { Fat, Ntfs };
 
 class FuseMount {
-public:
+  public:
     FuseMount(FuseKind kind, const std::string& device, std::filesystem::path dir);
     ~FuseMount();
     FuseMount(const FuseMount&) = delete;
@@ -23,7 +23,7 @@ public:
     const std::string& problem() const { return problem_; }
     const std::filesystem::path& dir() const { return dir_; }
 
-private:
+  private:
     std::string device_;
     std::filesystem::path dir_;
     bool mounted_ = false;

@@ -20,23 +20,27 @@ bool listedInMountTable(const fs::path& dir) {
     return false;
 }
 
-const char* fusermount() { return haveTool("fusermount") ? "fusermount" : "fusermount3"; }
+const char* fusermount() {
+    return haveTool("fusermount") ? "fusermount" : "fusermount3";
+}
 
 }  // namespace
 
 std::string missingFuseFat() {
     if (!haveTool("fusefat")) return "fusefat is not installed (Debian: fusefat)";
-    if (!haveTool("fusermount") && !haveTool("fusermount3")) return "fusermount is not installed (Debian: fuse3)";
+    if (!haveTool("fusermount") && !haveTool("fusermount3"))
+        return "fusermount is not installed (Debian: fuse3)";
     if (!fs::exists("/dev/fuse")) return "/dev/fuse is missing";
     if (!isRoot()) return "mounting with fusefat needs root here";
     return {};
 }
 
-FuseFatMount::FuseFatMount(const fs::path& image, fs::path dir, bool writable) : dir_(std::move(dir)) {
+FuseFatMount::FuseFatMount(const fs::path& image, fs::path dir, bool writable)
+    : dir_(std::move(dir)) {
     fs::create_directories(dir_);
     dir_ = fs::canonical(dir_);
-    const std::vector<std::string> argv{"fusefat", "-f", "-o", writable ? "rw+" : "ro", image.string(),
-                                        dir_.string()};
+    const std::vector<std::string> argv{"fusefat",      "-f",         "-o", writable ? "rw+" : "ro",
+                                        image.string(), dir_.string()};
     daemon_ = std::thread([this, argv] {
         const ToolResult r = runTool(argv);
         exitCode_ = r.exitCode;
@@ -60,13 +64,16 @@ FuseFatMount::FuseFatMount(const fs::path& image, fs::path dir, bool writable) :
 bool FuseFatMount::unmount() {
     if (!daemon_.joinable()) return exitCode_ == 0;
     if (!ended_) {
-        if (runTool({fusermount(), "-u", dir_.string()}).exitCode != 0) runTool({fusermount(), "-u", "-z", dir_.string()});
+        if (runTool({fusermount(), "-u", dir_.string()}).exitCode != 0)
+            runTool({fusermount(), "-u", "-z", dir_.string()});
     }
     daemon_.join();
     mounted_ = false;
     return exitCode_ == 0;
 }
 
-FuseFatMount::~FuseFatMount() { unmount(); }
+FuseFatMount::~FuseFatMount() {
+    unmount();
+}
 
 }  // namespace sectorama::test

@@ -14,7 +14,7 @@ namespace sectorama::test {
 std::string missingFuseFat();
 
 class FuseFatMount {
-public:
+  public:
     FuseFatMount(const std::filesystem::path& image, std::filesystem::path dir, bool writable);
     ~FuseFatMount();
     FuseFatMount(const FuseFatMount&) = delete;
@@ -27,7 +27,7 @@ public:
     // Unmounts and waits for the daemon to end; true when it ended cleanly.
     bool unmount();
 
-private:
+  private:
     std::filesystem::path dir_;
     std::thread daemon_;
     std::atomic<bool> ended_{false};

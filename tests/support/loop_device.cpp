@@ -36,7 +36,8 @@ int& lockFd() {
 
 std::string missingLoopSupport(std::initializer_list<const char*> tools) {
     if (!isRoot()) return "needs root to attach loop devices";
-    if (!fs::exists("/dev/loop-control")) return "no loop device support here (/dev/loop-control is missing)";
+    if (!fs::exists("/dev/loop-control"))
+        return "no loop device support here (/dev/loop-control is missing)";
     for (const char* tool : tools) {
         if (!haveTool(tool)) return std::string(tool) + " is not installed";
     }
@@ -52,7 +53,8 @@ fs::path sparseImage(const fs::path& file, uint64_t bytes) {
 LoopDeviceLock::LoopDeviceLock() {
     if (lockDepth()++ > 0) return;
     const char* dir = fs::is_directory("/run/lock") ? "/run/lock" : "/tmp";
-    lockFd() = ::open((std::string(dir) + "/sectorama-loop-tests.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    lockFd() = ::open((std::string(dir) + "/sectorama-loop-tests.lock").c_str(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd() >= 0) {
         while (::flock(lockFd(), LOCK_EX) != 0 && errno == EINTR) {
         }
@@ -66,8 +68,8 @@ LoopDeviceLock::~LoopDeviceLock() {
 }
 
 LoopDevice::LoopDevice(const fs::path& image, uint32_t sectorSize) {
-    const ToolResult attached =
-        runTool({"losetup", "--find", "--show", "--sector-size", std::to_string(sectorSize), image.string()});
+    const ToolResult attached = runTool({"losetup", "--find", "--show", "--sector-size",
+                                         std::to_string(sectorSize), image.string()});
     if (attached.exitCode == 0)
         node_ = trimmed(attached.output);
     else

@@ -17,9 +17,10 @@ std::string missingLoopSupport(std::initializer_list<const char*> tools);
 std::filesystem::path sparseImage(const std::filesystem::path& file, uint64_t bytes);
 
 // Loop devices renumber the machine's disks for everyone: while one exists, every other test
-// process that makes loop devices waits (a lock on a file in /run/lock, held for the object's life).
+// process that makes loop devices waits (a lock on a file in /run/lock, held for the object's
+// life).
 class LoopDeviceLock {
-public:
+  public:
     LoopDeviceLock();
     ~LoopDeviceLock();
     LoopDeviceLock(const LoopDeviceLock&) = delete;
@@ -27,7 +28,7 @@ public:
 };
 
 class LoopDevice {
-public:
+  public:
     LoopDevice(const std::filesystem::path& image, uint32_t sectorSize = 512);
     ~LoopDevice();
     LoopDevice(const LoopDevice&) = delete;
@@ -45,7 +46,7 @@ public:
     // This disk's \\.\PhysicalDriveN number; -1 when it is not among the disks.
     int diskNumber() const;
 
-private:
+  private:
     LoopDeviceLock lock_;
     std::string node_;
     std::string problem_;

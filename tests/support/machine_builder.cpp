@@ -14,7 +14,8 @@ std::string keyLines(const std::map<std::string, std::string>& keys) {
 }
 
 void putLe32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -33,12 +34,11 @@ std::filesystem::path MachineBuilder::diskImage(int n) const {
     return dir_ / "disks" / ("disk" + std::to_string(n) + ".img");
 }
 
-std::filesystem::path MachineBuilder::addDisk(int n, uint64_t sectors, const std::vector<MbrPartition>& partitions,
+std::filesystem::path MachineBuilder::addDisk(int n, uint64_t sectors,
+                                              const std::vector<MbrPartition>& partitions,
                                               const std::map<std::string, std::string>& keys) {
     const auto image = diskImage(n);
-    {
-        std::ofstream create(image, std::ios::binary | std::ios::trunc);
-    }
+    { std::ofstream create(image, std::ios::binary | std::ios::trunc); }
     std::filesystem::resize_file(image, sectors * 512);
     if (!partitions.empty()) {
         std::vector<uint8_t> mbr(512, 0);
@@ -52,8 +52,8 @@ std::filesystem::path MachineBuilder::addDisk(int n, uint64_t sectors, const std
         mbr[511] = 0xAA;
         writeAt(image, 0, mbr);
     }
-    sections_.push_back("[disk." + std::to_string(n) + "]\nimage = disks/disk" + std::to_string(n) + ".img\n" +
-                       keyLines(keys));
+    sections_.push_back("[disk." + std::to_string(n) + "]\nimage = disks/disk" + std::to_string(n) +
+                        ".img\n" + keyLines(keys));
     return image;
 }
 
@@ -66,12 +66,13 @@ MachineBuilder& MachineBuilder::addPartitionVolume(char letter, int disk, int pa
 
 MachineBuilder& MachineBuilder::addImageVolume(char letter, const std::filesystem::path& image,
                                                const std::map<std::string, std::string>& keys) {
-    sections_.push_back(std::string("[volume.") + letter + "]\nimage = " + image.string() + "\n" + keyLines(keys));
+    sections_.push_back(std::string("[volume.") + letter + "]\nimage = " + image.string() + "\n" +
+                        keyLines(keys));
     return *this;
 }
 
 MachineBuilder& MachineBuilder::addFile(const std::string& name, const std::filesystem::path& path,
-                                       const std::map<std::string, std::string>& keys) {
+                                        const std::map<std::string, std::string>& keys) {
     sections_.push_back("[file." + name + "]\npath = " + path.string() + "\n" + keyLines(keys));
     return *this;
 }
@@ -82,14 +83,17 @@ void MachineBuilder::write() const {
     for (const auto& s : sections_) ini << s << "\n";
 }
 
-void writeAt(const std::filesystem::path& file, uint64_t byteOffset, const std::vector<uint8_t>& bytes) {
+void writeAt(const std::filesystem::path& file, uint64_t byteOffset,
+             const std::vector<uint8_t>& bytes) {
     std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
     if (!f) throw std::runtime_error("writeAt: cannot open " + file.string());
     f.seekp(static_cast<std::streamoff>(byteOffset));
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffset, std::size_t count) {
+std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffset,
+                            std::size_t count) {
     std::ifstream f(file, std::ios::binary);
     std::vector<uint8_t> out(count, 0);
     f.seekg(static_cast<std::streamoff>(byteOffset));

@@ -10,20 +10,21 @@
 namespace sectorama::test {
 
 struct MbrPartition {
-    uint8_t type;           // 0x07 NTFS, 0x0C FAT32 LBA, 0x06 FAT16, ...
+    uint8_t type;  // 0x07 NTFS, 0x0C FAT32 LBA, 0x06 FAT16, ...
     uint32_t firstSector;
     uint32_t sectorCount;
 };
 
 class MachineBuilder {
-public:
+  public:
     explicit MachineBuilder(std::filesystem::path dir);
 
     // [machine] keys, e.g. setMachine("safe_mode", "yes").
     MachineBuilder& setMachine(const std::string& key, const std::string& value);
     // A zero-filled (sparse) disk image of `sectors` sectors as disks/diskN.img, with an MBR
     // holding the given partitions; extra keys go into [disk.N] as given.
-    std::filesystem::path addDisk(int n, uint64_t sectors, const std::vector<MbrPartition>& partitions = {},
+    std::filesystem::path addDisk(int n, uint64_t sectors,
+                                  const std::vector<MbrPartition>& partitions = {},
                                   const std::map<std::string, std::string>& keys = {});
     // [volume.x] as partition `partition` of disk `disk`.
     MachineBuilder& addPartitionVolume(char letter, int disk, int partition,
@@ -41,15 +42,17 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path diskImage(int n) const;
 
-private:
+  private:
     std::filesystem::path dir_;
     std::string machineSection_;
     std::vector<std::string> sections_;
 };
 
 // Writes `bytes` at byteOffset of a file (which must exist).
-void writeAt(const std::filesystem::path& file, uint64_t byteOffset, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffset, std::size_t count);
+void writeAt(const std::filesystem::path& file, uint64_t byteOffset,
+             const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffset,
+                            std::size_t count);
 // A whole file as text; empty when it does not exist.
 std::string readText(const std::filesystem::path& file);
 

@@ -23,12 +23,13 @@ struct MemoryMedium {
 };
 
 class MemoryDevice final : public DeviceHandle {
-public:
+  public:
     explicit MemoryDevice(std::shared_ptr<MemoryMedium> medium) : medium_(std::move(medium)) {}
 
     std::size_t read(std::span<uint8_t> buf) override {
         auto& bytes = medium_->bytes;
-        const std::size_t n = position_ >= bytes.size() ? 0 : std::min(buf.size(), bytes.size() - position_);
+        const std::size_t n =
+            position_ >= bytes.size() ? 0 : std::min(buf.size(), bytes.size() - position_);
         std::memcpy(buf.data(), bytes.data() + position_, n);
         position_ += n;
         return n;
@@ -46,7 +47,9 @@ public:
         position_ = ok ? static_cast<std::size_t>(byteOffset) : 0;
         return ok;
     }
-    bool flush() override { return !medium_->flushFails && ++medium_->flushes != medium_->failingFlush; }
+    bool flush() override {
+        return !medium_->flushFails && ++medium_->flushes != medium_->failingFlush;
+    }
     std::optional<uint64_t> size() override { return medium_->bytes.size(); }
     bool lock() override { return true; }
     std::optional<DiskGeometry> geometry() override { return std::nullopt; }
@@ -60,14 +63,16 @@ public:
     bool isOpen() const override { return open_; }
     HandleKind kind() const override { return HandleKind::BlockDevice; }
 
-private:
+  private:
     std::shared_ptr<MemoryMedium> medium_;
     std::size_t position_ = 0;
     bool open_ = true;
 };
 
-// A handle field over a medium of `bytes` bytes of `fillByte`; the medium is returned through `out`.
-inline HandlePtr memoryDevice(std::size_t bytes, std::shared_ptr<MemoryMedium>& out, uint8_t fillByte = 0) {
+// A handle field over a medium of `bytes` bytes of `fillByte`; the medium is returned through
+// `out`.
+inline HandlePtr memoryDevice(std::size_t bytes, std::shared_ptr<MemoryMedium>& out,
+                              uint8_t fillByte = 0) {
     out = std::make_shared<MemoryMedium>();
     out->bytes.assign(bytes, fillByte);
     return std::make_unique<MemoryDevice>(out);

@@ -28,6 +28,8 @@ bool haveTool(const std::string& program) {
     return false;
 }
 
-bool isRoot() { return ::geteuid() == 0; }
+bool isRoot() {
+    return ::geteuid() == 0;
+}
 
 }  // namespace sectorama::test

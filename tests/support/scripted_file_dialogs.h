@@ -10,7 +10,7 @@
 namespace sectorama::test {
 
 class ScriptedFileDialogs final : public FileDialogs {
-public:
+  public:
     // Paths to return, in order; empty text (a cancelled dialog) once the script is used up.
     std::deque<std::string> answers;
     std::vector<OpenFileRequest> requests;

@@ -20,19 +20,20 @@ struct ShownMessage {
 };
 
 class ScriptedMessages final : public Messages {
-public:
+  public:
     // Answers to give, in order; Ok once the script is used up.
     std::deque<MsgAnswer> answers;
     std::vector<ShownMessage> shown;
     // Called with each message as it is shown, before it is answered (it may throw).
     std::function<void(const ShownMessage&)> onShow;
 
-    MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title, MsgButtons buttons) override;
+    MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title,
+                   MsgButtons buttons) override;
     std::vector<std::string> texts() const;
 };
 
 class RecordingView final : public OperationView {
-public:
+  public:
     std::vector<std::string> lines;
     std::vector<std::string> statuses;
     int64_t progressMax = 0;

@@ -7,7 +7,8 @@ namespace sectorama::test {
 std::vector<uint8_t> patternSector(uint64_t sector) {
     std::vector<uint8_t> bytes(512);
     for (std::size_t j = 0; j < bytes.size(); ++j) {
-        bytes[j] = j < 8 ? static_cast<uint8_t>(sector >> (8 * j)) : static_cast<uint8_t>((sector * 31 + j) % 241);
+        bytes[j] = j < 8 ? static_cast<uint8_t>(sector >> (8 * j))
+                         : static_cast<uint8_t>((sector * 31 + j) % 241);
     }
     return bytes;
 }
@@ -26,7 +27,8 @@ void writePatternImage(const std::filesystem::path& file, uint64_t sectors, uint
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         const auto bytes = patternSectors(0, patterned);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
     }
     std::filesystem::resize_file(file, sectors * 512);
 }

@@ -11,7 +11,8 @@ namespace sectorama::test {
 namespace {
 
 void put(std::vector<uint8_t>& bytes, std::size_t at, uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < width; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 constexpr uint64_t kClusterBytes = 8 * 512;
@@ -39,7 +40,8 @@ std::vector<uint8_t> mftRecord(const std::vector<uint8_t>& attribute) {
 
 }  // namespace
 
-void writeFatAllocation(const std::filesystem::path& file, uint64_t totalSectors, uint64_t usedEnd) {
+void writeFatAllocation(const std::filesystem::path& file, uint64_t totalSectors,
+                        uint64_t usedEnd) {
     uint64_t fatSectors = 1;
     uint64_t clusters = 0;
     int bits = 12;
@@ -78,12 +80,13 @@ void writeFatAllocation(const std::filesystem::path& file, uint64_t totalSectors
     writeAt(file, 0, start);
 }
 
-void writeNtfsAllocation(const std::filesystem::path& file, uint64_t totalSectors, uint64_t usedClusters) {
+void writeNtfsAllocation(const std::filesystem::path& file, uint64_t totalSectors,
+                         uint64_t usedClusters) {
     std::vector<uint8_t> start(3 * kClusterBytes, 0);
     const std::vector<uint8_t> boot = bootSector(BootKind::Ntfs, totalSectors);
     std::copy(boot.begin(), boot.end(), start.begin());
-    put(start, 48, 1, 8);    // the MFT at cluster 1
-    start[64] = 0xF6;        // records of 2^10 bytes
+    put(start, 48, 1, 8);  // the MFT at cluster 1
+    start[64] = 0xF6;      // records of 2^10 bytes
     // Record 0, $MFT: its $DATA runs over clusters 1 and 2 (8 records).
     std::vector<uint8_t> mftData(0x48, 0);
     put(mftData, 0, 0x80, 4);
@@ -105,7 +108,8 @@ void writeNtfsAllocation(const std::filesystem::path& file, uint64_t totalSector
     put(bitmapData, 4, bitmapData.size(), 4);
     put(bitmapData, 0x10, bitmapBytes, 4);
     put(bitmapData, 0x14, 0x18, 2);
-    for (uint64_t c = 0; c < std::max<uint64_t>(usedClusters, 3); ++c) bitmapData[0x18 + c / 8] |= static_cast<uint8_t>(1u << (c % 8));
+    for (uint64_t c = 0; c < std::max<uint64_t>(usedClusters, 3); ++c)
+        bitmapData[0x18 + c / 8] |= static_cast<uint8_t>(1u << (c % 8));
     const auto record6 = mftRecord(bitmapData);
     std::copy(record6.begin(), record6.end(), start.begin() + kClusterBytes + 6 * kRecordBytes);
     writeAt(file, 0, start);

@@ -16,6 +16,7 @@ void writeFatAllocation(const std::filesystem::path& file, uint64_t totalSectors
 // An NTFS boot sector stating `totalSectors` (8 sectors per cluster, as bootSector() gives it),
 // MFT records 0 and 6 in clusters 1 and 2, and a $Bitmap marking clusters 0 to usedClusters - 1
 // (at least 3: those the structures take). Sectors from 24 on keep what they held.
-void writeNtfsAllocation(const std::filesystem::path& file, uint64_t totalSectors, uint64_t usedClusters);
+void writeNtfsAllocation(const std::filesystem::path& file, uint64_t totalSectors,
+                         uint64_t usedClusters);
 
 }  // namespace sectorama::test

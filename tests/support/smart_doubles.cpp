@@ -23,7 +23,8 @@ bool ScriptedSmartTransport::sendCommand(std::span<const uint8_t> block, std::sp
 
 bool ScriptedSmartTransport::receiveData(std::span<const uint8_t> block, std::span<uint8_t> reply) {
     log_->calls.push_back({"receive", {block.begin(), block.end()}});
-    const uint8_t key = block[kBlockCommand] == kAtaSmart ? block[kBlockFeatures] : block[kBlockCommand];
+    const uint8_t key =
+        block[kBlockCommand] == kAtaSmart ? block[kBlockFeatures] : block[kBlockCommand];
     const auto it = sectors.find(key);
     if (it == sectors.end() || reply.size() < kSmartDataReplyBytes) {
         std::fill(reply.begin(), reply.end(), uint8_t{0x5A});

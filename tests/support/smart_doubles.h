@@ -25,7 +25,7 @@ struct SmartLog {
 };
 
 class ScriptedSmartTransport final : public SmartTransport {
-public:
+  public:
     explicit ScriptedSmartTransport(std::shared_ptr<SmartLog> log) : log_(std::move(log)) {}
     ~ScriptedSmartTransport() override { log_->closed = true; }
 
@@ -39,25 +39,33 @@ public:
     bool sendCommand(std::span<const uint8_t> block, std::span<uint8_t> reply) override;
     bool receiveData(std::span<const uint8_t> block, std::span<uint8_t> reply) override;
 
-private:
+  private:
     std::shared_ptr<SmartLog> log_;
 };
 
 class ForwardingPlatform final : public Platform {
-public:
+  public:
     explicit ForwardingPlatform(Platform& inner) : inner_(inner) {}
     // When set, openSmart asks this instead of the inner platform.
     std::function<SmartOpenResult(std::string_view path, const OpenRequest& request)> onOpenSmart;
 
-    OpenResult open(std::string_view path, const OpenRequest& request) override { return inner_.open(path, request); }
+    OpenResult open(std::string_view path, const OpenRequest& request) override {
+        return inner_.open(path, request);
+    }
     std::string errorText(int code) const override { return inner_.errorText(code); }
     std::vector<DriveEntry> drives() override { return inner_.drives(); }
-    std::optional<DeviceIdentity> identify(std::string_view path) override { return inner_.identify(path); }
+    std::optional<DeviceIdentity> identify(std::string_view path) override {
+        return inner_.identify(path);
+    }
     OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override {
         return inner_.openIdentified(device, request);
     }
-    std::vector<std::string> deviceUsers(const DeviceIdentity& device) override { return inner_.deviceUsers(device); }
-    TableReread rereadPartitionTable(const DeviceIdentity& disk) override { return inner_.rereadPartitionTable(disk); }
+    std::vector<std::string> deviceUsers(const DeviceIdentity& device) override {
+        return inner_.deviceUsers(device);
+    }
+    TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
+        return inner_.rereadPartitionTable(disk);
+    }
     bool holdsFile(const DeviceIdentity& device, std::string_view path) override {
         return inner_.holdsFile(device, path);
     }
@@ -69,7 +77,9 @@ public:
         return onOpenSmart ? onOpenSmart(path, request) : inner_.openSmart(path, request);
     }
     std::string smartLogFolder() override { return inner_.smartLogFolder(); }
-    OsError replaceFile(std::string_view from, std::string_view to) override { return inner_.replaceFile(from, to); }
+    OsError replaceFile(std::string_view from, std::string_view to) override {
+        return inner_.replaceFile(from, to);
+    }
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         return inner_.enlargeNtfs(volume, sizeBytes);
     }
@@ -84,7 +94,7 @@ public:
     void sleep(uint32_t milliseconds) override { inner_.sleep(milliseconds); }
     uint64_t nowMilliseconds() override { return inner_.nowMilliseconds(); }
 
-private:
+  private:
     Platform& inner_;
 };
 

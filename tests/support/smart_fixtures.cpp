@@ -28,7 +28,8 @@ void fixChecksum(Sector& sector) {
 void putRecord(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& payload) {
     out.insert(out.end(), tag, tag + 4);
     const auto length = static_cast<uint32_t>(payload.size());
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(length >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(length >> shift));
     out.insert(out.end(), payload.begin(), payload.end());
 }
 
@@ -62,7 +63,8 @@ Sector attributeSector(const std::vector<AttributeEntry>& entries) {
         putLe16(sector, at + 1, e.flags);
         sector[at + 3] = e.value;
         sector[at + 4] = e.worst;
-        for (std::size_t b = 0; b < 6; ++b) sector[at + 5 + b] = static_cast<uint8_t>(e.raw >> (8 * b));
+        for (std::size_t b = 0; b < 6; ++b)
+            sector[at + 5 + b] = static_cast<uint8_t>(e.raw >> (8 * b));
     }
     fixChecksum(sector);
     return sector;
@@ -89,8 +91,9 @@ std::vector<uint8_t> recordingBytes(const Recording& recording) {
     if (recording.identify) putRecord(out, "IDFY", *recording.identify);
     if (recording.status) {
         const uint32_t s = *recording.status;
-        putRecord(out, "SMST", {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16),
-                                static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s)});
+        putRecord(out, "SMST",
+                  {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16),
+                   static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s)});
     }
     if (recording.data) putRecord(out, "SMDT", *recording.data);
     if (recording.thresholds) putRecord(out, "SMTH", *recording.thresholds);
@@ -101,7 +104,8 @@ void writeRecording(const std::filesystem::path& file, const Recording& recordin
     std::filesystem::create_directories(file.parent_path());
     const std::vector<uint8_t> bytes = recordingBytes(recording);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 IdentifyFields sampleIdentity() {
@@ -136,14 +140,14 @@ std::vector<AttributeEntry> sampleAttributes() {
 }
 
 std::vector<ThresholdEntry> sampleThresholds() {
-    return {{1, 6},   {3, 0},   {4, 20},  {5, 36},  {7, 30},  {9, 0},   {10, 97}, {12, 20},
+    return {{1, 6},   {3, 0},    {4, 20},  {5, 36},  {7, 30},  {9, 0},    {10, 97}, {12, 20},
             {183, 0}, {184, 99}, {187, 0}, {188, 0}, {189, 0}, {190, 45}, {194, 0}, {195, 0},
             {197, 0}, {198, 0},  {199, 0}, {240, 0}, {241, 0}, {242, 0}};
 }
 
 Recording sampleRecording() {
-    return {identifySector(sampleIdentity()), attributeSector(sampleAttributes()), thresholdSector(sampleThresholds()),
-            1};
+    return {identifySector(sampleIdentity()), attributeSector(sampleAttributes()),
+            thresholdSector(sampleThresholds()), 1};
 }
 
 }  // namespace sectorama::test

@@ -49,9 +49,12 @@ OpenResult ThrowingPlatform::open(std::string_view path, const OpenRequest& requ
     return opened;
 }
 
-OpenResult ThrowingPlatform::openIdentified(const DeviceIdentity& device, const OpenRequest& request) {
+OpenResult ThrowingPlatform::openIdentified(const DeviceIdentity& device,
+                                            const OpenRequest& request) {
     OpenResult opened = inner_->openIdentified(device, request);
-    if (opened.ok()) opened.handle = std::make_unique<CountedHandle>(std::move(opened.handle), *this, device.path);
+    if (opened.ok())
+        opened.handle =
+            std::make_unique<CountedHandle>(std::move(opened.handle), *this, device.path);
     return opened;
 }
 

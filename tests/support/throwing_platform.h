@@ -29,7 +29,9 @@ class ThrowingPlatform final : public Platform {
     OpenResult open(std::string_view path, const OpenRequest& request) override;
     std::string errorText(int code) const override { return inner_->errorText(code); }
     std::vector<DriveEntry> drives() override { return inner_->drives(); }
-    std::optional<DeviceIdentity> identify(std::string_view path) override { return inner_->identify(path); }
+    std::optional<DeviceIdentity> identify(std::string_view path) override {
+        return inner_->identify(path);
+    }
     OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override;
     std::vector<std::string> deviceUsers(const DeviceIdentity& device) override {
         return inner_->deviceUsers(device);
@@ -40,7 +42,9 @@ class ThrowingPlatform final : public Platform {
     TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
         return inner_->rereadPartitionTable(disk);
     }
-    OsError replaceFile(std::string_view from, std::string_view to) override { return inner_->replaceFile(from, to); }
+    OsError replaceFile(std::string_view from, std::string_view to) override {
+        return inner_->replaceFile(from, to);
+    }
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         return inner_->enlargeNtfs(volume, sizeBytes);
     }

@@ -19,7 +19,7 @@ TEST(ExitWindows, FlagTable) {
         const char* event;
     };
     const Case cases[] = {
-        {0, 4, "exit-windows 0\n"}, {1, 5, "exit-windows 1\n"},  {2, 7, "exit-windows 2\n"},
+        {0, 4, "exit-windows 0\n"},  {1, 5, "exit-windows 1\n"}, {2, 7, "exit-windows 2\n"},
         {8, 12, "exit-windows 8\n"}, {5, std::nullopt, ""},      {-1, std::nullopt, ""},
     };
     for (const Case& c : cases) {

@@ -6,8 +6,9 @@
 namespace sectorama::ui {
 
 Disk2Disk::Disk2Disk(frmMain& main)
-    : OperationWindow(&main, {"Disk2Disk", "Copy Entire Drive", QSize(467, 285), "CommandOpenDisk",
-                              "Copy entire Disk", "txtlog", "txtabort"},
+    : OperationWindow(&main,
+                      {"Disk2Disk", "Copy Entire Drive", QSize(467, 285), "CommandOpenDisk",
+                       "Copy entire Disk", "txtlog", "txtabort"},
                       main.messages()),
       main_(main) {}
 
@@ -18,12 +19,14 @@ void Disk2Disk::pump() {
 
 void Disk2Disk::runOperation() {
     panel_ = diskCopyPanelFields(main_.diskCopyPanel);
-    const OperationRun run =
-        runDiskCopy(main_.platform(), main_.messages(), *this, handles_, panel_, main_.state().diskcopied);
+    const OperationRun run = runDiskCopy(main_.platform(), main_.messages(), *this, handles_,
+                                         panel_, main_.state().diskcopied);
     if (run.end == RunEnd::CloseWindow) close();
 }
 
-void Disk2Disk::exiting() { main_.cleardsk2dsk(); }
+void Disk2Disk::exiting() {
+    main_.cleardsk2dsk();
+}
 
 void Disk2Disk::closeHandles() {
     closeField(handles_.sourceHandle);

@@ -15,19 +15,19 @@ class frmMain;
 class Disk2Disk final : public OperationWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit Disk2Disk(frmMain& main);
 
     // The main window stays usable during a run, so the panel's fields are read again each time
     // the events have run: the run sees them as they are when it needs them.
     void pump() override;
 
-protected:
+  protected:
     void runOperation() override;
     void exiting() override;
     void closeHandles() override;
 
-private:
+  private:
     frmMain& main_;
     sectorama::DiskCopyPanel panel_;
     DiskCopyHandles handles_;

@@ -14,19 +14,28 @@ namespace {
 struct SideControls {
     QComboBox* DiskCopyPanel::*list;
     std::string sectorama::DiskCopyPanel::*number;
-    std::array<QLineEdit* DiskCopyPanel::*, 4> texts;  // cylinders, heads, sectors per track, total
+    std::array<QLineEdit * DiskCopyPanel::*, 4>
+        texts;  // cylinders, heads, sectors per track, total
     QLabel* DiskCopyPanel::*size;
     QGroupBox* DiskCopyPanel::*frame;
     DiskValues sectorama::DiskCopyPanel::*values;
 };
 
 const std::array<SideControls, 2> kSides{{
-    {&DiskCopyPanel::Phsource, &sectorama::DiskCopyPanel::Phsource,
-     {&DiskCopyPanel::txtscyl, &DiskCopyPanel::txtshead, &DiskCopyPanel::txtssect, &DiskCopyPanel::txtstot},
-     &DiskCopyPanel::Label47, &DiskCopyPanel::Frame15, &sectorama::DiskCopyPanel::source},
-    {&DiskCopyPanel::Phdestination, &sectorama::DiskCopyPanel::Phdestination,
-     {&DiskCopyPanel::txtdcyl, &DiskCopyPanel::txtdhead, &DiskCopyPanel::txtdsect, &DiskCopyPanel::txtdtot},
-     &DiskCopyPanel::Label48, &DiskCopyPanel::Frame18, &sectorama::DiskCopyPanel::destination},
+    {&DiskCopyPanel::Phsource,
+     &sectorama::DiskCopyPanel::Phsource,
+     {&DiskCopyPanel::txtscyl, &DiskCopyPanel::txtshead, &DiskCopyPanel::txtssect,
+      &DiskCopyPanel::txtstot},
+     &DiskCopyPanel::Label47,
+     &DiskCopyPanel::Frame15,
+     &sectorama::DiskCopyPanel::source},
+    {&DiskCopyPanel::Phdestination,
+     &sectorama::DiskCopyPanel::Phdestination,
+     {&DiskCopyPanel::txtdcyl, &DiskCopyPanel::txtdhead, &DiskCopyPanel::txtdsect,
+      &DiskCopyPanel::txtdtot},
+     &DiskCopyPanel::Label48,
+     &DiskCopyPanel::Frame18,
+     &sectorama::DiskCopyPanel::destination},
 }};
 
 constexpr std::array<std::string DiskValues::*, 4> kValueTexts{&DiskValues::cyl, &DiskValues::head,
@@ -55,7 +64,8 @@ void onFields(frmMain& main, Step step) {
 }
 
 void next(frmMain& main) {
-    if (!diskCopyNext(main.platform(), main.messages(), diskCopyPanelFields(main.diskCopyPanel))) return;
+    if (!diskCopyNext(main.platform(), main.messages(), diskCopyPanelFields(main.diskCopyPanel)))
+        return;
     main.showWindow(WindowSlot::Disk2Disk);
     QCoreApplication::processEvents();
 }
@@ -80,13 +90,17 @@ sectorama::DiskCopyPanel diskCopyPanelFields(const DiskCopyPanel& controls) {
 void wireDiskCopyPanel(frmMain& main) {
     DiskCopyPanel& controls = main.diskCopyPanel;
     QObject::connect(controls.Command25, &QAbstractButton::clicked, &main, main.caught([&main] {
-        onFields(main, [&main](auto& fields, Messages& messages) { showSourceValues(main.platform(), messages, fields); });
+        onFields(main, [&main](auto& fields, Messages& messages) {
+            showSourceValues(main.platform(), messages, fields);
+        });
     }));
     QObject::connect(controls.Command26, &QAbstractButton::clicked, &main, main.caught([&main] {
-        onFields(main,
-                 [&main](auto& fields, Messages& messages) { showDestinationValues(main.platform(), messages, fields); });
+        onFields(main, [&main](auto& fields, Messages& messages) {
+            showDestinationValues(main.platform(), messages, fields);
+        });
     }));
-    QObject::connect(controls.Command27, &QAbstractButton::clicked, &main, main.caught([&main] { next(main); }));
+    QObject::connect(controls.Command27, &QAbstractButton::clicked, &main,
+                     main.caught([&main] { next(main); }));
     main.windows().setFactory(WindowSlot::Disk2Disk, [&main] { return new Disk2Disk(main); });
 }
 

@@ -1,5 +1,6 @@
 // The disk copy panel's handlers: the ">" buttons that show a disk's values with the pair check,
-// and "Next >>". Each reads the controls into the core's fields, runs the core and shows the result.
+// and "Next >>". Each reads the controls into the core's fields, runs the core and shows the
+// result.
 #pragma once
 
 #include "diskcopy/copy_panel.h"

@@ -11,8 +11,12 @@
 namespace sectorama::ui {
 namespace {
 
-std::string text(const QString& s) { return s.toStdString(); }
-QString text(const std::string& s) { return QString::fromStdString(s); }
+std::string text(const QString& s) {
+    return s.toStdString();
+}
+QString text(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The panel as the analysis finds it: what it leaves alone on a failure must stay as shown.
 CreatePanelView panelView(const CreatePanel& c) {
@@ -44,7 +48,8 @@ void analyseChosenDrive(frmMain& main) {
     const QString entry = c.drvDrive->currentText();
     if (entry.isEmpty()) return;
     CreatePanelView view = panelView(c);
-    AnalysisOutputs outputs{main.state(), view, main.detailRows(), userNumericFormat().decimalPoint};
+    AnalysisOutputs outputs{main.state(), view, main.detailRows(),
+                            userNumericFormat().decimalPoint};
     analyseVolume(main.platform(), main.messages(), driveOf(text(entry)), outputs);
     // Without a scan (a failed bitmap read) the picture keeps what it shows.
     if (view.picImage.redrawn > 0) drawClusterMap(*c.picImage, view.picImage);
@@ -60,8 +65,9 @@ void wireCreatePanelAnalysis(frmMain& main) {
                      main.caught([&main] { analyseChosenDrive(main); }));
     QObject::connect(c.Command15, &QAbstractButton::clicked, &main,
                      main.caught([&main] { analyseChosenDrive(main); }));
-    QObject::connect(c.Command1, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { showFsDetails(main, main.createPanel.drvDrive->currentText()); }));
+    QObject::connect(c.Command1, &QAbstractButton::clicked, &main, main.caught([&main] {
+        showFsDetails(main, main.createPanel.drvDrive->currentText());
+    }));
 }
 
 }  // namespace sectorama::ui

@@ -15,7 +15,7 @@ class frmMain;
 class FSDetails final : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // A fixed dialog with the system's border, centred on the owner, not in the taskbar, deleted
     // when closed. `rows` is the list the decoders write; closing the window empties it, as the
     // window's own list went with it.
@@ -26,10 +26,10 @@ public:
 
     QTreeWidget* const lvInfo;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     DetailRows& rows_;
 };
 

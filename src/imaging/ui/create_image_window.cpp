@@ -7,8 +7,9 @@
 namespace sectorama::ui {
 
 CreateImage::CreateImage(frmMain& main)
-    : OperationWindow(&main, {"CreateImage", "Create Image File", QSize(467, 285), "Command2",
-                              "&Create Image File", "txtLog", "txtAbort"},
+    : OperationWindow(&main,
+                      {"CreateImage", "Create Image File", QSize(467, 285), "Command2",
+                       "&Create Image File", "txtLog", "txtAbort"},
                       main.messages()),
       main_(main) {}
 
@@ -19,13 +20,15 @@ void CreateImage::pump() {
 
 void CreateImage::runOperation() {
     panel_ = createPanelFields(main_.createPanel);
-    const OperationRun run = runCreateImage(main_.platform(), main_.messages(), *this, handles_,
-                                            panel_, main_.state());
+    const OperationRun run =
+        runCreateImage(main_.platform(), main_.messages(), *this, handles_, panel_, main_.state());
     // Inside the run's guard, so the window goes once the handler has returned.
     if (run.end == RunEnd::CloseWindow) close();
 }
 
-void CreateImage::closing() { main_.clearcreate(); }
+void CreateImage::closing() {
+    main_.clearcreate();
+}
 
 void CreateImage::closeHandles() {
     closeField(handles_.imageHandle);

@@ -13,20 +13,20 @@ class frmMain;
 class CreateImage final : public OperationWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit CreateImage(frmMain& main);
 
     // The create panel stays usable during a run, and the run reads FSlbl and Option1 again
     // after the blocks: the copy it reads is brought up to date at every pump.
     void pump() override;
 
-protected:
+  protected:
     void runOperation() override;
     // Closing in any way, Exit included, clears the create panel.
     void closing() override;
     void closeHandles() override;
 
-private:
+  private:
     frmMain& main_;
     ImageHandles handles_;  // volumeHandle, imageHandle
     sectorama::CreatePanel panel_;

@@ -12,7 +12,8 @@ namespace {
 
 void chooseImageFile(frmMain& main) {
     sectorama::CreatePanel fields = createPanelFields(main.createPanel);
-    const std::string chosen = main.fileDialogs().openFile({kBrowseImageTitle, imageFileFilter(fields), 1});
+    const std::string chosen =
+        main.fileDialogs().openFile({kBrowseImageTitle, imageFileFilter(fields), 1});
     // The name shows while the destination check may still refuse it.
     main.createPanel.Label11->setText(QString::fromStdString(chosen));
     chooseImageDestination(main.platform(), main.messages(), fields, chosen);
@@ -20,7 +21,8 @@ void chooseImageFile(frmMain& main) {
 }
 
 void openCreateImage(frmMain& main) {
-    if (!createImageNext(main.messages(), createPanelFields(main.createPanel), main.state(), main.mainVolumeHandle)) {
+    if (!createImageNext(main.messages(), createPanelFields(main.createPanel), main.state(),
+                         main.mainVolumeHandle)) {
         return;
     }
     main.showWindow(WindowSlot::CreateImage);
@@ -33,8 +35,10 @@ void wireCreatePanel(frmMain& main) {
     wireCreatePanelAnalysis(main);
     main.windows().setFactory(WindowSlot::CreateImage, [&main] { return new CreateImage(main); });
     CreatePanel& c = main.createPanel;
-    QObject::connect(c.Command2, &QAbstractButton::clicked, &main, main.caught([&main] { chooseImageFile(main); }));
-    QObject::connect(c.Command7, &QAbstractButton::clicked, &main, main.caught([&main] { openCreateImage(main); }));
+    QObject::connect(c.Command2, &QAbstractButton::clicked, &main,
+                     main.caught([&main] { chooseImageFile(main); }));
+    QObject::connect(c.Command7, &QAbstractButton::clicked, &main,
+                     main.caught([&main] { openCreateImage(main); }));
 }
 
 }  // namespace sectorama::ui

@@ -8,8 +8,9 @@
 namespace sectorama::ui {
 
 RestoreImage::RestoreImage(frmMain& main)
-    : OperationWindow(&main, {"RestoreImage", "Restore Image File", QSize(467, 285), "Command2",
-                              "&Restore image file", "txtlogrest", "txtabort"},
+    : OperationWindow(&main,
+                      {"RestoreImage", "Restore Image File", QSize(467, 285), "Command2",
+                       "&Restore image file", "txtlogrest", "txtabort"},
                       main.messages()),
       main_(main) {}
 
@@ -20,8 +21,8 @@ void RestoreImage::pump() {
 
 void RestoreImage::runOperation() {
     panel_ = restorePanelFields(main_.restorePanel);
-    const OperationRun run = runRestoreImage(main_.platform(), main_.messages(), *this, handles_, panel_,
-                                             main_.state(), main_.mainVolumeHandle);
+    const OperationRun run = runRestoreImage(main_.platform(), main_.messages(), *this, handles_,
+                                             panel_, main_.state(), main_.mainVolumeHandle);
     if (run.restartRequested && clsExitWindows(main_.platform()).ExitWindows(2)) {
         // The system restarts and closes the program without asking: no closing order runs.
         main_.endProgram(0);
@@ -30,9 +31,13 @@ void RestoreImage::runOperation() {
     }
 }
 
-void RestoreImage::exiting() { main_.clearrestimg(); }
+void RestoreImage::exiting() {
+    main_.clearrestimg();
+}
 
-void RestoreImage::closing() { main_.show(); }
+void RestoreImage::closing() {
+    main_.show();
+}
 
 // The size adjustment works through the main window's volume handle.
 void RestoreImage::closeHandles() {

@@ -13,20 +13,20 @@ class frmMain;
 class RestoreImage final : public OperationWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit RestoreImage(frmMain& main);
 
     // The main window stays usable during a run, so the panel's fields are read again each time
     // the events have run: the run sees them as they are when it needs them.
     void pump() override;
 
-protected:
+  protected:
     void runOperation() override;
     void exiting() override;
     void closing() override;
     void closeHandles() override;
 
-private:
+  private:
     frmMain& main_;
     sectorama::RestorePanel panel_;
     ImageHandles handles_;  // volumeHandle (destination), imageHandle

@@ -13,7 +13,9 @@
 namespace sectorama::ui {
 namespace {
 
-QString shown(const std::string& text) { return QString::fromStdString(text); }
+QString shown(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 void showFields(RestorePanel& controls, const sectorama::RestorePanel& fields) {
     controls.lblbewaar->setText(shown(fields.lblbewaar));
@@ -46,10 +48,11 @@ void destinationChosen(frmMain& main) {
 }
 
 void chooseImage(frmMain& main) {
-    const std::string path = main.fileDialogs().openFile({kBrowseImageTitle, kRestoreImageFilter, 1});
+    const std::string path =
+        main.fileDialogs().openFile({kBrowseImageTitle, kRestoreImageFilter, 1});
     onFields(main, [&main, &path](sectorama::RestorePanel& fields, Messages& messages) {
-        restoreImageChosen(main.platform(), messages, fields, main.state(), main.detailRows(), main.mainFileHandle,
-                           path);
+        restoreImageChosen(main.platform(), messages, fields, main.state(), main.detailRows(),
+                           main.mainFileHandle, path);
     });
 }
 
@@ -77,8 +80,10 @@ void wireRestorePanel(frmMain& main) {
     RestorePanel& controls = main.restorePanel;
     QObject::connect(controls.drvDrive2, &QComboBox::currentIndexChanged, &main,
                      main.caught([&main] { destinationChosen(main); }));
-    QObject::connect(controls.Command22, &QAbstractButton::clicked, &main, main.caught([&main] { chooseImage(main); }));
-    QObject::connect(controls.Command24, &QAbstractButton::clicked, &main, main.caught([&main] { next(main); }));
+    QObject::connect(controls.Command22, &QAbstractButton::clicked, &main,
+                     main.caught([&main] { chooseImage(main); }));
+    QObject::connect(controls.Command24, &QAbstractButton::clicked, &main,
+                     main.caught([&main] { next(main); }));
     main.windows().setFactory(WindowSlot::RestoreImage, [&main] { return new RestoreImage(main); });
 }
 

@@ -5,9 +5,10 @@ namespace sectorama {
 namespace {
 
 std::string extentText(const DeviceIdentity& d) {
-    std::string text = d.wholeDisk ? "a disk of " + std::to_string(d.sectorCount) + " sectors"
-                                   : "sectors " + std::to_string(d.firstSector) + " to " +
-                                         std::to_string(d.firstSector + d.sectorCount - 1) + " of its disk";
+    std::string text = d.wholeDisk
+                           ? "a disk of " + std::to_string(d.sectorCount) + " sectors"
+                           : "sectors " + std::to_string(d.firstSector) + " to " +
+                                 std::to_string(d.firstSector + d.sectorCount - 1) + " of its disk";
     if (!d.medium.empty()) text += " (medium " + d.medium + ")";
     return text;
 }
@@ -19,7 +20,8 @@ std::string deviceName(const DeviceIdentity& device) {
     return device.path + " (" + device.device + ")";
 }
 
-std::string identityMismatch(const DeviceIdentity& chosen, const std::optional<DeviceIdentity>& now) {
+std::string identityMismatch(const DeviceIdentity& chosen,
+                             const std::optional<DeviceIdentity>& now) {
     const std::string tail = " Nothing was opened; choose the drive again.";
     if (!now) return deviceName(chosen) + " is no longer there." + tail;
     std::string was = extentText(chosen);
@@ -28,8 +30,8 @@ std::string identityMismatch(const DeviceIdentity& chosen, const std::optional<D
         was = chosen.device + ", " + was;
         is = now->device + ", " + is;
     }
-    return deviceName(chosen) + " is no longer the device that was chosen: it was " + was + ", it is now " + is +
-           "." + tail;
+    return deviceName(chosen) + " is no longer the device that was chosen: it was " + was +
+           ", it is now " + is + "." + tail;
 }
 
 OpenResult refusedOpen(int code, std::string problem) {

@@ -13,7 +13,8 @@ std::string deviceName(const DeviceIdentity& device);
 
 // Why the device `chosen` can no longer be opened: it is gone (`now` empty) or `now` is another
 // device, extent or medium. Names both so that the user sees what changed.
-std::string identityMismatch(const DeviceIdentity& chosen, const std::optional<DeviceIdentity>& now);
+std::string identityMismatch(const DeviceIdentity& chosen,
+                             const std::optional<DeviceIdentity>& now);
 
 // An open refused for a reason the error code does not tell.
 OpenResult refusedOpen(int code, std::string problem);

@@ -11,13 +11,16 @@ namespace {
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     }
     return true;
 }
 
-bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool isLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
 
 }  // namespace
 
@@ -52,11 +55,13 @@ ParsedPath parseDevicePath(std::string_view path) {
         parsed.kind = ParsedPath::Kind::DriveFile;
         parsed.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
         std::string_view rest = path.substr(2);
-        while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/')) rest.remove_prefix(1);
+        while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/'))
+            rest.remove_prefix(1);
         std::string slashed;
         for (char c : rest) slashed += (c == '\\') ? '/' : c;
         // ".." cannot climb above the volume's root, as on Windows.
-        parsed.rest = (std::filesystem::path("/") / slashed).lexically_normal().relative_path().string();
+        parsed.rest =
+            (std::filesystem::path("/") / slashed).lexically_normal().relative_path().string();
         return parsed;
     }
     if (path.empty()) return parsed;

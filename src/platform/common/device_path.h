@@ -11,10 +11,10 @@ namespace sectorama {
 struct ParsedPath {
     enum class Kind { Volume, Disk, DriveFile, HostFile, Invalid };
     Kind kind = Kind::Invalid;
-    char letter = 0;       // Volume, DriveFile: lower-case drive letter
-    int diskNumber = -1;   // Disk
-    std::string rest;      // DriveFile: the part after "x:\" with '/' separators, never above the
-                           // volume's root; HostFile: the path
+    char letter = 0;      // Volume, DriveFile: lower-case drive letter
+    int diskNumber = -1;  // Disk
+    std::string rest;     // DriveFile: the part after "x:\" with '/' separators, never above the
+                          // volume's root; HostFile: the path
 };
 
 ParsedPath parseDevicePath(std::string_view path);

@@ -9,7 +9,8 @@ namespace sectorama {
 
 OsError replaceHostFile(const std::string& from, const std::string& to) {
     struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {EEXIST};
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return {EEXIST};
     if (::rename(from.c_str(), to.c_str()) != 0) return {errno};
     return {};
 }

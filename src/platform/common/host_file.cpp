@@ -12,7 +12,7 @@ namespace sectorama {
 namespace {
 
 class HostFileHandle final : public DeviceHandle {
-public:
+  public:
     HostFileHandle(int fd, bool readable, bool writable, HandleKind kind)
         : fd_(fd), readable_(readable), writable_(writable), kind_(kind) {}
     ~HostFileHandle() override { close(); }
@@ -53,7 +53,7 @@ public:
     bool isOpen() const override { return fd_ >= 0; }
     HandleKind kind() const override { return kind_; }
 
-private:
+  private:
     int fd_;
     bool readable_;
     bool writable_;
@@ -70,9 +70,12 @@ HandleKind kindOf(mode_t mode) {
 
 int creationFlags(uint32_t creation) {
     switch (creation) {
-        case kCreateNew: return O_CREAT | O_EXCL;
-        case kOpenAlways: return O_CREAT;  // never O_TRUNC: an old file keeps its tail
-        default: return 0;
+        case kCreateNew:
+            return O_CREAT | O_EXCL;
+        case kOpenAlways:
+            return O_CREAT;  // never O_TRUNC: an old file keeps its tail
+        default:
+            return 0;
     }
 }
 
@@ -90,8 +93,8 @@ OpenResult openHostFile(const std::string& path, const OpenRequest& request) {
     // Without waiting: opening a FIFO for reading would block until a writer came. What was
     // opened is judged afterwards, on the descriptor.
     const int fd = ::open(path.c_str(),
-                          openAccessFlags(request.desiredAccess) | creationFlags(request.creation) | O_CLOEXEC |
-                              O_NONBLOCK | O_NOCTTY,
+                          openAccessFlags(request.desiredAccess) | creationFlags(request.creation) |
+                              O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
                           0644);
     if (fd < 0) return {nullptr, {errno}};
     struct stat st {};
@@ -114,7 +117,8 @@ OpenResult openHostFile(const std::string& path, const OpenRequest& request) {
         return {nullptr, {EBUSY}};
     }
     return {std::make_unique<HostFileHandle>(fd, (request.desiredAccess & kGenericRead) != 0,
-                                             (request.desiredAccess & kGenericWrite) != 0, kindOf(st.st_mode)),
+                                             (request.desiredAccess & kGenericWrite) != 0,
+                                             kindOf(st.st_mode)),
             {}};
 }
 

@@ -18,9 +18,11 @@ namespace {
 // exactly, as the program's lookup does.
 struct KeyLess {
     bool operator()(const std::string& a, const std::string& b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-        });
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) {
+                                                return std::tolower(static_cast<unsigned char>(x)) <
+                                                       std::tolower(static_cast<unsigned char>(y));
+                                            });
     }
 };
 
@@ -31,12 +33,23 @@ std::string escape(std::string_view text, bool isName) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case ']': out += "\\]"; break;
-            case '=': out += isName ? "\\=" : "="; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case ']':
+                out += "\\]";
+                break;
+            case '=':
+                out += isName ? "\\=" : "=";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -69,7 +82,8 @@ std::optional<Store> readStore(const std::filesystem::path& file) {
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[' && line.back() == ']') {
-            section = &store[unescape(std::string_view(line).substr(1, line.size() - 2), false, nullptr)];
+            section =
+                &store[unescape(std::string_view(line).substr(1, line.size() - 2), false, nullptr)];
             continue;
         }
         if (section == nullptr) continue;
@@ -107,7 +121,8 @@ bool writeAtomically(const std::filesystem::path& file, const std::string& conte
 
 IniSettingsStore::IniSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::optional<std::string> IniSettingsStore::load(std::string_view keyPath, std::string_view valueName) {
+std::optional<std::string> IniSettingsStore::load(std::string_view keyPath,
+                                                  std::string_view valueName) {
     std::optional<Store> store = readStore(file_);
     if (!store) return std::nullopt;
     auto section = store->find(std::string(keyPath));
@@ -118,7 +133,8 @@ std::optional<std::string> IniSettingsStore::load(std::string_view keyPath, std:
     return std::nullopt;
 }
 
-bool IniSettingsStore::store(std::string_view keyPath, std::string_view valueName, std::string_view data) {
+bool IniSettingsStore::store(std::string_view keyPath, std::string_view valueName,
+                             std::string_view data) {
     std::error_code ec;
     Store store;
     if (std::filesystem::exists(file_, ec)) {
@@ -127,7 +143,8 @@ bool IniSettingsStore::store(std::string_view keyPath, std::string_view valueNam
         store = std::move(*existing);
     }
     Values& values = store[std::string(keyPath)];
-    auto it = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == valueName; });
+    auto it = std::find_if(values.begin(), values.end(),
+                           [&](const auto& v) { return v.first == valueName; });
     if (it != values.end()) {
         it->second = std::string(data);
     } else {
@@ -136,7 +153,8 @@ bool IniSettingsStore::store(std::string_view keyPath, std::string_view valueNam
     std::ostringstream out;
     for (const auto& [key, entries] : store) {
         out << '[' << escape(key, false) << "]\n";
-        for (const auto& [name, value] : entries) out << escape(name, true) << '=' << escape(value, false) << '\n';
+        for (const auto& [name, value] : entries)
+            out << escape(name, true) << '=' << escape(value, false) << '\n';
         out << '\n';
     }
     return writeAtomically(file_, out.str());

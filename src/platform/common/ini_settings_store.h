@@ -10,12 +10,13 @@
 namespace sectorama {
 
 class IniSettingsStore final : public SettingsStore {
-public:
+  public:
     explicit IniSettingsStore(std::filesystem::path file);
     std::optional<std::string> load(std::string_view keyPath, std::string_view valueName) override;
-    bool store(std::string_view keyPath, std::string_view valueName, std::string_view data) override;
+    bool store(std::string_view keyPath, std::string_view valueName,
+               std::string_view data) override;
 
-private:
+  private:
     std::filesystem::path file_;
 };
 

@@ -30,10 +30,12 @@ NtfsEnlargement growNtfsWithNtfsresize(const std::string& target, uint64_t sizeB
     // ntfsresize changed is, so a restored one may be too; the answer below covers the question
     // should a version ask it all the same.
     const std::string path = target.starts_with('-') ? "./" + target : target;
-    const ProgramResult result =
-        runAndWait({"ntfsresize", "--force", "--no-progress-bar", "--size", std::to_string(sizeBytes), path}, "y\n");
+    const ProgramResult result = runAndWait(
+        {"ntfsresize", "--force", "--no-progress-bar", "--size", std::to_string(sizeBytes), path},
+        "y\n");
     if (result.exitCode == 0) return {true, {}};
-    if (result.exitCode < 0 && result.output.empty()) return {false, "ntfsresize (ntfs-3g) could not be started"};
+    if (result.exitCode < 0 && result.output.empty())
+        return {false, "ntfsresize (ntfs-3g) could not be started"};
     return {false, "ntfsresize: " + problemOf(result.output)};
 }
 

@@ -35,7 +35,8 @@ NumericFormat userNumericFormat() {
     format.decimalPoint = nl_langinfo_l(RADIXCHAR, loc);
     format.thousandsSeparator = nl_langinfo_l(THOUSEP, loc);
     const char* grouping = nl_langinfo_l(GROUPING, loc);
-    format.groupSize = (grouping != nullptr && grouping[0] > 0 && grouping[0] != CHAR_MAX) ? grouping[0] : 0;
+    format.groupSize =
+        (grouping != nullptr && grouping[0] > 0 && grouping[0] != CHAR_MAX) ? grouping[0] : 0;
     freelocale(loc);
     if (format.decimalPoint.empty()) format.decimalPoint = ".";
     if (format.thousandsSeparator.empty()) format.groupSize = 0;

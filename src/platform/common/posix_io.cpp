@@ -9,7 +9,8 @@ namespace sectorama {
 std::size_t preadAll(int fd, std::span<uint8_t> buf, uint64_t offset) {
     std::size_t done = 0;
     while (done < buf.size()) {
-        const ssize_t n = ::pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
@@ -20,7 +21,8 @@ std::size_t preadAll(int fd, std::span<uint8_t> buf, uint64_t offset) {
 std::size_t pwriteAll(int fd, std::span<const uint8_t> buf, uint64_t offset) {
     std::size_t done = 0;
     while (done < buf.size()) {
-        const ssize_t n = ::pwrite(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pwrite(fd, buf.data() + done, buf.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);

@@ -45,7 +45,8 @@ struct Channel {
 
 // The child's stdin from `in`, its stdout and stderr into `out`; false when any of it could not
 // be arranged (the actions are then destroyed already).
-bool childStreams(const SpawnFileActionCalls& calls, posix_spawn_file_actions_t& actions, int in, int out) {
+bool childStreams(const SpawnFileActionCalls& calls, posix_spawn_file_actions_t& actions, int in,
+                  int out) {
     if (calls.init(&actions) != 0) return false;
     if (calls.adddup2(&actions, in, 0) != 0 || calls.adddup2(&actions, out, 1) != 0 ||
         calls.adddup2(&actions, out, 2) != 0) {
@@ -94,7 +95,8 @@ ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string
     const std::string program = findProgram(argv[0]);
     std::vector<char*> args;
     args.push_back(const_cast<char*>(program.c_str()));
-    for (std::size_t i = 1; i < argv.size(); ++i) args.push_back(const_cast<char*>(argv[i].c_str()));
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        args.push_back(const_cast<char*>(argv[i].c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);

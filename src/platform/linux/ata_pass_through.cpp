@@ -18,10 +18,18 @@ struct KnownCommand {
 // The registers smartmontools sends (READ THRESHOLDS and ENABLE with LBA low 1), verified
 // against libata; device 0 everywhere.
 constexpr std::array<KnownCommand, 4> kKnownCommands{{
-    {kAtaIdentifyDevice, 0x00, {0x00, 1, 0, 0x00, 0x00, 0, kAtaIdentifyDevice, AtaProtocol::PioDataIn}},
-    {kAtaSmart, kSmartReadData, {kSmartReadData, 1, 0, 0x4F, 0xC2, 0, kAtaSmart, AtaProtocol::PioDataIn}},
-    {kAtaSmart, kSmartReadThresholds, {kSmartReadThresholds, 1, 1, 0x4F, 0xC2, 0, kAtaSmart, AtaProtocol::PioDataIn}},
-    {kAtaSmart, kSmartEnableOperations, {kSmartEnableOperations, 0, 1, 0x4F, 0xC2, 0, kAtaSmart, AtaProtocol::NonData}},
+    {kAtaIdentifyDevice,
+     0x00,
+     {0x00, 1, 0, 0x00, 0x00, 0, kAtaIdentifyDevice, AtaProtocol::PioDataIn}},
+    {kAtaSmart,
+     kSmartReadData,
+     {kSmartReadData, 1, 0, 0x4F, 0xC2, 0, kAtaSmart, AtaProtocol::PioDataIn}},
+    {kAtaSmart,
+     kSmartReadThresholds,
+     {kSmartReadThresholds, 1, 1, 0x4F, 0xC2, 0, kAtaSmart, AtaProtocol::PioDataIn}},
+    {kAtaSmart,
+     kSmartEnableOperations,
+     {kSmartEnableOperations, 0, 1, 0x4F, 0xC2, 0, kAtaSmart, AtaProtocol::NonData}},
 }};
 
 constexpr uint8_t kAtaOpcode16 = 0x85;
@@ -32,10 +40,13 @@ constexpr uint32_t kSgInfoCheck = 0x1;
 constexpr uint16_t kDriverTimeout = 0x06;
 constexpr uint16_t kDriverSense = 0x08;
 
-uint8_t byteAt(std::span<const uint8_t> bytes, std::size_t at) { return at < bytes.size() ? bytes[at] : 0; }
+uint8_t byteAt(std::span<const uint8_t> bytes, std::size_t at) {
+    return at < bytes.size() ? bytes[at] : 0;
+}
 
 std::optional<AtaStatusReturn> ataDescriptor(std::span<const uint8_t> sense) {
-    const std::size_t end = std::min<std::size_t>(sense.size(), 8 + static_cast<std::size_t>(byteAt(sense, 7)));
+    const std::size_t end =
+        std::min<std::size_t>(sense.size(), 8 + static_cast<std::size_t>(byteAt(sense, 7)));
     for (std::size_t at = 8; at + 2 <= end;) {
         const uint8_t code = sense[at];
         const std::size_t length = 2 + static_cast<std::size_t>(sense[at + 1]);
@@ -109,18 +120,21 @@ AtaResult judgeSgIo(const SgIoReply& reply, bool dataIn) {
     }
     AtaResult result{AtaOutcome::Ok, parseSense(reply.sense)};
     if ((reply.info & kSgInfoCheck) != 0) {
-        if (reply.hostStatus >= 1 && reply.hostStatus <= 3) return {AtaOutcome::Timeout, result.sense};
-        if (reply.hostStatus != 0 && reply.hostStatus != 7) return {AtaOutcome::Failed, result.sense};
+        if (reply.hostStatus >= 1 && reply.hostStatus <= 3)
+            return {AtaOutcome::Timeout, result.sense};
+        if (reply.hostStatus != 0 && reply.hostStatus != 7)
+            return {AtaOutcome::Failed, result.sense};
         const uint16_t driver = reply.driverStatus & 0x0F;
         if (driver == kDriverTimeout) return {AtaOutcome::Timeout, result.sense};
         if (driver != 0 && driver != kDriverSense) return {AtaOutcome::Failed, result.sense};
     }
     if (result.sense) {
         const SenseData& s = *result.sense;
-        const bool aborted = s.ata && (s.ata->status & kAtaStatusErr) != 0 && (s.ata->error & kAtaErrorAbort) != 0;
+        const bool aborted =
+            s.ata && (s.ata->status & kAtaStatusErr) != 0 && (s.ata->error & kAtaErrorAbort) != 0;
         result.outcome = s.key == kSenseKeyIllegalRequest ? AtaOutcome::NotSupported
-                         : aborted                         ? AtaOutcome::Refused
-                                                           : AtaOutcome::Failed;
+                         : aborted                        ? AtaOutcome::Refused
+                                                          : AtaOutcome::Failed;
         return result;
     }
     if (reply.scsiStatus != 0 || !reply.sense.empty() || (dataIn && reply.residual != 0)) {

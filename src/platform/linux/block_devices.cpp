@@ -108,7 +108,8 @@ fs::path nodeOf(const fs::path& dev, std::string name) {
 
 // What tells one medium from another, most specific first. A loop disk's medium is its file.
 std::string mediumOf(const fs::path& diskDir) {
-    for (const char* file : {"wwid", "device/wwid", "serial", "device/serial", "loop/backing_file"}) {
+    for (const char* file :
+         {"wwid", "device/wwid", "serial", "device/serial", "loop/backing_file"}) {
         if (auto text = readText(diskDir / file); text && !text->empty()) return *text;
     }
     return {};

@@ -17,11 +17,11 @@ struct BlockDevice {
     std::filesystem::path sysfsDir;  // "/sys/block/sda", "/sys/block/loop0/loop0p1"
     unsigned major = 0;
     unsigned minor = 0;
-    int partition = 0;  // partition number; 0 = whole disk
+    int partition = 0;         // partition number; 0 = whole disk
     uint64_t firstSector = 0;  // a partition's start on its disk, in 512-byte units; 0 for a disk
     uint64_t sizeBytes = 0;
-    uint32_t bytesPerSector = 512;  // the disk's logical block size
-    bool removable = false;         // the disk's
+    uint32_t bytesPerSector = 512;       // the disk's logical block size
+    bool removable = false;              // the disk's
     std::filesystem::path diskSysfsDir;  // the disk's folder (its own for a disk)
     std::string medium;  // the disk's WWN or serial, a loop disk's backing file; empty when none
     std::string model;   // the disk's model text; empty when it reports none

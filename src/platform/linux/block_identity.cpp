@@ -41,7 +41,8 @@ std::vector<BlockDevice> identifiedDevices(const DeviceIdentity& identity, const
     return devices;
 }
 
-OpenResult openIdentifiedBlock(const DeviceIdentity& identity, const OpenRequest& request, const SysPaths& where) {
+OpenResult openIdentifiedBlock(const DeviceIdentity& identity, const OpenRequest& request,
+                               const SysPaths& where) {
     const std::optional<BlockDevice> device = deviceNow(identity, where);
     if (!device) return refusedOpen(ENODEV, identityMismatch(identity, std::nullopt));
     const DeviceIdentity now = identityOf(*device, identity.path);

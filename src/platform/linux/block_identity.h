@@ -25,6 +25,7 @@ std::vector<BlockDevice> identifiedDevices(const DeviceIdentity& identity, const
 
 // Opens the device by its number, after checking that it still has the identity's medium, start
 // and size, and checks the size again on the opened descriptor. Refused with the reason otherwise.
-OpenResult openIdentifiedBlock(const DeviceIdentity& identity, const OpenRequest& request, const SysPaths& where);
+OpenResult openIdentifiedBlock(const DeviceIdentity& identity, const OpenRequest& request,
+                               const SysPaths& where);
 
 }  // namespace sectorama

@@ -33,16 +33,19 @@ pid_t spawnDetached(const std::vector<std::string>& argv) {
     sigfillset(&all);
     // A child that would inherit this process's blocked signals or its terminal is not started.
     const bool arranged =
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID) == 0 &&
-        posix_spawnattr_setsigmask(&attr, &none) == 0 && posix_spawnattr_setsigdefault(&attr, &all) == 0;
+        posix_spawnattr_setflags(
+            &attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID) == 0 &&
+        posix_spawnattr_setsigmask(&attr, &none) == 0 &&
+        posix_spawnattr_setsigdefault(&attr, &all) == 0;
     pid_t pid = -1;
-    const int rc = arranged ? posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ) : -1;
+    const int rc =
+        arranged ? posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ) : -1;
     posix_spawnattr_destroy(&attr);
     return rc == 0 ? pid : -1;
 }
 
 class SpawnRunner final : public CommandRunner {
-public:
+  public:
     int run(const std::vector<std::string>& argv) override { return runAndWait(argv).exitCode; }
 
     bool start(const std::vector<std::string>& argv) override {

@@ -9,7 +9,7 @@
 namespace sectorama {
 
 class CommandRunner {
-public:
+  public:
     virtual ~CommandRunner() = default;
     // Runs argv (argv[0] looked up on PATH, then in sbin) and waits for it. Returns its exit
     // status; -1 when it could not be started or did not exit by itself.

@@ -28,7 +28,8 @@ const BlockDevice* deviceNumbered(const std::vector<BlockDevice>& devices, dev_t
 const BlockDevice* mountSource(const std::vector<BlockDevice>& devices, const MountEntry& mount) {
     if (const BlockDevice* d = deviceNumbered(devices, makedev(mount.major, mount.minor))) return d;
     struct stat st {};
-    if (!mount.source.starts_with('/') || ::stat(mount.source.c_str(), &st) != 0 || !S_ISBLK(st.st_mode))
+    if (!mount.source.starts_with('/') || ::stat(mount.source.c_str(), &st) != 0 ||
+        !S_ISBLK(st.st_mode))
         return nullptr;
     return deviceNumbered(devices, st.st_rdev);
 }
@@ -71,16 +72,19 @@ std::string holderText(const DeviceHolder& holder) {
     std::string command;
     for (const std::string& arg : holder.args) command += (command.empty() ? "" : " ") + arg;
     if (command.empty()) command = holder.name;
-    return holder.node + " is held open by process " + std::to_string(holder.pid) + " (" + command + ")";
+    return holder.node + " is held open by process " + std::to_string(holder.pid) + " (" + command +
+           ")";
 }
 
 void addOnce(std::vector<std::string>& texts, std::string text) {
-    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
+    if (std::find(texts.begin(), texts.end(), text) == texts.end())
+        texts.push_back(std::move(text));
 }
 
 }  // namespace
 
-std::vector<DeviceHolder> processesHolding(const std::vector<BlockDevice>& devices, const fs::path& proc) {
+std::vector<DeviceHolder> processesHolding(const std::vector<BlockDevice>& devices,
+                                           const fs::path& proc) {
     std::vector<DeviceHolder> holders;
     const int self = ::getpid();
     std::error_code ec;
@@ -96,10 +100,12 @@ std::vector<DeviceHolder> processesHolding(const std::vector<BlockDevice>& devic
             while (!name.empty() && name.back() == '\n') name.pop_back();
             std::error_code cwdError;
             DeviceHolder holder{*pid, std::move(name), commandLine(it->path()),
-                                fs::read_symlink(it->path() / "cwd", cwdError), held->node.string()};
-            const bool known = std::any_of(holders.begin(), holders.end(), [&](const DeviceHolder& h) {
-                return h.pid == holder.pid && h.node == holder.node;
-            });
+                                fs::read_symlink(it->path() / "cwd", cwdError),
+                                held->node.string()};
+            const bool known =
+                std::any_of(holders.begin(), holders.end(), [&](const DeviceHolder& h) {
+                    return h.pid == holder.pid && h.node == holder.node;
+                });
             if (!known) holders.push_back(std::move(holder));
         }
     }
@@ -114,14 +120,17 @@ std::vector<std::string> usersOf(const std::vector<BlockDevice>& devices, const 
     }
     for (const BlockDevice& d : devices) {
         std::error_code ec;
-        for (fs::directory_iterator it(d.sysfsDir / "holders", ec), end; !ec && it != end; it.increment(ec))
+        for (fs::directory_iterator it(d.sysfsDir / "holders", ec), end; !ec && it != end;
+             it.increment(ec))
             addOnce(texts, d.node.string() + " is held by " + it->path().filename().string());
     }
-    for (const DeviceHolder& holder : processesHolding(devices, proc)) addOnce(texts, holderText(holder));
+    for (const DeviceHolder& holder : processesHolding(devices, proc))
+        addOnce(texts, holderText(holder));
     return texts;
 }
 
-bool holdsFileOn(const std::vector<BlockDevice>& devices, const fs::path& file, const fs::path& proc) {
+bool holdsFileOn(const std::vector<BlockDevice>& devices, const fs::path& file,
+                 const fs::path& proc) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) return false;
     if (deviceNumbered(devices, st.st_dev) != nullptr) return true;
@@ -138,7 +147,8 @@ bool holdsFileOn(const std::vector<BlockDevice>& devices, const fs::path& file, 
         for (const DeviceHolder& holder : holders) {
             for (const std::string& arg : holder.args) {
                 std::error_code argError;
-                if (!arg.empty() && fs::weakly_canonical(holder.cwd / arg, argError) == point) return true;
+                if (!arg.empty() && fs::weakly_canonical(holder.cwd / arg, argError) == point)
+                    return true;
             }
         }
     }

@@ -28,7 +28,8 @@ std::vector<DeviceHolder> processesHolding(const std::vector<BlockDevice>& devic
 
 // One readable text per use of any of `devices`: "/dev/sdb1 is mounted on /media/usb",
 // "/dev/sdb1 is held by dm-0", "/dev/sdb1 is held open by process 812 (fusefat /dev/sdb1 /mnt)".
-std::vector<std::string> usersOf(const std::vector<BlockDevice>& devices, const std::filesystem::path& proc);
+std::vector<std::string> usersOf(const std::vector<BlockDevice>& devices,
+                                 const std::filesystem::path& proc);
 
 // True when `file` lies on a file system served from one of `devices`: its device number is one
 // of theirs, its mount's source is one of them, or (FUSE) the process serving the mount holds

@@ -18,7 +18,8 @@ namespace {
 
 // The file-system name of the device a mount comes from, read from its boot sector.
 std::string sourceFsName(const MountEntry& mount, const HostSystemPaths& where) {
-    const std::optional<BlockDevice> source = blockDeviceByNumber(where.sysBlock, where.dev, mount.major, mount.minor);
+    const std::optional<BlockDevice> source =
+        blockDeviceByNumber(where.sysBlock, where.dev, mount.major, mount.minor);
     if (!source) return {};
     UniqueFd fd(::open(source->node.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) return {};
@@ -32,7 +33,8 @@ std::string sourceFsName(const MountEntry& mount, const HostSystemPaths& where) 
 std::string hostPathFsName(const std::string& path, const HostSystemPaths& where) {
     const std::optional<fs::path> existing = nearestExisting(path);
     if (!existing) return {};
-    const std::optional<MountEntry> mount = mountHolding(readMountTable(fs::path(where.proc) / "self" / "mountinfo"), *existing);
+    const std::optional<MountEntry> mount =
+        mountHolding(readMountTable(fs::path(where.proc) / "self" / "mountinfo"), *existing);
     if (!mount) return {};
     return mountFsName(mount->type, [&] { return sourceFsName(*mount, where); });
 }

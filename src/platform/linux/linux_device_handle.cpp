@@ -5,7 +5,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-
 #include "platform/common/posix_io.h"
 #include "platform/linux/block_devices.h"
 #include "platform/volume/volume_usage.h"

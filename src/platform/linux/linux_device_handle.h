@@ -9,7 +9,7 @@
 namespace sectorama {
 
 class LinuxDeviceHandle final : public DeviceHandle {
-public:
+  public:
     enum class Kind {
         Block,  // the node opened with data access
         Query,  // opened without data access: no descriptor, sysfs answers
@@ -42,7 +42,7 @@ public:
     bool isOpen() const override { return open_; }
     HandleKind kind() const override { return HandleKind::BlockDevice; }
 
-private:
+  private:
     bool canTransfer() const { return open_ && setup_.fd.valid(); }
 
     Setup setup_;

@@ -22,8 +22,8 @@
 #include "platform/linux/fd_io.h"
 #include "platform/linux/host_path_fs.h"
 #include "platform/linux/mount_table.h"
-#include "platform/linux/sg_io_smart.h"
 #include "platform/linux/partition_table_reread.h"
+#include "platform/linux/sg_io_smart.h"
 #include "platform/linux/system_control.h"
 #include "platform/linux/volume_letters.h"
 #include "platform/volume/volume_usage.h"
@@ -52,7 +52,7 @@ std::string readWholeFile(const fs::path& file) {
 }
 
 class LinuxPlatform final : public Platform {
-public:
+  public:
     explicit LinuxPlatform(const LinuxPlatformOptions& options)
         : options_(options),
           settings_(options.settingsFile),
@@ -111,7 +111,8 @@ public:
         if (parsed.kind == ParsedPath::Kind::Disk) {
             const std::vector<BlockDevice> disks = physicalDisks(options_.sysBlock, options_.dev);
             if (static_cast<std::size_t>(parsed.diskNumber) >= disks.size()) return std::nullopt;
-            return identityOf(disks[static_cast<std::size_t>(parsed.diskNumber)], std::string(path));
+            return identityOf(disks[static_cast<std::size_t>(parsed.diskNumber)],
+                              std::string(path));
         }
         if (parsed.kind != ParsedPath::Kind::Volume) return std::nullopt;
         const std::optional<Volume> found = volume(parsed.letter);
@@ -133,7 +134,8 @@ public:
     }
 
     TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
-        return sectorama::rereadPartitionTable(disk, sysPaths(), [this](int code) { return errorText(code); });
+        return sectorama::rereadPartitionTable(disk, sysPaths(),
+                                               [this](int code) { return errorText(code); });
     }
 
     uint64_t totalClusters(std::string_view drive) override {
@@ -163,8 +165,10 @@ public:
 
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         // Checked as every open of the run is, then handed to ntfsresize by its node.
-        OpenResult check = openIdentifiedBlock(volume, {kGenericRead, kShareReadWrite, kOpenExisting, 0}, sysPaths());
-        if (!check.ok()) return {false, check.problem.empty() ? errorText(check.error.code) : check.problem};
+        OpenResult check = openIdentifiedBlock(
+            volume, {kGenericRead, kShareReadWrite, kOpenExisting, 0}, sysPaths());
+        if (!check.ok())
+            return {false, check.problem.empty() ? errorText(check.error.code) : check.problem};
         closeField(check.handle);
         const std::vector<BlockDevice> devices = identifiedDevices(volume, sysPaths());
         if (devices.empty()) return {false, volume.device + " is gone"};
@@ -239,7 +243,7 @@ public:
             std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     }
 
-private:
+  private:
     static FsIdentity fsOf(const BlockDevice& device) {
         return probeFileSystem(device.node.string()).value_or(FsIdentity{});
     }
@@ -247,7 +251,8 @@ private:
     // Letters do not depend on the probe: only the drive list, which shows labels, pays for it.
     std::vector<Volume> volumes(bool probed = false) const {
         FsProbe probe;
-        if (probed) probe = [](const BlockDevice& device) { return probeFileSystem(device.node.string()); };
+        if (probed)
+            probe = [](const BlockDevice& device) { return probeFileSystem(device.node.string()); };
         return letteredVolumes(options_.sysBlock, options_.dev, probe);
     }
 
@@ -261,7 +266,8 @@ private:
         if (folder.empty()) return name;
         const fs::path candidate = fs::path(folder) / name;
         struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
             return candidate.string();
         return name;
     }
@@ -285,7 +291,8 @@ private:
     std::optional<fs::path> hostFilePath(std::string_view path) const {
         const ParsedPath parsed = parseDevicePath(path);
         if (parsed.kind == ParsedPath::Kind::HostFile) return fs::path(parsed.rest);
-        if (parsed.kind == ParsedPath::Kind::DriveFile) return hostPathOf(parsed.letter, parsed.rest);
+        if (parsed.kind == ParsedPath::Kind::DriveFile)
+            return hostPathOf(parsed.letter, parsed.rest);
         return std::nullopt;
     }
 

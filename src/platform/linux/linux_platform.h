@@ -17,7 +17,7 @@ struct LinuxPlatformOptions {
     std::string systemdRuntime = "/run/systemd/system";  // present while systemd runs the machine
     std::string settingsFile = "/var/lib/sectorama/registry.ini";
     std::string smartLogFolder = "/var/lib/sectorama/smart";  // one attribute log per drive
-    std::shared_ptr<CommandRunner> runner;  // null: programs are really started
+    std::shared_ptr<CommandRunner> runner;                    // null: programs are really started
 };
 
 std::unique_ptr<Platform> makeLinuxPlatform(const LinuxPlatformOptions& options = {});

@@ -21,12 +21,14 @@ constexpr int kSgVersionWithSgIo = 30000;
 constexpr std::size_t kSenseBytes = 32;
 
 class SgIoSmartTransport final : public SmartTransport {
-public:
-    SgIoSmartTransport(UniqueFd fd, IoctlCall ioctl) : fd_(std::move(fd)), ioctl_(std::move(ioctl)) {}
+  public:
+    SgIoSmartTransport(UniqueFd fd, IoctlCall ioctl)
+        : fd_(std::move(fd)), ioctl_(std::move(ioctl)) {}
 
     bool version() override {
         int version = 0;
-        return ioctl_(fd_.get(), SG_GET_VERSION_NUM, &version) == 0 && version >= kSgVersionWithSgIo;
+        return ioctl_(fd_.get(), SG_GET_VERSION_NUM, &version) == 0 &&
+               version >= kSgVersionWithSgIo;
     }
 
     bool sendCommand(std::span<const uint8_t> block, std::span<uint8_t> reply) override {
@@ -39,7 +41,8 @@ public:
     bool receiveData(std::span<const uint8_t> block, std::span<uint8_t> reply) override {
         std::fill(reply.begin(), reply.end(), uint8_t{0});
         const std::optional<AtaCommand> command = ataCommandOf(block);
-        if (!command || command->protocol != AtaProtocol::PioDataIn || reply.size() < kSmartDataReplyBytes) {
+        if (!command || command->protocol != AtaProtocol::PioDataIn ||
+            reply.size() < kSmartDataReplyBytes) {
             return false;
         }
         std::array<uint8_t, kSmartDataBytes> data{};
@@ -50,7 +53,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // One command; `data` (empty for a non-data command) receives the sector.
     bool run(const AtaCommand& command, std::span<uint8_t> data) {
         std::array<uint8_t, 16> cdb = ata16Cdb(command);
@@ -72,7 +75,8 @@ private:
         reply.hostStatus = header.host_status;
         reply.driverStatus = header.driver_status;
         reply.scsiStatus = header.status;
-        reply.sense = std::span<const uint8_t>(sense).first(std::min<std::size_t>(header.sb_len_wr, sense.size()));
+        reply.sense = std::span<const uint8_t>(sense).first(
+            std::min<std::size_t>(header.sb_len_wr, sense.size()));
         reply.residual = header.resid;
         const bool ok = judgeSgIo(reply, !data.empty()).outcome == AtaOutcome::Ok;
         if (!ok) std::fill(data.begin(), data.end(), uint8_t{0});

@@ -5,17 +5,19 @@ namespace sectorama {
 namespace {
 
 class FaultyFile final : public DeviceHandle {
-public:
+  public:
     FaultyFile(HandlePtr file, std::shared_ptr<const ImageFaults> faults)
         : file_(std::move(file)), faults_(std::move(faults)) {}
 
     std::size_t read(std::span<uint8_t> buf) override {
         const auto count = faults_->unreadable.bytesBeforeHit(position_, buf.size());
-        return moved(file_->seek(position_) ? file_->read(buf.first(static_cast<std::size_t>(count))) : 0);
+        return moved(
+            file_->seek(position_) ? file_->read(buf.first(static_cast<std::size_t>(count))) : 0);
     }
     std::size_t write(std::span<const uint8_t> buf) override {
         const auto count = faults_->unwritable.bytesBeforeHit(position_, buf.size());
-        return moved(file_->seek(position_) ? file_->write(buf.first(static_cast<std::size_t>(count))) : 0);
+        return moved(
+            file_->seek(position_) ? file_->write(buf.first(static_cast<std::size_t>(count))) : 0);
     }
     bool seek(uint64_t byteOffset) override {
         position_ = byteOffset;
@@ -31,7 +33,7 @@ public:
     bool isOpen() const override { return file_->isOpen(); }
     HandleKind kind() const override { return file_->kind(); }
 
-private:
+  private:
     std::size_t moved(std::size_t count) {
         position_ += count;
         return count;

@@ -19,8 +19,9 @@ constexpr uint64_t kChunkBytes = 1024 * 1024;
 
 // Owns a descriptor, and removes the scratch file it names.
 class ScratchFile {
-public:
-    explicit ScratchFile(const std::filesystem::path& folder) : path_((folder / ".ntfs-enlarge-XXXXXX").string()) {
+  public:
+    explicit ScratchFile(const std::filesystem::path& folder)
+        : path_((folder / ".ntfs-enlarge-XXXXXX").string()) {
         fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     }
     ~ScratchFile() {
@@ -33,13 +34,14 @@ public:
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
 };
 
 bool allZero(const std::vector<uint8_t>& bytes, std::size_t count) {
-    return std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count), [](uint8_t b) { return b == 0; });
+    return std::all_of(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count),
+                       [](uint8_t b) { return b == 0; });
 }
 
 // Copies `length` bytes from `from` at fromOffset to `to` at toOffset, chunk by chunk. Chunks the
@@ -49,11 +51,13 @@ bool copyChangedChunks(int from, uint64_t fromOffset, int to, uint64_t toOffset,
     std::vector<uint8_t> target(kChunkBytes);
     for (uint64_t done = 0; done < length;) {
         const std::size_t count = static_cast<std::size_t>(std::min(kChunkBytes, length - done));
-        if (preadAll(from, std::span(source).first(count), fromOffset + done) != count) return false;
+        if (preadAll(from, std::span(source).first(count), fromOffset + done) != count)
+            return false;
         const std::size_t present = preadAll(to, std::span(target).first(count), toOffset + done);
         const bool same = present == count ? std::memcmp(source.data(), target.data(), count) == 0
                                            : allZero(source, count);
-        if (!same && pwriteAll(to, std::span<const uint8_t>(source).first(count), toOffset + done) != count) {
+        if (!same && pwriteAll(to, std::span<const uint8_t>(source).first(count),
+                               toOffset + done) != count) {
             return false;
         }
         done += count;
@@ -63,8 +67,9 @@ bool copyChangedChunks(int from, uint64_t fromOffset, int to, uint64_t toOffset,
 
 }  // namespace
 
-NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t firstByte, uint64_t byteLength,
-                                   const std::filesystem::path& scratchFolder, uint64_t sizeBytes) {
+NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t firstByte,
+                                   uint64_t byteLength, const std::filesystem::path& scratchFolder,
+                                   uint64_t sizeBytes) {
     const int volume = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
     if (volume < 0) return {false, image.string() + ": " + std::strerror(errno)};
     ScratchFile scratch(scratchFolder);
@@ -74,8 +79,10 @@ NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t 
         result.problem = "no scratch copy of the volume could be made in " + scratchFolder.string();
     } else {
         result = growNtfsWithNtfsresize(scratch.path(), sizeBytes);
-        if (result.done && !(copyChangedChunks(scratch.fd(), 0, volume, firstByte, byteLength) && flushFd(volume))) {
-            result = {false, "the grown file system could not be written back to " + image.string()};
+        if (result.done && !(copyChangedChunks(scratch.fd(), 0, volume, firstByte, byteLength) &&
+                             flushFd(volume))) {
+            result = {false,
+                      "the grown file system could not be written back to " + image.string()};
         }
     }
     ::close(volume);

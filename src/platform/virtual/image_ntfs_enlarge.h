@@ -12,7 +12,8 @@ namespace sectorama {
 // The volume lies at [firstByte, firstByte + byteLength) of `image`; the scratch copy is made in
 // `scratchFolder` and removed. Only the clusters ntfsresize changed are written back, so a sparse
 // image stays sparse.
-NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t firstByte, uint64_t byteLength,
-                                   const std::filesystem::path& scratchFolder, uint64_t sizeBytes);
+NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t firstByte,
+                                   uint64_t byteLength, const std::filesystem::path& scratchFolder,
+                                   uint64_t sizeBytes);
 
 }  // namespace sectorama

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -33,13 +33,14 @@ std::optional<int64_t> toInt(const std::string& s) {
 // Drops a "; comment" that starts the line or follows a blank.
 std::string stripComment(const std::string& line) {
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == ';' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) return line.substr(0, i);
+        if (line[i] == ';' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
+            return line.substr(0, i);
     }
     return line;
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(MachineConfig& config) : config_(config) {}
 
     // Returns a problem text, empty when the line was taken.
@@ -59,7 +60,7 @@ public:
         return volumeKey(config_.volumes[static_cast<char>(current_)], key, value);
     }
 
-private:
+  private:
     enum class Kind { None, Machine, Disk, Volume, File };
 
     std::string section(const std::string& text) {
@@ -72,16 +73,20 @@ private:
         if (name.starts_with("disk.")) {
             const auto n = toInt(name.substr(5));
             if (!n || *n < 0 || *n > 999) return "bad disk number in [" + name + "]";
-            if (config_.disks.count(static_cast<int>(*n)) != 0) return "disk " + std::to_string(*n) + " is given twice";
+            if (config_.disks.count(static_cast<int>(*n)) != 0)
+                return "disk " + std::to_string(*n) + " is given twice";
             kind_ = Kind::Disk;
             current_ = static_cast<int>(*n);
-            config_.disks[current_] = DiskConfig{current_, lineNumber_, {}, {}, std::nullopt, {}, {}};
+            config_.disks[current_] =
+                DiskConfig{current_, lineNumber_, {}, {}, std::nullopt, {}, {}};
             return {};
         }
         if (name.starts_with("volume.")) {
             const std::string letter = name.substr(7);
-            if (letter.size() != 1 || letter[0] < 'a' || letter[0] > 'z') return "bad drive letter in [" + name + "]";
-            if (config_.volumes.count(letter[0]) != 0) return "drive letter " + letter + ": is given twice";
+            if (letter.size() != 1 || letter[0] < 'a' || letter[0] > 'z')
+                return "bad drive letter in [" + name + "]";
+            if (config_.volumes.count(letter[0]) != 0)
+                return "drive letter " + letter + ": is given twice";
             kind_ = Kind::Volume;
             current_ = letter[0];
             VolumeConfig v;
@@ -115,20 +120,26 @@ private:
         return {};
     }
 
-    std::string faultKey(DeviceFaults& faults, const std::string& key, const std::string& value, bool* taken) {
+    std::string faultKey(DeviceFaults& faults, const std::string& key, const std::string& value,
+                         bool* taken) {
         *taken = true;
         if (key == "open") {
             const std::string l = lower(value);
-            if (l == "ok") faults.open = OpenPolicy::Ok;
-            else if (l == "denied") faults.open = OpenPolicy::Denied;
-            else if (l == "missing") faults.open = OpenPolicy::Missing;
-            else return "open must be ok, denied or missing, not '" + value + "'";
+            if (l == "ok")
+                faults.open = OpenPolicy::Ok;
+            else if (l == "denied")
+                faults.open = OpenPolicy::Denied;
+            else if (l == "missing")
+                faults.open = OpenPolicy::Missing;
+            else
+                return "open must be ok, denied or missing, not '" + value + "'";
         } else if (key == "lock") {
             const std::string l = lower(value);
             if (l != "ok" && l != "refuse") return "lock must be ok or refuse, not '" + value + "'";
             faults.lockOk = l == "ok";
         } else if (key == "unreadable" || key == "unwritable") {
-            return rangesKey(key == "unreadable" ? faults.unreadable : faults.unwritable, key, value);
+            return rangesKey(key == "unreadable" ? faults.unreadable : faults.unwritable, key,
+                             value);
         } else if (key == "mounted") {
             faults.mounted = value;
         } else {
@@ -137,7 +148,8 @@ private:
         return {};
     }
 
-    static std::string rangesKey(SectorRanges& target, const std::string& key, const std::string& value) {
+    static std::string rangesKey(SectorRanges& target, const std::string& key,
+                                 const std::string& value) {
         std::string problem;
         auto ranges = SectorRanges::parse(value, &problem);
         if (!ranges) return key + ": " + problem;
@@ -160,7 +172,8 @@ private:
         std::filesystem::path p(value);
         if (p.is_relative()) p = config_.dir / p;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(p, ec)) return "image file '" + value + "' does not exist";
+        if (!std::filesystem::is_regular_file(p, ec))
+            return "image file '" + value + "' does not exist";
         target = p;
         return {};
     }
@@ -182,7 +195,8 @@ private:
                 if (p.empty()) continue;
                 if (p.is_relative()) p = config_.dir / p;
                 std::error_code ec;
-                if (!std::filesystem::is_regular_file(p, ec)) return "smart file '" + trim(item) + "' does not exist";
+                if (!std::filesystem::is_regular_file(p, ec))
+                    return "smart file '" + trim(item) + "' does not exist";
                 disk.smart.push_back(p);
             }
             return {};
@@ -202,8 +216,10 @@ private:
             if (!n || *n < 0) return "geometry must be auto, C/H/S or C/H/S/B, not '" + value + "'";
             parts.push_back(*n);
         }
-        if (parts.size() != 3 && parts.size() != 4) return "geometry must be auto, C/H/S or C/H/S/B, not '" + value + "'";
-        // The disk's size in bytes, C x H x S x B, must be a 64-bit number, as every real disk's is.
+        if (parts.size() != 3 && parts.size() != 4)
+            return "geometry must be auto, C/H/S or C/H/S/B, not '" + value + "'";
+        // The disk's size in bytes, C x H x S x B, must be a 64-bit number, as every real disk's
+        // is.
         int64_t bytes = parts.size() == 4 ? parts[3] : 512;
         const bool overflows = __builtin_mul_overflow(bytes, parts[0], &bytes) ||
                                __builtin_mul_overflow(bytes, parts[1], &bytes) ||
@@ -247,7 +263,8 @@ private:
             std::filesystem::path p(value);
             if (p.is_relative()) p = config_.dir / p;
             std::error_code ec;
-            if (!std::filesystem::is_directory(p, ec)) return "root folder '" + value + "' does not exist";
+            if (!std::filesystem::is_directory(p, ec))
+                return "root folder '" + value + "' does not exist";
             volume.root = p;
         } else {
             return std::string("unknown key '") + key + "' in [volume." + volume.letter + "]";
@@ -280,10 +297,13 @@ std::string crossCheck(const MachineConfig& config, int* line) {
         *line = volume.line;
         const std::string name = std::string(1, letter) + ":";
         if (volume.image && volume.disk) return "volume " + name + " has both an image and a disk";
-        if (!volume.image && !volume.disk) return "volume " + name + " needs an image or a disk and partition";
+        if (!volume.image && !volume.disk)
+            return "volume " + name + " needs an image or a disk and partition";
         if (volume.disk && config.disks.count(*volume.disk) == 0)
-            return "volume " + name + " names disk " + std::to_string(*volume.disk) + ", which is not given";
-        if (volume.disk && volume.partition == 0) return "volume " + name + " needs a partition (1 to 4)";
+            return "volume " + name + " names disk " + std::to_string(*volume.disk) +
+                   ", which is not given";
+        if (volume.disk && volume.partition == 0)
+            return "volume " + name + " needs a partition (1 to 4)";
     }
     return {};
 }
@@ -301,7 +321,8 @@ MachineConfigResult readMachineConfig(const std::filesystem::path& dir) {
     std::string raw;
     for (int number = 1; std::getline(in, raw); ++number) {
         const std::string problem = parser.line(number, raw);
-        if (!problem.empty()) return {std::nullopt, file + ":" + std::to_string(number) + ": " + problem};
+        if (!problem.empty())
+            return {std::nullopt, file + ":" + std::to_string(number) + ": " + problem};
     }
     if (in.bad()) return {std::nullopt, file + ": cannot be read"};
     int line = 0;

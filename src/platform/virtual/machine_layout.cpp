@@ -16,7 +16,8 @@ struct PartitionEntry {
     uint64_t sectorCount = 0;
 };
 
-std::optional<PartitionEntry> readPartitionEntry(const std::filesystem::path& image, int partition) {
+std::optional<PartitionEntry> readPartitionEntry(const std::filesystem::path& image,
+                                                 int partition) {
     std::ifstream in(image, std::ios::binary);
     uint8_t mbr[512] = {};
     if (!in.read(reinterpret_cast<char*>(mbr), sizeof mbr)) return std::nullopt;
@@ -52,7 +53,8 @@ MachineLayoutResult layOutMachine(const MachineConfig& config) {
         d.lockOk = disk.faults.lockOk;
         d.mounted = disk.faults.mounted;
         // An explicit geometry is the disk's capacity, whatever the size of the image behind it.
-        d.capacityBytes = disk.geometry ? static_cast<uint64_t>(d.geometry.cylinders) * d.geometry.tracksPerCylinder *
+        d.capacityBytes = disk.geometry ? static_cast<uint64_t>(d.geometry.cylinders) *
+                                              d.geometry.tracksPerCylinder *
                                               d.geometry.sectorsPerTrack * d.geometry.bytesPerSector
                                         : d.byteLength;
         d.faults->unreadable.addShifted(disk.faults.unreadable, 0);
@@ -70,11 +72,15 @@ MachineLayoutResult layOutMachine(const MachineConfig& config) {
             const std::string where = file + ":" + std::to_string(volume.partitionLine) + ": ";
             const std::string what = "partition " + std::to_string(volume.partition) + " of disk " +
                                      std::to_string(*volume.disk);
-            if (!entry) return {std::nullopt, where + "disk " + std::to_string(*volume.disk) + " has no partition table"};
-            if (entry->type == 0 || entry->sectorCount == 0) return {std::nullopt, where + what + " is empty"};
+            if (!entry)
+                return {std::nullopt,
+                        where + "disk " + std::to_string(*volume.disk) + " has no partition table"};
+            if (entry->type == 0 || entry->sectorCount == 0)
+                return {std::nullopt, where + what + " is empty"};
             if ((entry->firstSector + entry->sectorCount) * kSector > disk.byteLength)
                 return {std::nullopt, where + what + " lies beyond the end of its image"};
-            v = {disk.image, entry->firstSector * kSector, entry->sectorCount * kSector, disk.geometry, disk.faults};
+            v = {disk.image, entry->firstSector * kSector, entry->sectorCount * kSector,
+                 disk.geometry, disk.faults};
         }
         v.open = volume.faults.open;
         v.lockOk = volume.faults.lockOk;

@@ -26,7 +26,8 @@ struct DeviceLayout {
 struct MachineLayout {
     std::map<int, DeviceLayout> disks;
     std::map<char, DeviceLayout> volumes;
-    std::map<std::filesystem::path, std::shared_ptr<const ImageFaults>> fileFaults;  // by canonical path
+    std::map<std::filesystem::path, std::shared_ptr<const ImageFaults>>
+        fileFaults;  // by canonical path
 };
 
 struct MachineLayoutResult {

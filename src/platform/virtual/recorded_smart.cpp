@@ -21,10 +21,12 @@ std::string tagText(std::span<const uint8_t> tag) {
 }
 
 // Stores one record's payload; an error text when the tag or its length is wrong.
-std::string takeRecord(std::string_view tag, std::span<const uint8_t> payload, RecordedReplies& replies) {
+std::string takeRecord(std::string_view tag, std::span<const uint8_t> payload,
+                       RecordedReplies& replies) {
     const auto sector = [&](std::optional<SmartSector>& slot) -> std::string {
         if (slot) return "record " + std::string(tag) + " twice";
-        if (payload.size() != kSmartDataBytes) return "record " + std::string(tag) + " is not 512 bytes long";
+        if (payload.size() != kSmartDataBytes)
+            return "record " + std::string(tag) + " is not 512 bytes long";
         slot.emplace();
         std::copy(payload.begin(), payload.end(), slot->begin());
         return {};
@@ -42,7 +44,8 @@ std::string takeRecord(std::string_view tag, std::span<const uint8_t> payload, R
 }
 
 // Answers the commands from one disk's recording.
-bool answer(const RecordedReplies& replies, std::span<const uint8_t> block, std::span<uint8_t> reply) {
+bool answer(const RecordedReplies& replies, std::span<const uint8_t> block,
+            std::span<uint8_t> reply) {
     std::fill(reply.begin(), reply.end(), uint8_t{0});
     if (block.size() < kSmartCommandBlockBytes || reply.size() < kSmartDataReplyBytes) return false;
     const uint8_t command = block[kBlockCommand];
@@ -64,7 +67,7 @@ bool isEnable(std::span<const uint8_t> block) {
 }
 
 class RecordedDisk final : public SmartTransport {
-public:
+  public:
     explicit RecordedDisk(std::optional<RecordedReplies> replies) : replies_(std::move(replies)) {}
     bool version() override { return replies_.has_value(); }
     bool sendCommand(std::span<const uint8_t> block, std::span<uint8_t> reply) override {
@@ -79,13 +82,14 @@ public:
         return answer(*replies_, block, reply);
     }
 
-private:
+  private:
     std::optional<RecordedReplies> replies_;
 };
 
 class RecordedLegacyDriver final : public SmartTransport {
-public:
-    explicit RecordedLegacyDriver(std::shared_ptr<SmartRecordings> recordings) : recordings_(std::move(recordings)) {}
+  public:
+    explicit RecordedLegacyDriver(std::shared_ptr<SmartRecordings> recordings)
+        : recordings_(std::move(recordings)) {}
     bool version() override { return !recordings_->empty(); }
     bool sendCommand(std::span<const uint8_t> block, std::span<uint8_t> reply) override {
         std::fill(reply.begin(), reply.end(), uint8_t{0});
@@ -100,7 +104,7 @@ public:
         return answer(*replies, block, reply);
     }
 
-private:
+  private:
     const RecordedReplies* repliesFor(std::span<const uint8_t> block) {
         if (block.size() < kSmartCommandBlockBytes) return nullptr;
         const int drive = block[kBlockDriveNumber];
@@ -122,7 +126,8 @@ private:
 RecordedRepliesResult parseRecordedReplies(std::span<const uint8_t> bytes) {
     RecordedReplies replies;
     while (!bytes.empty()) {
-        if (bytes.size() < kRecordHeaderBytes) return {std::nullopt, "a record header is cut short"};
+        if (bytes.size() < kRecordHeaderBytes)
+            return {std::nullopt, "a record header is cut short"};
         const std::string tag = tagText(bytes.first(4));
         const uint32_t length = be32(bytes.subspan(4, 4));
         bytes = bytes.subspan(kRecordHeaderBytes);
@@ -148,7 +153,8 @@ std::unique_ptr<SmartTransport> openRecordedDisk(const std::shared_ptr<SmartReco
     return std::make_unique<RecordedDisk>(recordings->next(diskNumber));
 }
 
-std::unique_ptr<SmartTransport> openRecordedLegacyDriver(std::shared_ptr<SmartRecordings> recordings) {
+std::unique_ptr<SmartTransport> openRecordedLegacyDriver(
+    std::shared_ptr<SmartRecordings> recordings) {
     return std::make_unique<RecordedLegacyDriver>(std::move(recordings));
 }
 

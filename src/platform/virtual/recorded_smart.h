@@ -37,13 +37,14 @@ RecordedRepliesResult parseRecordedReplies(std::span<const uint8_t> bytes);
 // The recordings of every disk and how many queries each has served: the k-th query of a disk
 // gets its k-th recording, and the last one repeats, so that values can move between queries.
 class SmartRecordings {
-public:
-    explicit SmartRecordings(std::map<int, std::vector<RecordedReplies>> byDisk) : byDisk_(std::move(byDisk)) {}
+  public:
+    explicit SmartRecordings(std::map<int, std::vector<RecordedReplies>> byDisk)
+        : byDisk_(std::move(byDisk)) {}
     bool empty() const { return byDisk_.empty(); }
     // The recording for the next query of the disk; nullopt for a disk without recordings.
     std::optional<RecordedReplies> next(int diskNumber);
 
-private:
+  private:
     std::map<int, std::vector<RecordedReplies>> byDisk_;
     std::map<int, std::size_t> served_;
 };
@@ -55,6 +56,7 @@ std::unique_ptr<SmartTransport> openRecordedDisk(const std::shared_ptr<SmartReco
 
 // The older systems' driver: one channel for every disk, each command going to the disk its
 // drive number names; a disk's recording is taken at the first command to it.
-std::unique_ptr<SmartTransport> openRecordedLegacyDriver(std::shared_ptr<SmartRecordings> recordings);
+std::unique_ptr<SmartTransport> openRecordedLegacyDriver(
+    std::shared_ptr<SmartRecordings> recordings);
 
 }  // namespace sectorama

@@ -32,7 +32,8 @@ std::optional<SectorRanges> SectorRanges::parse(std::string_view text, std::stri
         const std::string_view item = trim(text.substr(0, comma));
         const auto dash = item.find('-');
         const auto first = parseNumber(item.substr(0, dash));
-        const auto last = dash == std::string_view::npos ? first : parseNumber(item.substr(dash + 1));
+        const auto last =
+            dash == std::string_view::npos ? first : parseNumber(item.substr(dash + 1));
         if (!first || !last || *last < *first) {
             if (problem != nullptr) *problem = "bad sector range '" + std::string(item) + "'";
             return std::nullopt;
@@ -46,7 +47,8 @@ std::optional<SectorRanges> SectorRanges::parse(std::string_view text, std::stri
 
 void SectorRanges::add(uint64_t first, uint64_t last) {
     ranges_.push_back({first, last});
-    std::sort(ranges_.begin(), ranges_.end(), [](const Range& a, const Range& b) { return a.first < b.first; });
+    std::sort(ranges_.begin(), ranges_.end(),
+              [](const Range& a, const Range& b) { return a.first < b.first; });
 }
 
 void SectorRanges::addShifted(const SectorRanges& other, uint64_t offset) {

@@ -10,7 +10,7 @@
 namespace sectorama {
 
 class SectorRanges {
-public:
+  public:
     struct Range {
         uint64_t first;
         uint64_t last;  // inclusive
@@ -29,7 +29,7 @@ public:
     uint64_t bytesBeforeHit(uint64_t at, uint64_t count) const;
     bool empty() const { return ranges_.empty(); }
 
-private:
+  private:
     std::vector<Range> ranges_;  // sorted by first
 };
 

@@ -12,7 +12,7 @@ namespace sectorama {
 namespace {
 
 class VirtualDevice final : public DeviceHandle {
-public:
+  public:
     VirtualDevice(int fd, bool readable, bool writable, VirtualDeviceShape shape)
         : fd_(fd), readable_(readable), writable_(writable), shape_(std::move(shape)) {}
     ~VirtualDevice() override { close(); }
@@ -28,7 +28,8 @@ public:
         if (fd_ < 0 || !writable_) return 0;
         uint64_t count = std::min<uint64_t>(buf.size(), remaining(position_));
         count = shape_.faults->unwritable.bytesBeforeHit(shape_.firstByte + position_, count);
-        const std::size_t n = pwriteAll(fd_, buf.first(static_cast<std::size_t>(count)), shape_.firstByte + position_);
+        const std::size_t n = pwriteAll(fd_, buf.first(static_cast<std::size_t>(count)),
+                                        shape_.firstByte + position_);
         position_ += n;
         return n;
     }
@@ -49,7 +50,8 @@ public:
     }
     std::optional<VolumeBitmap> volumeBitmap() override {
         if (fd_ < 0 || !shape_.isVolume || !readable_) return std::nullopt;
-        return readVolumeBitmap([this](uint64_t offset, std::span<uint8_t> buf) { return readAt(offset, buf); });
+        return readVolumeBitmap(
+            [this](uint64_t offset, std::span<uint8_t> buf) { return readAt(offset, buf); });
     }
     bool truncate(uint64_t) override { return false; }
     void close() override {
@@ -59,8 +61,10 @@ public:
     bool isOpen() const override { return fd_ >= 0; }
     HandleKind kind() const override { return HandleKind::BlockDevice; }
 
-private:
-    uint64_t remaining(uint64_t at) const { return at >= shape_.byteLength ? 0 : shape_.byteLength - at; }
+  private:
+    uint64_t remaining(uint64_t at) const {
+        return at >= shape_.byteLength ? 0 : shape_.byteLength - at;
+    }
 
     std::size_t readAt(uint64_t at, std::span<uint8_t> buf) const {
         uint64_t count = std::min<uint64_t>(buf.size(), remaining(at));

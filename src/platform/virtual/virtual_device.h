@@ -19,7 +19,8 @@ struct ImageFaults {
 struct VirtualDeviceShape {
     uint64_t firstByte = 0;   // where the device starts in the image file
     uint64_t byteLength = 0;  // how much of the image file it covers
-    uint64_t capacityBytes = 0;  // the size it reports: byteLength, or what an explicit geometry says
+    uint64_t capacityBytes =
+        0;  // the size it reports: byteLength, or what an explicit geometry says
     bool lockOk = true;
     bool isVolume = false;
     std::optional<DiskGeometry> geometry;

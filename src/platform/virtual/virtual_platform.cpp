@@ -16,8 +16,8 @@
 #include "platform/common/shell_quote.h"
 #include "platform/linux/host_path_fs.h"
 #include "platform/virtual/faulty_file.h"
-#include "platform/virtual/machine_config.h"
 #include "platform/virtual/image_ntfs_enlarge.h"
+#include "platform/virtual/machine_config.h"
 #include "platform/virtual/machine_layout.h"
 #include "platform/virtual/recorded_smart.h"
 #include "platform/volume/volume_usage.h"
@@ -34,8 +34,9 @@ std::string upper(std::string s) {
 }
 
 class VirtualPlatform final : public Platform {
-public:
-    VirtualPlatform(MachineConfig config, MachineLayout layout, std::shared_ptr<SmartRecordings> smart)
+  public:
+    VirtualPlatform(MachineConfig config, MachineLayout layout,
+                    std::shared_ptr<SmartRecordings> smart)
         : config_(std::move(config)),
           layout_(std::move(layout)),
           settings_(config_.dir / "registry.ini"),
@@ -59,7 +60,8 @@ public:
                 const std::optional<std::filesystem::path> host = hostPathOf(parsed);
                 return host ? openFile(*host, request) : OpenResult{nullptr, {ENOENT}};
             }
-            case ParsedPath::Kind::Invalid: break;
+            case ParsedPath::Kind::Invalid:
+                break;
         }
         return {nullptr, {ENOENT}};
     }
@@ -75,7 +77,8 @@ public:
         std::vector<DriveEntry> out;
         for (const auto& [letter, volume] : config_.volumes) {
             const std::string drive = std::string(1, letter) + ":";
-            out.push_back({drive, volume.label.empty() ? drive : drive + " [" + volume.label + "]"});
+            out.push_back(
+                {drive, volume.label.empty() ? drive : drive + " [" + volume.label + "]"});
         }
         return out;
     }
@@ -90,7 +93,8 @@ public:
         if (device == nullptr || device->open == OpenPolicy::Missing) return std::nullopt;
         DeviceIdentity identity = identityOf(*device, parsed.kind == ParsedPath::Kind::Disk);
         identity.path = std::string(path);
-        if (parsed.kind == ParsedPath::Kind::Disk) identity.model = config_.disks.at(parsed.diskNumber).model;
+        if (parsed.kind == ParsedPath::Kind::Disk)
+            identity.model = config_.disks.at(parsed.diskNumber).model;
         return identity;
     }
 
@@ -106,7 +110,8 @@ public:
     std::vector<std::string> deviceUsers(const DeviceIdentity& device) override {
         std::vector<std::string> users;
         for (const DeviceUse& use : devicesOf(device)) {
-            if (!use.layout->mounted.empty()) users.push_back(use.name + " is mounted on " + use.layout->mounted);
+            if (!use.layout->mounted.empty())
+                users.push_back(use.name + " is mounted on " + use.layout->mounted);
         }
         return users;
     }
@@ -115,10 +120,12 @@ public:
         const std::optional<std::filesystem::path> host = hostPathOf(parseDevicePath(path));
         if (!host) return false;
         std::error_code ec;
-        const auto file = std::filesystem::weakly_canonical(std::filesystem::absolute(*host, ec), ec);
+        const auto file =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(*host, ec), ec);
         for (const DeviceUse& use : devicesOf(device)) {
             if (use.root == nullptr) continue;
-            const auto relative = file.lexically_relative(std::filesystem::weakly_canonical(*use.root, ec));
+            const auto relative =
+                file.lexically_relative(std::filesystem::weakly_canonical(*use.root, ec));
             if (!relative.empty() && *relative.begin() != "..") return true;
         }
         return false;
@@ -128,7 +135,8 @@ public:
     // partitions follow the table now on the disk.
     TableReread rereadPartitionTable(const DeviceIdentity& disk) override {
         if (!disk.wholeDisk || devicesOf(disk).empty())
-            return {TableReread::Outcome::Failed, disk.path + " is no longer the disk that was written"};
+            return {TableReread::Outcome::Failed,
+                    disk.path + " is no longer the disk that was written"};
         if (!deviceUsers(disk).empty()) return {TableReread::Outcome::Busy};
         MachineLayoutResult fresh = layOutMachine(config_);
         if (!fresh.layout) return {TableReread::Outcome::Failed, fresh.error};
@@ -140,27 +148,31 @@ public:
         const VolumeConfig* volume = volumeOf(drive);
         if (volume == nullptr) return {};
         if (!volume->fs.empty()) return volume->fs;
-        return withVolumeReader(*volume, [](const VolumeReader& read) { return detectFsName(read); });
+        return withVolumeReader(*volume,
+                                [](const VolumeReader& read) { return detectFsName(read); });
     }
 
     uint64_t totalClusters(std::string_view drive) override {
         const VolumeConfig* volume = volumeOf(drive);
         if (volume == nullptr) return 0;
-        return withVolumeReader(*volume,
-                                [](const VolumeReader& read) { return readTotalClusters(read).value_or(0); });
+        return withVolumeReader(
+            *volume, [](const VolumeReader& read) { return readTotalClusters(read).value_or(0); });
     }
 
     std::string pathFsName(std::string_view path) override {
         const ParsedPath parsed = parseDevicePath(path);
-        if (parsed.kind == ParsedPath::Kind::DriveFile) return upper(volumeFsName(std::string(1, parsed.letter) + ":"));
+        if (parsed.kind == ParsedPath::Kind::DriveFile)
+            return upper(volumeFsName(std::string(1, parsed.letter) + ":"));
         if (parsed.kind != ParsedPath::Kind::HostFile) return {};
         std::error_code ec;
-        const auto target = std::filesystem::weakly_canonical(std::filesystem::absolute(parsed.rest, ec), ec);
+        const auto target =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(parsed.rest, ec), ec);
         for (const auto& [letter, volume] : config_.volumes) {
             if (!volume.root) continue;
             const auto root = std::filesystem::weakly_canonical(*volume.root, ec);
             const auto rel = target.lexically_relative(root);
-            if (!rel.empty() && *rel.begin() != "..") return upper(volumeFsName(std::string(1, letter) + ":"));
+            if (!rel.empty() && *rel.begin() != "..")
+                return upper(volumeFsName(std::string(1, letter) + ":"));
         }
         return hostPathFsName(parsed.rest);
     }
@@ -175,9 +187,10 @@ public:
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         for (const DeviceUse& use : devicesOf(volume)) {
             if (!use.self || volume.wholeDisk) continue;
-            if (use.layout->open != OpenPolicy::Ok) return {false, "the volume " + use.name + " cannot be opened"};
-            return enlargeNtfsInImage(use.layout->image, use.layout->firstByte, use.layout->byteLength, config_.dir,
-                                      sizeBytes);
+            if (use.layout->open != OpenPolicy::Ok)
+                return {false, "the volume " + use.name + " cannot be opened"};
+            return enlargeNtfsInImage(use.layout->image, use.layout->firstByte,
+                                      use.layout->byteLength, config_.dir, sizeBytes);
         }
         std::optional<DeviceIdentity> now = identify(volume.path);
         if (now) now->path = volume.path;
@@ -191,12 +204,14 @@ public:
         const ParsedPath parsed = parseDevicePath(path);
         if (parsed.kind == ParsedPath::Kind::Disk) {
             const auto it = layout_.disks.find(parsed.diskNumber);
-            if (it == layout_.disks.end() || it->second.open == OpenPolicy::Missing) return {nullptr, {ENOENT}};
+            if (it == layout_.disks.end() || it->second.open == OpenPolicy::Missing)
+                return {nullptr, {ENOENT}};
             if (it->second.open == OpenPolicy::Denied) return {nullptr, {EACCES}};
             return {openRecordedDisk(smart_, parsed.diskNumber), {}};
         }
         // The older systems' driver exists only where the machine is not of the NT family.
-        if (!config_.nt && upper(std::string(path)) == R"(\\.\SMARTVSD)") return {openRecordedLegacyDriver(smart_), {}};
+        if (!config_.nt && upper(std::string(path)) == R"(\\.\SMARTVSD)")
+            return {openRecordedLegacyDriver(smart_), {}};
         return {nullptr, {ENOENT}};
     }
 
@@ -211,9 +226,11 @@ public:
     bool isNtPlatform() override { return config_.nt; }
 
     bool exitWindows(uint32_t flags) override {
-        // The log names the option the flags came from: 4 log-off, 5 shutdown, 7 restart, 12 power-off.
+        // The log names the option the flags came from: 4 log-off, 5 shutdown, 7 restart, 12
+        // power-off.
         const int option = flags == 4 ? 0 : flags == 5 ? 1 : flags == 7 ? 2 : flags == 12 ? 8 : -1;
-        return appendEvent("exit-windows " + (option >= 0 ? std::to_string(option) : "flags=" + std::to_string(flags)));
+        return appendEvent("exit-windows " + (option >= 0 ? std::to_string(option)
+                                                          : "flags=" + std::to_string(flags)));
     }
 
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
@@ -222,7 +239,9 @@ public:
         return appendEvent(line);
     }
 
-    bool openDocument(const std::string& path) override { return appendEvent("open " + shellQuote(path)); }
+    bool openDocument(const std::string& path) override {
+        return appendEvent("open " + shellQuote(path));
+    }
 
     std::string programFolder() override {
         std::error_code ec;
@@ -232,15 +251,17 @@ public:
     void sleep(uint32_t milliseconds) override { sleptMs_ += milliseconds; }
     uint64_t nowMilliseconds() override {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) + sleptMs_;
+        return static_cast<uint64_t>(
+                   std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) +
+               sleptMs_;
     }
 
-private:
+  private:
     // A device of the machine that an identity covers: the device itself, or a volume on the
     // identity's disk.
     struct DeviceUse {
         const DeviceLayout* layout;
-        std::string name;  // "d:", "\\.\PhysicalDrive0"
+        std::string name;                   // "d:", "\\.\PhysicalDrive0"
         const std::filesystem::path* root;  // a volume's folder; null when none
         bool self;
     };
@@ -268,7 +289,8 @@ private:
         for (const auto& [letter, volume] : config_.volumes) {
             const DeviceLayout& layout = layout_.volumes.at(letter);
             if (!identity.wholeDisk && identityOf(layout, false).sameDevice(identity))
-                uses.push_back({&layout, std::string(1, letter) + ":", volume.root ? &*volume.root : nullptr, true});
+                uses.push_back({&layout, std::string(1, letter) + ":",
+                                volume.root ? &*volume.root : nullptr, true});
         }
         return uses;
     }
@@ -288,13 +310,15 @@ private:
         if (!opened.ok() || layout_.fileFaults.empty()) return opened;
         std::error_code ec;
         const auto it = layout_.fileFaults.find(std::filesystem::weakly_canonical(path, ec));
-        if (it != layout_.fileFaults.end()) opened.handle = withFileFaults(std::move(opened.handle), it->second);
+        if (it != layout_.fileFaults.end())
+            opened.handle = withFileFaults(std::move(opened.handle), it->second);
         return opened;
     }
 
     const VolumeConfig* volumeOf(std::string_view drive) const {
         if (drive.size() < 2 || drive[1] != ':') return nullptr;
-        const auto it = config_.volumes.find(static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0]))));
+        const auto it = config_.volumes.find(
+            static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0]))));
         return it == config_.volumes.end() ? nullptr : &it->second;
     }
 
@@ -306,8 +330,9 @@ private:
         const bool writable = (request.desiredAccess & kGenericWrite) != 0;
         const int fd = ::open(device.image.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         if (fd < 0) return {nullptr, {errno}};
-        VirtualDeviceShape shape{device.firstByte, device.byteLength, device.capacityBytes, device.lockOk,
-                                 isVolume, device.geometry, device.faults};
+        VirtualDeviceShape shape{device.firstByte, device.byteLength, device.capacityBytes,
+                                 device.lockOk,    isVolume,          device.geometry,
+                                 device.faults};
         return {makeVirtualDevice(fd, readable, writable, std::move(shape)), {}};
     }
 
@@ -342,7 +367,8 @@ private:
 // A recording holds four sectors at most; anything much larger is no recording.
 constexpr std::size_t kSmartRecordingLimit = 64 * 1024;
 
-std::optional<std::vector<uint8_t>> readSmallFile(const std::filesystem::path& file, std::size_t limit) {
+std::optional<std::vector<uint8_t>> readSmallFile(const std::filesystem::path& file,
+                                                  std::size_t limit) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<uint8_t> bytes(limit + 1);
@@ -352,11 +378,13 @@ std::optional<std::vector<uint8_t>> readSmallFile(const std::filesystem::path& f
 }
 
 // Every disk's recordings, read and checked whole at load, as machine.ini is.
-std::optional<std::shared_ptr<SmartRecordings>> loadRecordings(const MachineConfig& config, std::string& error) {
+std::optional<std::shared_ptr<SmartRecordings>> loadRecordings(const MachineConfig& config,
+                                                               std::string& error) {
     std::map<int, std::vector<RecordedReplies>> byDisk;
     for (const auto& [number, disk] : config.disks) {
         for (const std::filesystem::path& file : disk.smart) {
-            const std::optional<std::vector<uint8_t>> bytes = readSmallFile(file, kSmartRecordingLimit);
+            const std::optional<std::vector<uint8_t>> bytes =
+                readSmallFile(file, kSmartRecordingLimit);
             RecordedRepliesResult parsed;
             if (!bytes) {
                 parsed.error = "cannot be read";
@@ -366,8 +394,8 @@ std::optional<std::shared_ptr<SmartRecordings>> loadRecordings(const MachineConf
                 parsed = parseRecordedReplies(*bytes);
             }
             if (!parsed.replies) {
-                error = config.iniFile.string() + ":" + std::to_string(disk.line) + ": smart file '" + file.string() +
-                        "': " + parsed.error;
+                error = config.iniFile.string() + ":" + std::to_string(disk.line) +
+                        ": smart file '" + file.string() + "': " + parsed.error;
                 return std::nullopt;
             }
             byDisk[number].push_back(std::move(*parsed.replies));
@@ -386,7 +414,8 @@ VirtualLoad loadVirtualMachine(const std::string& machineDir) {
     std::string error;
     std::optional<std::shared_ptr<SmartRecordings>> smart = loadRecordings(*config.config, error);
     if (!smart) return {nullptr, error};
-    return {std::make_unique<VirtualPlatform>(std::move(*config.config), std::move(*layout.layout), std::move(*smart)),
+    return {std::make_unique<VirtualPlatform>(std::move(*config.config), std::move(*layout.layout),
+                                              std::move(*smart)),
             {}};
 }
 

@@ -26,16 +26,21 @@ bool plausibleBpb(std::span<const uint8_t> boot) {
            (media == 0xF0 || media >= 0xF8);
 }
 
-uint64_t entryBytes(uint64_t entries, int bits) { return (entries * static_cast<uint64_t>(bits) + 7) / 8; }
+uint64_t entryBytes(uint64_t entries, int bits) {
+    return (entries * static_cast<uint64_t>(bits) + 7) / 8;
+}
 
 uint32_t fatEntry(std::span<const uint8_t> chunk, uint64_t localIndex, int bits) {
     switch (bits) {
         case 12: {
             const uint16_t pair = le16(chunk, localIndex + localIndex / 2);
-            return (localIndex % 2 != 0) ? static_cast<uint32_t>(pair >> 4) : static_cast<uint32_t>(pair & 0xFFF);
+            return (localIndex % 2 != 0) ? static_cast<uint32_t>(pair >> 4)
+                                         : static_cast<uint32_t>(pair & 0xFFF);
         }
-        case 16: return le16(chunk, localIndex * 2);
-        default: return le32(chunk, localIndex * 4) & 0x0FFFFFFFu;
+        case 16:
+            return le16(chunk, localIndex * 2);
+        default:
+            return le32(chunk, localIndex * 4) & 0x0FFFFFFFu;
     }
 }
 
@@ -55,7 +60,8 @@ std::optional<FatLayout> fatLayout(std::span<const uint8_t> boot) {
     f.sectorsPerFat = fat32 ? le32(boot, 36) : le16(boot, 22);
     f.totalSectors = le16(boot, 19) != 0 ? le16(boot, 19) : le32(boot, 32);
     if (f.sectorsPerFat == 0) return std::nullopt;
-    const uint64_t rootSectors = (uint64_t{f.rootEntries} * 32 + f.bytesPerSector - 1) / f.bytesPerSector;
+    const uint64_t rootSectors =
+        (uint64_t{f.rootEntries} * 32 + f.bytesPerSector - 1) / f.bytesPerSector;
     const uint64_t metaSectors = f.reservedSectors + f.fatCount * f.sectorsPerFat + rootSectors;
     if (metaSectors >= f.totalSectors) return std::nullopt;
     f.clusterCount = (f.totalSectors - metaSectors) / f.sectorsPerCluster;
@@ -64,7 +70,8 @@ std::optional<FatLayout> fatLayout(std::span<const uint8_t> boot) {
     // refuse to mount it.
     if (!fat32 && f.clusterCount >= kFat16Limit) return std::nullopt;
     f.entryBits = fat32 ? 32 : (f.clusterCount < kFat12Limit ? 12 : 16);
-    if (entryBytes(f.clusterCount + 2, f.entryBits) > f.sectorsPerFat * f.bytesPerSector) return std::nullopt;
+    if (entryBytes(f.clusterCount + 2, f.entryBits) > f.sectorsPerFat * f.bytesPerSector)
+        return std::nullopt;
     return f;
 }
 
@@ -78,7 +85,8 @@ std::optional<VolumeBitmap> readFatBitmap(const VolumeReader& read, const FatLay
     for (uint64_t first = 0; first < entryCount; first += entriesPerChunk) {
         const uint64_t count = std::min(entriesPerChunk, entryCount - first);
         chunk.resize(entryBytes(count, f.entryBits));
-        if (read(fatStart + entryBytes(first, f.entryBits), chunk) != chunk.size()) return std::nullopt;
+        if (read(fatStart + entryBytes(first, f.entryBits), chunk) != chunk.size())
+            return std::nullopt;
         // Grown chunk by chunk, so a BPB that claims more than the volume holds fails on a short
         // read before it can size a large allocation.
         const uint64_t lastCluster = first + count - 1;

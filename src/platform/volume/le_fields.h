@@ -13,14 +13,23 @@ T leField(std::span<const uint8_t> bytes, std::size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return 0;
     T value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-        value = static_cast<T>(value | static_cast<T>(static_cast<T>(bytes[offset + i]) << (8 * i)));
+        value =
+            static_cast<T>(value | static_cast<T>(static_cast<T>(bytes[offset + i]) << (8 * i)));
     }
     return value;
 }
 
-inline uint8_t le8(std::span<const uint8_t> bytes, std::size_t offset) { return leField<uint8_t>(bytes, offset); }
-inline uint16_t le16(std::span<const uint8_t> bytes, std::size_t offset) { return leField<uint16_t>(bytes, offset); }
-inline uint32_t le32(std::span<const uint8_t> bytes, std::size_t offset) { return leField<uint32_t>(bytes, offset); }
-inline uint64_t le64(std::span<const uint8_t> bytes, std::size_t offset) { return leField<uint64_t>(bytes, offset); }
+inline uint8_t le8(std::span<const uint8_t> bytes, std::size_t offset) {
+    return leField<uint8_t>(bytes, offset);
+}
+inline uint16_t le16(std::span<const uint8_t> bytes, std::size_t offset) {
+    return leField<uint16_t>(bytes, offset);
+}
+inline uint32_t le32(std::span<const uint8_t> bytes, std::size_t offset) {
+    return leField<uint32_t>(bytes, offset);
+}
+inline uint64_t le64(std::span<const uint8_t> bytes, std::size_t offset) {
+    return leField<uint64_t>(bytes, offset);
+}
 
 }  // namespace sectorama

@@ -14,10 +14,12 @@ constexpr uint32_t kAttrEnd = 0xFFFFFFFFu;
 constexpr std::size_t kNonResidentHeaderBytes = 0x40;
 
 // A little-endian integer of `bytes` bytes (1..8), sign-extended when `isSigned`.
-uint64_t runField(std::span<const uint8_t> bytes, std::size_t offset, unsigned count, bool isSigned) {
+uint64_t runField(std::span<const uint8_t> bytes, std::size_t offset, unsigned count,
+                  bool isSigned) {
     uint64_t value = 0;
     for (unsigned i = 0; i < count; ++i) value |= uint64_t{bytes[offset + i]} << (8 * i);
-    if (isSigned && count < 8 && (bytes[offset + count - 1] & 0x80) != 0) value |= ~uint64_t{0} << (8 * count);
+    if (isSigned && count < 8 && (bytes[offset + count - 1] & 0x80) != 0)
+        value |= ~uint64_t{0} << (8 * count);
     return value;
 }
 
@@ -29,7 +31,8 @@ bool applyNtfsFixups(std::span<uint8_t> record) {
     const std::size_t usaOffset = le16(record, 4);
     const std::size_t usaCount = le16(record, 6);
     const std::size_t strides = record.size() / kFixupStride;
-    if (usaCount != strides + 1 || usaOffset % 2 != 0 || usaOffset + 2 * usaCount > kFixupStride) return false;
+    if (usaCount != strides + 1 || usaOffset % 2 != 0 || usaOffset + 2 * usaCount > kFixupStride)
+        return false;
     const uint16_t usn = le16(record, usaOffset);
     for (std::size_t i = 1; i < usaCount; ++i) {
         const std::size_t end = i * kFixupStride - 2;
@@ -40,7 +43,8 @@ bool applyNtfsFixups(std::span<uint8_t> record) {
     return true;
 }
 
-std::optional<std::span<const uint8_t>> findUnnamedAttribute(std::span<const uint8_t> record, uint32_t type) {
+std::optional<std::span<const uint8_t>> findUnnamedAttribute(std::span<const uint8_t> record,
+                                                             uint32_t type) {
     const std::size_t limit = std::min<std::size_t>(le32(record, 0x18), record.size());
     std::size_t offset = le16(record, 0x14);
     while (offset < limit && limit - offset >= 8) {
@@ -62,7 +66,8 @@ std::optional<std::span<const uint8_t>> residentValue(std::span<const uint8_t> a
     return attribute.subspan(offset, length);
 }
 
-std::optional<NonResidentStream> decodeNonResident(std::span<const uint8_t> attribute, uint64_t totalClusters) {
+std::optional<NonResidentStream> decodeNonResident(std::span<const uint8_t> attribute,
+                                                   uint64_t totalClusters) {
     if (le8(attribute, 8) == 0 || attribute.size() < kNonResidentHeaderBytes) return std::nullopt;
     if (le64(attribute, 0x10) != 0) return std::nullopt;  // not the first extent
     NonResidentStream stream;

@@ -17,7 +17,8 @@ bool applyNtfsFixups(std::span<uint8_t> record);
 
 // The attribute of this type with no name, as a span inside the record; nullopt when there is
 // none or the attribute list is damaged.
-std::optional<std::span<const uint8_t>> findUnnamedAttribute(std::span<const uint8_t> record, uint32_t type);
+std::optional<std::span<const uint8_t>> findUnnamedAttribute(std::span<const uint8_t> record,
+                                                             uint32_t type);
 
 // One run of a non-resident attribute: clusters vcn .. vcn + length - 1 of the stream, stored
 // from lcn on (no lcn: a sparse run that reads as zeros).
@@ -36,7 +37,8 @@ struct NonResidentStream {
 
 // The stream of a non-resident attribute whose every run lies inside a volume of totalClusters
 // clusters and starts at VCN 0. nullopt when the attribute is resident or anything is out of range.
-std::optional<NonResidentStream> decodeNonResident(std::span<const uint8_t> attribute, uint64_t totalClusters);
+std::optional<NonResidentStream> decodeNonResident(std::span<const uint8_t> attribute,
+                                                   uint64_t totalClusters);
 
 // The value bytes of a resident attribute; nullopt when it is non-resident or out of range.
 std::optional<std::span<const uint8_t>> residentValue(std::span<const uint8_t> attribute);

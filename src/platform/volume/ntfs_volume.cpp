@@ -28,14 +28,15 @@ std::optional<uint32_t> recordBytes(int8_t clustersPerRecord, uint64_t clusterBy
     } else if (clustersPerRecord < 0 && clustersPerRecord > -32) {
         bytes = uint64_t{1} << -clustersPerRecord;
     }
-    if (bytes < kMinRecordBytes || bytes > kMaxRecordBytes || bytes % kMinRecordBytes != 0) return std::nullopt;
+    if (bytes < kMinRecordBytes || bytes > kMaxRecordBytes || bytes % kMinRecordBytes != 0)
+        return std::nullopt;
     return static_cast<uint32_t>(bytes);
 }
 
 // Reads [offset, offset + out.size()) of a non-resident stream, in chunks; what lies past the
 // initialized size or in a sparse run is zero. false when a run is missing or a read falls short.
-bool readStream(const VolumeReader& read, const NonResidentStream& stream, uint64_t clusterBytes, uint64_t offset,
-                std::span<uint8_t> out) {
+bool readStream(const VolumeReader& read, const NonResidentStream& stream, uint64_t clusterBytes,
+                uint64_t offset, std::span<uint8_t> out) {
     std::fill(out.begin(), out.end(), uint8_t{0});
     const uint64_t end = offset + out.size();
     const uint64_t readableEnd = std::min(end, stream.initializedSize);
@@ -48,7 +49,8 @@ bool readStream(const VolumeReader& read, const NonResidentStream& stream, uint6
         while (pos < std::min(runEnd, readableEnd)) {
             const uint64_t take = std::min(std::min(runEnd, readableEnd) - pos, kReadChunkBytes);
             auto piece = out.subspan(pos - offset, take);
-            if (run.lcn && read(*run.lcn * clusterBytes + (pos - runStart), piece) != take) return false;
+            if (run.lcn && read(*run.lcn * clusterBytes + (pos - runStart), piece) != take)
+                return false;
             pos += take;
         }
     }
@@ -60,7 +62,8 @@ std::optional<std::vector<uint8_t>> readRecord(const VolumeReader& read, const N
     std::vector<uint8_t> record(n.recordBytes);
     const uint64_t offset = uint64_t(index) * n.recordBytes;
     if (mft == nullptr) {
-        if (read(n.mftLcn * n.clusterBytes() + offset, record) != record.size()) return std::nullopt;
+        if (read(n.mftLcn * n.clusterBytes() + offset, record) != record.size())
+            return std::nullopt;
     } else if (!readStream(read, *mft, n.clusterBytes(), offset, record)) {
         return std::nullopt;
     }
@@ -76,7 +79,8 @@ std::optional<std::vector<uint8_t>> bitmapBytes(const VolumeReader& read, const 
     if (read(n.totalSectors * n.bytesPerSector - 1, std::span(&last, 1)) != 1) return std::nullopt;
     if (const auto value = residentValue(dataAttribute)) {
         if (value->size() < wanted) return std::nullopt;
-        return std::vector<uint8_t>(value->begin(), value->begin() + static_cast<std::ptrdiff_t>(wanted));
+        return std::vector<uint8_t>(value->begin(),
+                                    value->begin() + static_cast<std::ptrdiff_t>(wanted));
     }
     const auto stream = decodeNonResident(dataAttribute, n.clusterCount);
     if (!stream || stream->dataSize < wanted) return std::nullopt;
@@ -99,7 +103,8 @@ std::optional<NtfsLayout> ntfsLayout(std::span<const uint8_t> boot) {
     }
     n.sectorsPerCluster = static_cast<uint32_t>(*sectorsPerCluster);
     n.totalSectors = le64(boot, 40);
-    if (n.totalSectors > std::numeric_limits<uint64_t>::max() / 2 / n.bytesPerSector) return std::nullopt;
+    if (n.totalSectors > std::numeric_limits<uint64_t>::max() / 2 / n.bytesPerSector)
+        return std::nullopt;
     n.clusterCount = n.totalSectors / n.sectorsPerCluster;
     n.mftLcn = le64(boot, 48);
     if (n.clusterCount == 0 || n.mftLcn >= n.clusterCount) return std::nullopt;
@@ -122,7 +127,8 @@ std::optional<VolumeBitmap> readNtfsBitmap(const VolumeReader& read, const NtfsL
     if (!bitmapData) return std::nullopt;
     auto bytes = bitmapBytes(read, n, *bitmapData);
     if (!bytes) return std::nullopt;
-    if (const unsigned spare = n.clusterCount % 8; spare != 0) bytes->back() &= static_cast<uint8_t>((1u << spare) - 1);
+    if (const unsigned spare = n.clusterCount % 8; spare != 0)
+        bytes->back() &= static_cast<uint8_t>((1u << spare) - 1);
     VolumeBitmap bitmap;
     bitmap.bitmapSize = static_cast<int64_t>(n.clusterCount);
     bitmap.bytes = std::move(*bytes);

@@ -15,7 +15,7 @@ namespace sectorama {
 struct NtfsLayout {
     uint32_t bytesPerSector = 0;
     uint32_t sectorsPerCluster = 0;  // decoded: a byte above 0x80 stands for 2^(256 - n)
-    uint64_t totalSectors = 0;  // without the backup boot sector
+    uint64_t totalSectors = 0;       // without the backup boot sector
     uint64_t clusterCount = 0;
     uint64_t mftLcn = 0;
     uint32_t recordBytes = 0;

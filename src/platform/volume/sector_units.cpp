@@ -17,7 +17,9 @@ bool isSectorSize(uint16_t field) {
     return std::has_single_bit(field) && field >= kMinSectorBytes && field <= kMaxSectorBytes;
 }
 
-uint32_t logicalSectorBytes(uint16_t field) { return isSectorSize(field) ? field : kTransferSectorBytes; }
+uint32_t logicalSectorBytes(uint16_t field) {
+    return isSectorSize(field) ? field : kTransferSectorBytes;
+}
 
 std::optional<uint64_t> ntfsSectorsPerCluster(uint8_t field) {
     if (field == 0) return std::nullopt;
@@ -29,7 +31,8 @@ std::optional<uint64_t> ntfsSectorsPerCluster(uint8_t field) {
 
 uint64_t toVolumeSectors(uint64_t transferSectors, uint16_t bytesPerSectorField) {
     const uint32_t bytesPerSector = logicalSectorBytes(bytesPerSectorField);
-    if (bytesPerSector <= kTransferSectorBytes) return transferSectors * (kTransferSectorBytes / bytesPerSector);
+    if (bytesPerSector <= kTransferSectorBytes)
+        return transferSectors * (kTransferSectorBytes / bytesPerSector);
     return transferSectors / (bytesPerSector / kTransferSectorBytes);
 }
 

@@ -28,7 +28,8 @@ Layout detectLayout(const VolumeReader& read) {
 std::string detectFsName(const VolumeReader& read) {
     const Layout layout = detectLayout(read);
     if (std::holds_alternative<NtfsLayout>(layout)) return "NTFS";
-    if (const auto* fat = std::get_if<FatLayout>(&layout)) return fat->entryBits == 32 ? "FAT32" : "FAT";
+    if (const auto* fat = std::get_if<FatLayout>(&layout))
+        return fat->entryBits == 32 ? "FAT32" : "FAT";
     return {};
 }
 

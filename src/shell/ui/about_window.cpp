@@ -15,7 +15,8 @@ QString programBuildText() {
 }
 
 AboutWindow::AboutWindow(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QWidget(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
     setObjectName("About");
     setWindowTitle("About");
     setAttribute(Qt::WA_DeleteOnClose);

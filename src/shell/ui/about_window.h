@@ -12,7 +12,7 @@ QString programBuildText();
 class AboutWindow final : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // Centred on the owner, not in the taskbar, deleted when closed.
     explicit AboutWindow(QWidget* owner);
 };

@@ -31,21 +31,24 @@ void boxBlur(QImage& image, int radius, const QColor& colour) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int k = -radius; k <= radius; ++k) sum += alpha[std::size_t(y) * w + std::clamp(x + k, 0, w - 1)];
+            for (int k = -radius; k <= radius; ++k)
+                sum += alpha[std::size_t(y) * w + std::clamp(x + k, 0, w - 1)];
             pass[std::size_t(y) * w + x] = sum / span;
         }
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int k = -radius; k <= radius; ++k) sum += pass[std::size_t(std::clamp(y + k, 0, h - 1)) * w + x];
+            for (int k = -radius; k <= radius; ++k)
+                sum += pass[std::size_t(std::clamp(y + k, 0, h - 1)) * w + x];
             alpha[std::size_t(y) * w + x] = sum / span;
         }
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const int a = alpha[std::size_t(y) * w + x];
-            image.setPixel(x, y, qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a)));
+            image.setPixel(x, y,
+                           qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a)));
         }
     }
 }
@@ -56,7 +59,9 @@ BannerStyle panelBannerStyle() {
     return {13.5, QColor(174, 185, 180), QColor(64, 64, 64), 8, QColor(211, 211, 211)};
 }
 
-BannerStyle homeBannerStyle() { return {24.0, QColor(224, 224, 224), QColor(192, 192, 192), 8, Qt::white}; }
+BannerStyle homeBannerStyle() {
+    return {24.0, QColor(224, 224, 224), QColor(192, 192, 192), 8, Qt::white};
+}
 
 BannerLabel::BannerLabel(const QString& text, const BannerStyle& style, QWidget* parent)
     : QWidget(parent), text_(text), style_(style) {

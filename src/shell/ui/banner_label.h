@@ -22,17 +22,17 @@ BannerStyle homeBannerStyle();
 class BannerLabel final : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     BannerLabel(const QString& text, const BannerStyle& style, QWidget* parent);
 
     QString text() const { return text_; }
     const BannerStyle& style() const { return style_; }
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString text_;
     BannerStyle style_;
 };

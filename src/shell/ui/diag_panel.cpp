@@ -7,7 +7,8 @@ namespace sectorama::ui {
 namespace {
 
 // One of the three status marks; they share one place and at most one is shown.
-QLabel* statusMark(QWidget* parent, const char* name, const QString& caption, const QColor& ground) {
+QLabel* statusMark(QWidget* parent, const char* name, const QString& caption,
+                   const QColor& ground) {
     auto* mark = placed<QLabel>(parent, name, QRect(59, 26, 48, 40));
     mark->setText(caption);
     mark->setAlignment(Qt::AlignCenter);
@@ -25,11 +26,13 @@ QLabel* statusMark(QWidget* parent, const char* name, const QString& caption, co
 }
 
 void buildInfoPage(DiagPanel& d, QWidget* page) {
-    d.Frame21 = makeFrame(page, "Frame21", " Info ", QRect(4, 4, 290, 160), "Information on selected disk");
+    d.Frame21 =
+        makeFrame(page, "Frame21", " Info ", QRect(4, 4, 290, 160), "Information on selected disk");
     QGroupBox* info = d.Frame21;
     constexpr int kFieldLeft = 86;
     const auto row = [](int i) { return 16 + i * 20; };
-    const char* const captions[] = {"Manufacturer", "Ser.No.", "Firmware", "Size", "Geometry", "Sectors", "Temperature"};
+    const char* const captions[] = {"Manufacturer", "Ser.No.", "Firmware",   "Size",
+                                    "Geometry",     "Sectors", "Temperature"};
     for (int i = 0; i < 7; ++i) makeCaption(info, captions[i], QRect(8, row(i) + 2, 76, 18));
     d.Text10 = makeText(info, "Text10", QRect(kFieldLeft, row(0), 196, 19));
     d.Text12 = makeText(info, "Text12", QRect(kFieldLeft, row(1), 196, 19));
@@ -55,7 +58,8 @@ void buildAttributePage(DiagPanel& d, QWidget* page) {
     d.listsmart->setRootIsDecorated(false);
     d.listsmart->setUniformRowHeights(true);
     d.listsmart->setIconSize(QSize(16, 16));
-    d.listsmart->setHeaderLabels({"", "ID", "Attribute", "Value", "Worst", "Threshold", "Status", "Warranty"});
+    d.listsmart->setHeaderLabels(
+        {"", "ID", "Attribute", "Value", "Worst", "Threshold", "Status", "Warranty"});
     const int widths[] = {24, 34, 148, 46, 46, 58, 58, 56};
     for (int column = 0; column < 8; ++column) {
         d.listsmart->setColumnWidth(column, widths[column]);
@@ -73,8 +77,10 @@ DiagPanel buildDiagPanel(QWidget* area) {
 
     d.Frame20 = makeFrame(f, "Frame20", " Select Drive ", QRect(8, 18, 476, 78));
     makeCaption(d.Frame20, "\\\\.\\PhysicalDisk", QRect(10, 31, 96, 18));
-    d.phsmart = makeComboList(d.Frame20, "phsmart", QRect(108, 29, 52, 22), "Select a physical drive");
-    d.Command31 = makeButton(d.Frame20, "Command31", ">", QRect(166, 28, 28, 24), "Query S.M.A.R.T. status for selected disk");
+    d.phsmart =
+        makeComboList(d.Frame20, "phsmart", QRect(108, 29, 52, 22), "Select a physical drive");
+    d.Command31 = makeButton(d.Frame20, "Command31", ">", QRect(166, 28, 28, 24),
+                             "Query S.M.A.R.T. status for selected disk");
     QFont bold = d.Command31->font();
     bold.setBold(true);
     d.Command31->setFont(bold);
@@ -90,9 +96,10 @@ DiagPanel buildDiagPanel(QWidget* area) {
 
     d.Frame6 = makeFrame(d.Frame20, "Frame6", "Full test ", QRect(324, 10, 144, 62),
                          "Below settings are only valid when full test is selected");
-    d.Check1 = placed<QCheckBox>(d.Frame6, "Check1", QRect(8, 17, 128, 20),
-                                 "The complete surface is verified for reading and writing. Unreadable blocks (!) "
-                                 "are overwritten with F6 byte pattern!");
+    d.Check1 = placed<QCheckBox>(
+        d.Frame6, "Check1", QRect(8, 17, 128, 20),
+        "The complete surface is verified for reading and writing. Unreadable blocks (!) "
+        "are overwritten with F6 byte pattern!");
     d.Check1->setText("Read/write");
     d.Check1->setEnabled(false);
     makeCaption(d.Frame6, "Block size", QRect(8, 39, 60, 18));
@@ -110,7 +117,8 @@ DiagPanel buildDiagPanel(QWidget* area) {
 
     addPanelBanner(f);
     d.Command32 = makeButton(f, "Command32", "<< Back ", QRect(306, 305, 86, 27));
-    d.Command33 = makeButton(f, "Command33", "Next >>", QRect(398, 305, 86, 27), "Click to run the selected test");
+    d.Command33 = makeButton(f, "Command33", "Next >>", QRect(398, 305, 86, 27),
+                             "Click to run the selected test");
     return d;
 }
 

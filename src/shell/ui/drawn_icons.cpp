@@ -13,7 +13,9 @@ const QColor kArrowGreen(32, 150, 48);
 const QColor kArrowBlue(30, 100, 200);
 const QColor kCylinderBlue(52, 112, 214);
 
-QPen outline(double width = 0.8) { return QPen(kOutline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+QPen outline(double width = 0.8) {
+    return QPen(kOutline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
 
 void hardDrive(QPainter& p, QRectF box, const QColor& body = kDriveGrey) {
     p.setPen(outline());
@@ -26,7 +28,8 @@ void hardDrive(QPainter& p, QRectF box, const QColor& body = kDriveGrey) {
     p.setBrush(QColor(60, 200, 60));
     p.drawEllipse(QPointF(box.right() - 2.0, box.center().y()), 0.9, 0.9);
     p.setPen(QPen(kOutline, 0.5));
-    p.drawLine(QPointF(box.left() + 1.5, box.center().y()), QPointF(box.right() - 4.0, box.center().y()));
+    p.drawLine(QPointF(box.left() + 1.5, box.center().y()),
+               QPointF(box.right() - 4.0, box.center().y()));
 }
 
 void folder(QPainter& p, QRectF box) {
@@ -190,7 +193,9 @@ void draw(QPainter& p, Picture picture) {
             folder(p, QRectF(4, 9, 11, 6));
             arrow(p, QPointF(9.5, 12), QPointF(9.5, 3), kArrowBlue, 2.0);
             break;
-        case Picture::CopyDisk: cylinder(p, QRectF(3, 1, 10, 14), kCylinderBlue); break;
+        case Picture::CopyDisk:
+            cylinder(p, QRectF(3, 1, 10, 14), kCylinderBlue);
+            break;
         case Picture::CopyDisks:
             cylinder(p, QRectF(0.5, 1, 6.5, 10), kCylinderBlue);
             cylinder(p, QRectF(9, 5, 6.5, 10), QColor(110, 110, 120));
@@ -201,27 +206,45 @@ void draw(QPainter& p, Picture picture) {
             letter(p, "Z", QRectF(0.5, 8.5, 8, 7), QColor(150, 30, 30));
             arrow(p, QPointF(12.5, 1), QPointF(12.5, 15), kArrowGreen, 2.0);
             break;
-        case Picture::Diagnostics: funnel(p, true); break;
-        case Picture::Funnel: funnel(p, false); break;
-        case Picture::Help: questionMark(p, QRectF(1, 0, 14, 16), QColor(250, 206, 30)); break;
+        case Picture::Diagnostics:
+            funnel(p, true);
+            break;
+        case Picture::Funnel:
+            funnel(p, false);
+            break;
+        case Picture::Help:
+            questionMark(p, QRectF(1, 0, 14, 16), QColor(250, 206, 30));
+            break;
         case Picture::NewDocument:
             document(p, QRectF(3, 1, 10, 14));
             p.setPen(QPen(QColor(240, 180, 0), 1.2));
             p.drawLine(QPointF(12, 1), QPointF(12, 5));
             p.drawLine(QPointF(10, 3), QPointF(14, 3));
             break;
-        case Picture::HardDrive: hardDrive(p, QRectF(1, 4.5, 14, 7)); break;
+        case Picture::HardDrive:
+            hardDrive(p, QRectF(1, 4.5, 14, 7));
+            break;
         case Picture::HardDriveTemp:
             hardDrive(p, QRectF(1, 4.5, 14, 7));
             p.setPen(QPen(QColor(150, 0, 0), 0.6));
             p.setBrush(QColor(230, 30, 30));
             p.drawEllipse(QPointF(4, 8), 2.4, 2.4);
             break;
-        case Picture::LightAmber: trafficLight(p, 1, QColor(255, 170, 0)); break;
-        case Picture::LightGreen: trafficLight(p, 2, QColor(40, 220, 40)); break;
-        case Picture::LightRed: trafficLight(p, 0, QColor(240, 30, 30)); break;
-        case Picture::Back: arrow(p, QPointF(14.5, 8), QPointF(1.5, 8), kArrowBlue, 4.0); break;
-        case Picture::Forward: arrow(p, QPointF(1.5, 8), QPointF(14.5, 8), kArrowBlue, 4.0); break;
+        case Picture::LightAmber:
+            trafficLight(p, 1, QColor(255, 170, 0));
+            break;
+        case Picture::LightGreen:
+            trafficLight(p, 2, QColor(40, 220, 40));
+            break;
+        case Picture::LightRed:
+            trafficLight(p, 0, QColor(240, 30, 30));
+            break;
+        case Picture::Back:
+            arrow(p, QPointF(14.5, 8), QPointF(1.5, 8), kArrowBlue, 4.0);
+            break;
+        case Picture::Forward:
+            arrow(p, QPointF(1.5, 8), QPointF(14.5, 8), kArrowBlue, 4.0);
+            break;
         case Picture::Home: {
             p.setPen(outline());
             p.setBrush(QColor(235, 228, 210));

@@ -9,28 +9,28 @@ namespace sectorama::ui {
 
 enum class Picture {
     // The task list's picture list, numbers 1 to 13.
-    CreateImage = 1,   // disk with an arrow down into a folder
-    RestoreImage,      // disk with an arrow up out of a folder
-    CopyDisk,          // blue cylinder
-    MountImage,        // letters A over Z with a down arrow
-    Diagnostics,       // funnel with an equals sign
-    Help,              // yellow question mark
+    CreateImage = 1,  // disk with an arrow down into a folder
+    RestoreImage,     // disk with an arrow up out of a folder
+    CopyDisk,         // blue cylinder
+    MountImage,       // letters A over Z with a down arrow
+    Diagnostics,      // funnel with an equals sign
+    Help,             // yellow question mark
     NewDocument,
     Funnel,
-    HardDrive,         // grey hard drive
-    LightAmber,        // traffic lights
+    HardDrive,   // grey hard drive
+    LightAmber,  // traffic lights
     LightGreen,
     LightRed,
-    HardDriveTemp,     // hard drive with a red mark
+    HardDriveTemp,  // hard drive with a red mark
     // Toolbar and panel buttons.
     Back,
     Home,
     Forward,
-    CopyDisks,     // two cylinders
-    BootSector,    // boot sector backup file
-    Mbr,           // MBR backup file
-    Power,         // restart / shut down
-    BootMenu,      // boot menu entry
+    CopyDisks,   // two cylinders
+    BootSector,  // boot sector backup file
+    Mbr,         // MBR backup file
+    Power,       // restart / shut down
+    BootMenu,    // boot menu entry
     Refresh,
     CheckDisk,
     Details,

@@ -9,7 +9,8 @@ void DriveListBox::refresh(Platform& platform) {
     {
         const QSignalBlocker quiet(this);
         clear();
-        for (const DriveEntry& drive : platform.drives()) addItem(QString::fromStdString(drive.entry));
+        for (const DriveEntry& drive : platform.drives())
+            addItem(QString::fromStdString(drive.entry));
         const int kept = findText(before);
         setCurrentIndex(kept >= 0 ? kept : (count() > 0 ? 0 : -1));
     }

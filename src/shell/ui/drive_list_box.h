@@ -10,7 +10,7 @@ namespace sectorama::ui {
 class DriveListBox final : public QComboBox {
     Q_OBJECT
 
-public:
+  public:
     explicit DriveListBox(QWidget* parent = nullptr) : QComboBox(parent) {}
 
     // Re-reads the drives. The current drive stays when it is still there (no change is

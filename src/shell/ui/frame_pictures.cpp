@@ -25,7 +25,9 @@ QColor titleRow(int y) {
     constexpr int kLightRows = 10;
     constexpr int kDarkFrom = 22;
     if (y < kLightRows) return mix(kTitleBlueLight, kTitleBlue, double(y) / kLightRows);
-    if (y >= kDarkFrom) return mix(kTitleBlue, kTitleBlueDark, double(y - kDarkFrom + 1) / (kPieceHeight - kDarkFrom));
+    if (y >= kDarkFrom)
+        return mix(kTitleBlue, kTitleBlueDark,
+                   double(y - kDarkFrom + 1) / (kPieceHeight - kDarkFrom));
     return kTitleBlue;
 }
 
@@ -35,9 +37,12 @@ QColor lightEdge(int distance) {
 }
 QColor darkEdge(int distance) {
     if (distance == 0) return kEdgeLast;
-    return distance >= kEdge ? kBodyGrey : mix(kEdgeDark, kBodyGrey, double(distance - 1) / (kEdge - 1));
+    return distance >= kEdge ? kBodyGrey
+                             : mix(kEdgeDark, kBodyGrey, double(distance - 1) / (kEdge - 1));
 }
-QColor darker(const QColor& a, const QColor& b) { return a.lightness() <= b.lightness() ? a : b; }
+QColor darker(const QColor& a, const QColor& b) {
+    return a.lightness() <= b.lightness() ? a : b;
+}
 
 enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -72,9 +77,13 @@ QImage framePicture(FramePicture picture) {
         case FramePicture::TitleMain:
             return piece([](int, int y) { return titleRow(y); });
         case FramePicture::TitleLeft:
-            return piece([](int x, int y) { return outsideCorner(x, y, Corner::TopLeft) ? kOutside : titleRow(y); });
+            return piece([](int x, int y) {
+                return outsideCorner(x, y, Corner::TopLeft) ? kOutside : titleRow(y);
+            });
         case FramePicture::TitleRight:
-            return piece([](int x, int y) { return outsideCorner(x, y, Corner::TopRight) ? kOutside : titleRow(y); });
+            return piece([](int x, int y) {
+                return outsideCorner(x, y, Corner::TopRight) ? kOutside : titleRow(y);
+            });
         case FramePicture::WindowLeft:
             return piece([](int x, int) { return lightEdge(x); });
         case FramePicture::WindowRight:
@@ -88,7 +97,9 @@ QImage framePicture(FramePicture picture) {
             });
         case FramePicture::WindowBottomRight:
             return piece([](int x, int y) {
-                return outsideCorner(x, y, Corner::BottomRight) ? kOutside : darker(darkEdge(R - x), darkEdge(B - y));
+                return outsideCorner(x, y, Corner::BottomRight)
+                           ? kOutside
+                           : darker(darkEdge(R - x), darkEdge(B - y));
             });
     }
     return {};

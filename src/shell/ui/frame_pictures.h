@@ -6,7 +6,7 @@
 
 namespace sectorama::ui {
 
-inline const QColor kBodyGrey(207, 207, 207);     // borders and the window background alike
+inline const QColor kBodyGrey(207, 207, 207);  // borders and the window background alike
 inline const QColor kTitleBlue(21, 98, 175);
 inline const QColor kTitleBlueLight(85, 141, 197);  // top rows of the title bar
 inline const QColor kTitleBlueDark(13, 63, 112);    // bottom rows

@@ -52,13 +52,20 @@ frmMain::~frmMain() = default;
 
 QGroupBox* frmMain::panelFrame(Panel panel) const {
     switch (panel) {
-        case Panel::Home: return homePanel.frameSelect;
-        case Panel::Create: return createPanel.FrameCreate;
-        case Panel::Restore: return restorePanel.FrameRestore;
-        case Panel::DiskCopy: return diskCopyPanel.FrameDisk2Disk;
-        case Panel::Mount: return mountPanel.FrameMap;
-        case Panel::Diagnostics: return diagPanel.FrameDiag;
-        case Panel::None: break;
+        case Panel::Home:
+            return homePanel.frameSelect;
+        case Panel::Create:
+            return createPanel.FrameCreate;
+        case Panel::Restore:
+            return restorePanel.FrameRestore;
+        case Panel::DiskCopy:
+            return diskCopyPanel.FrameDisk2Disk;
+        case Panel::Mount:
+            return mountPanel.FrameMap;
+        case Panel::Diagnostics:
+            return diagPanel.FrameDiag;
+        case Panel::None:
+            break;
     }
     return nullptr;
 }
@@ -71,7 +78,8 @@ Panel frmMain::visiblePanel() const {
 }
 
 void frmMain::showOnly(Panel panel) {
-    for (const PanelInfo& info : kPanelCatalog) panelFrame(info.panel)->setVisible(info.panel == panel);
+    for (const PanelInfo& info : kPanelCatalog)
+        panelFrame(info.panel)->setVisible(info.panel == panel);
 }
 
 }  // namespace sectorama::ui

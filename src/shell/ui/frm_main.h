@@ -6,8 +6,8 @@
 #include <functional>
 #include <span>
 
-#include "platform/device_handle.h"
 #include "fsanalysis/fs_details.h"
+#include "platform/device_handle.h"
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_state.h"
@@ -24,7 +24,7 @@ namespace sectorama::ui {
 class frmMain final : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // The services are not owned; they outlive the window.
     frmMain(Platform& platform, Messages& messages, FileDialogs& fileDialogs);
     ~frmMain() override;
@@ -103,10 +103,10 @@ public:
     // no window gets its close handling. Exit code 1 after a fatal failure, 0 after a restart.
     void endProgram(int exitCode = 1);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void wireHandlers();
     void runSteps(std::span<const NavStep> steps, Panel target);
     void showOnly(Panel panel);

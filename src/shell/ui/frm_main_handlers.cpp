@@ -58,7 +58,8 @@ void frmMain::buildTaskList() {
     QListWidget* list = homePanel.dispatchlst;
     list->clear();
     for (const FixedTaskItem& item : kFixedTaskItems) {
-        list->addItem(new QListWidgetItem(drawnIcon(static_cast<Picture>(item.picture)), item.text));
+        list->addItem(
+            new QListWidgetItem(drawnIcon(static_cast<Picture>(item.picture)), item.text));
     }
 }
 
@@ -66,12 +67,20 @@ void frmMain::dispatchTask(QListWidgetItem* item) {
     const std::optional<TaskAction> action = fixedTaskAction(item->text().toStdString());
     if (!action) return;
     switch (action->kind) {
-        case TaskActionKind::ShowPanel: showPanel(action->panel); break;
-        case TaskActionKind::ShowDiagnostics: showDiagnostics(); break;
-        case TaskActionKind::OpenHelp: openHelp(); break;
+        case TaskActionKind::ShowPanel:
+            showPanel(action->panel);
+            break;
+        case TaskActionKind::ShowDiagnostics:
+            showDiagnostics();
+            break;
+        case TaskActionKind::OpenHelp:
+            openHelp();
+            break;
     }
 }
 
-void frmMain::openHelp() { sectorama::openHelp(platform_, visiblePanel()); }
+void frmMain::openHelp() {
+    sectorama::openHelp(platform_, visiblePanel());
+}
 
 }  // namespace sectorama::ui

@@ -24,7 +24,8 @@ void frmMain::fillMountLists() {
         appendKeepingText(*mountPanel.Combo1, drive);
         appendKeepingText(*mountPanel.Combo2, drive);
     }
-    for (int number = 0; number <= 9; ++number) appendKeepingText(*mountPanel.Combo3, QString::number(number));
+    for (int number = 0; number <= 9; ++number)
+        appendKeepingText(*mountPanel.Combo3, QString::number(number));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -41,7 +42,9 @@ QWidget* frmMain::showWindow(WindowSlot slot) {
     return window;
 }
 
-void frmMain::showAbout() { showWindow(WindowSlot::About); }
+void frmMain::showAbout() {
+    showWindow(WindowSlot::About);
+}
 
 void frmMain::endProgram(int exitCode) {
     programEnded_ = true;

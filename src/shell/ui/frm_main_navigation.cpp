@@ -8,11 +8,17 @@
 
 namespace sectorama::ui {
 
-void frmMain::showPanel(Panel panel) { runSteps(showSteps(panel), panel); }
+void frmMain::showPanel(Panel panel) {
+    runSteps(showSteps(panel), panel);
+}
 
-void frmMain::showDiagnostics() { runSteps(taskListDiagnosticsSteps(), Panel::Diagnostics); }
+void frmMain::showDiagnostics() {
+    runSteps(taskListDiagnosticsSteps(), Panel::Diagnostics);
+}
 
-void frmMain::backFrom(Panel panel) { runSteps(backSteps(panel), Panel::Home); }
+void frmMain::backFrom(Panel panel) {
+    runSteps(backSteps(panel), Panel::Home);
+}
 
 void frmMain::moveForward() {
     const Panel next = ringForward(visiblePanel());
@@ -27,18 +33,36 @@ void frmMain::moveBack() {
 void frmMain::runSteps(std::span<const NavStep> steps, Panel target) {
     for (NavStep step : steps) {
         switch (step) {
-            case NavStep::ShowPanel: showOnly(target); break;
-            case NavStep::SetTitle: setWindowTitle(QString::fromUtf8(panelInfo(target)->windowTitle)); break;
-            case NavStep::ClearCreate: clearcreate(); break;
-            case NavStep::ClearMount: clearmount(); break;
-            case NavStep::ClearRestImg: clearrestimg(); break;
-            case NavStep::ClearDsk2Dsk: cleardsk2dsk(); break;
-            case NavStep::ClearDiag: cleardiag(); break;
+            case NavStep::ShowPanel:
+                showOnly(target);
+                break;
+            case NavStep::SetTitle:
+                setWindowTitle(QString::fromUtf8(panelInfo(target)->windowTitle));
+                break;
+            case NavStep::ClearCreate:
+                clearcreate();
+                break;
+            case NavStep::ClearMount:
+                clearmount();
+                break;
+            case NavStep::ClearRestImg:
+                clearrestimg();
+                break;
+            case NavStep::ClearDsk2Dsk:
+                cleardsk2dsk();
+                break;
+            case NavStep::ClearDiag:
+                cleardiag();
+                break;
             case NavStep::ListDisks:
                 if (!listDisks()) return;
                 break;
-            case NavStep::BuildTaskList: buildTaskList(); break;
-            case NavStep::AnalyseCreateDrive: analyseChosenDrive(*this); break;
+            case NavStep::BuildTaskList:
+                buildTaskList();
+                break;
+            case NavStep::AnalyseCreateDrive:
+                analyseChosenDrive(*this);
+                break;
         }
     }
 }
@@ -50,7 +74,8 @@ bool frmMain::listDisks() {
         appendKeepingText(*diskCopyPanel.Phdestination, entry);
         appendKeepingText(*diagPanel.phsmart, entry);
     };
-    if (sectorama::listDisks(platform_, messages_, append) == EnumerationOutcome::Complete) return true;
+    if (sectorama::listDisks(platform_, messages_, append) == EnumerationOutcome::Complete)
+        return true;
     endProgram();
     return false;
 }

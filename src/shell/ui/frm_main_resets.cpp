@@ -34,7 +34,8 @@ void frmMain::cleardsk2dsk() {
     DiskCopyPanel& d = diskCopyPanel;
     emptyList(d.Phsource);
     emptyList(d.Phdestination);
-    for (QLineEdit* value : {d.txtscyl, d.txtshead, d.txtssect, d.txtstot, d.txtdcyl, d.txtdhead, d.txtdsect, d.txtdtot}) {
+    for (QLineEdit* value : {d.txtscyl, d.txtshead, d.txtssect, d.txtstot, d.txtdcyl, d.txtdhead,
+                             d.txtdsect, d.txtdtot}) {
         value->clear();
     }
     d.Label47->clear();
@@ -53,7 +54,9 @@ void frmMain::cleardiag() {
     emptyList(d.phsmart);
     d.Option3->setChecked(true);
     d.Check1->setChecked(false);
-    for (QLineEdit* value : {d.Text10, d.Text11, d.Text12, d.Text13, d.Text14, d.Text15, d.txtsmarttot}) value->clear();
+    for (QLineEdit* value :
+         {d.Text10, d.Text11, d.Text12, d.Text13, d.Text14, d.Text15, d.txtsmarttot})
+        value->clear();
     d.lblRAW->clear();
     d.Lblsmartsize->clear();
     d.listsmart->clear();

@@ -30,7 +30,7 @@ struct HomePanel {
     QFrame* Picture3;          // white ground of the task list
     QListWidget* dispatchlst;  // the task list, icon mode
     BannerLabel* banner;
-    QLabel* Image2;            // S.M.A.R.T. compliance logo
+    QLabel* Image2;  // S.M.A.R.T. compliance logo
 };
 
 struct CreatePanel {
@@ -39,24 +39,24 @@ struct CreatePanel {
     QToolButton* Command15;  // refresh the cluster map
     QToolButton* Command14;  // check the drive for errors
     QLabel* FSlbl;
-    QToolButton* Command1;   // file system details
+    QToolButton* Command1;  // file system details
     QGroupBox* fraInfo;
-    QLabel* picImage;        // cluster map
+    QLabel* picImage;  // cluster map
     QLabel* picFree;
     QLabel* picUsed;
     QGroupBox* Frame3;
-    QPlainTextEdit* Text9;   // remarks
-    QToolButton* Command3;   // run defrag
+    QPlainTextEdit* Text9;  // remarks
+    QToolButton* Command3;  // run defrag
     QGroupBox* Frame4;
     QRadioButton* Option1;
     QRadioButton* Option2;
     QLabel* lblCompl;
     QLabel* lblCutt;
     QGroupBox* Frame5;
-    QLabel* Label11;         // destination image file
-    QToolButton* Command2;   // browse
-    QPushButton* Command8;   // back
-    QPushButton* Command7;   // next
+    QLabel* Label11;        // destination image file
+    QToolButton* Command2;  // browse
+    QPushButton* Command8;  // back
+    QPushButton* Command7;  // next
 };
 
 struct RestorePanel {
@@ -101,8 +101,8 @@ struct DiskCopyPanel {
 struct MountPanel {
     QGroupBox* FrameMap;
     QGroupBox* Frame9;
-    QLabel* Label23;         // image file
-    QToolButton* Command9;   // browse
+    QLabel* Label23;        // image file
+    QToolButton* Command9;  // browse
     QLabel* lblFSImage;
     QToolButton* Command13;  // details
     QComboBox* Combo1;       // drive letter to assign
@@ -136,7 +136,7 @@ struct DiagPanel {
     QLineEdit* Text14;
     QLineEdit* Text15;
     QLineEdit* txtsmarttot;
-    QLabel* lblRAW;     // temperature
+    QLabel* lblRAW;  // temperature
     QGroupBox* Frame19;
     QLabel* lblok;
     QLabel* lblwarn;

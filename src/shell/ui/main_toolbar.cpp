@@ -18,15 +18,22 @@ constexpr ToolbarButton kButtons[] = {
     {&MainToolbar::CmcBack, "CmcBack", "Browse to previous menu", Picture::Back, false},
     {&MainToolbar::CmdHome, "CmdHome", "Home: main menu", Picture::Home, false},
     {&MainToolbar::CmdFwd, "CmdFwd", "Browse to next menu", Picture::Forward, false},
-    {&MainToolbar::cmdsmart, "cmdsmart", "Select the Disk Diagnostics Menu", Picture::Diagnostics, true},
-    {&MainToolbar::Command16, "Command16", "Create an image of a partition", Picture::CreateImage, false},
-    {&MainToolbar::Command17, "Command17", "Restore an image to a partition", Picture::RestoreImage, false},
-    {&MainToolbar::Command18, "Command18", "Copy one physical disk to another one", Picture::CopyDisks, false},
-    {&MainToolbar::Command21, "Command21", "Assign a drive letter to an image file", Picture::MountImage, false},
-    {&MainToolbar::Command4, "Command4", "Create/Restore a boot sector backup file", Picture::BootSector, true},
+    {&MainToolbar::cmdsmart, "cmdsmart", "Select the Disk Diagnostics Menu", Picture::Diagnostics,
+     true},
+    {&MainToolbar::Command16, "Command16", "Create an image of a partition", Picture::CreateImage,
+     false},
+    {&MainToolbar::Command17, "Command17", "Restore an image to a partition", Picture::RestoreImage,
+     false},
+    {&MainToolbar::Command18, "Command18", "Copy one physical disk to another one",
+     Picture::CopyDisks, false},
+    {&MainToolbar::Command21, "Command21", "Assign a drive letter to an image file",
+     Picture::MountImage, false},
+    {&MainToolbar::Command4, "Command4", "Create/Restore a boot sector backup file",
+     Picture::BootSector, true},
     {&MainToolbar::Command5, "Command5", "Create/Restore MBR backup file", Picture::Mbr, false},
     {&MainToolbar::Command29, "Command29", "Reboot or shutdown the PC", Picture::Power, true},
-    {&MainToolbar::bootmenu, "bootmenu", "Add/Remove safeboot item to/from boot menu", Picture::BootMenu, false},
+    {&MainToolbar::bootmenu, "bootmenu", "Add/Remove safeboot item to/from boot menu",
+     Picture::BootMenu, false},
     {&MainToolbar::Command19, "Command19", "Help", Picture::Help, false},
 };
 
@@ -42,7 +49,8 @@ MainToolbar buildToolbar(QWidget* window, QPoint at) {
     int x = 10;
     for (const ToolbarButton& entry : kButtons) {
         if (entry.startsGroup) x += kGroupGap;
-        QToolButton* button = makePictureButton(toolbar.Frame2, entry.name, entry.picture, {x, 10}, entry.tooltip);
+        QToolButton* button =
+            makePictureButton(toolbar.Frame2, entry.name, entry.picture, {x, 10}, entry.tooltip);
         button->setIconSize(QSize(20, 20));
         button->setAutoRaise(true);
         toolbar.*(entry.member) = button;

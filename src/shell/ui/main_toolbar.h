@@ -8,7 +8,7 @@ namespace sectorama::ui {
 
 struct MainToolbar {
     QFrame* Frame2;
-    QToolButton* CmcBack;    // previous panel in the ring
+    QToolButton* CmcBack;  // previous panel in the ring
     QToolButton* CmdHome;
     QToolButton* CmdFwd;     // next panel in the ring
     QToolButton* cmdsmart;   // diagnostics panel

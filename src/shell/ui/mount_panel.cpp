@@ -12,12 +12,14 @@ MountPanel buildMountPanel(QWidget* area) {
     makeCaption(m.Frame9, "Select an image file", QRect(12, 20, 200, 18));
     m.Label23 = makeValue(m.Frame9, "Label23", QRect(12, 40, 420, 22),
                           "Select the image file which should be assigned a drive letter");
-    m.Command9 = makePictureButton(m.Frame9, "Command9", Picture::Browse, {440, 39}, "Click to browse for the image file");
+    m.Command9 = makePictureButton(m.Frame9, "Command9", Picture::Browse, {440, 39},
+                                   "Click to browse for the image file");
     makeCaption(m.Frame9, "File System", QRect(12, 72, 100, 18));
     m.lblFSImage = makeValue(m.Frame9, "lblFSImage", QRect(12, 92, 90, 22),
                              "File system of the partittion contained in the image file");
-    m.Command13 = makePictureButton(m.Frame9, "Command13", Picture::Details, {108, 91},
-                                    "File system details for the drive contained in the image file");
+    m.Command13 =
+        makePictureButton(m.Frame9, "Command13", Picture::Details, {108, 91},
+                          "File system details for the drive contained in the image file");
     m.Command13->setEnabled(false);
     makeCaption(m.Frame9, "Select a drive letter", QRect(170, 72, 120, 18));
     m.Combo1 = makeComboList(m.Frame9, "Combo1", QRect(170, 92, 64, 22),
@@ -36,13 +38,16 @@ MountPanel buildMountPanel(QWidget* area) {
 
     m.Frame10 = makeFrame(f, "Frame10", " Unmount image files ", QRect(8, 192, 476, 76));
     makeCaption(m.Frame10, "Select a drive letter", QRect(12, 20, 120, 18));
-    m.Combo2 = makeComboList(m.Frame10, "Combo2", QRect(12, 40, 64, 22), "Select the drive letter to be removed");
+    m.Combo2 = makeComboList(m.Frame10, "Combo2", QRect(12, 40, 64, 22),
+                             "Select the drive letter to be removed");
     m.Combo2->setEditText("x:");
-    m.Command11 = makeButton(m.Frame10, "Command11", "&Unmount", QRect(378, 37, 86, 27),
-                             "Click to unmount the image file that was attached to the selected drive letter");
+    m.Command11 = makeButton(
+        m.Frame10, "Command11", "&Unmount", QRect(378, 37, 86, 27),
+        "Click to unmount the image file that was attached to the selected drive letter");
 
     addPanelBanner(f);
-    m.Command12 = makeButton(f, "Command12", "<< Back", QRect(398, 305, 86, 27), "Click to return to the main menu");
+    m.Command12 = makeButton(f, "Command12", "<< Back", QRect(398, 305, 86, 27),
+                             "Click to return to the main menu");
     return m;
 }
 

@@ -25,7 +25,8 @@ W* named(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSetup& setup, Messages& messages)
+OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSetup& setup,
+                                 Messages& messages)
     : ToolWindow(owner, setup.objectName, setup.title, setup.size),
       Label1(named<QLabel>(this, "Label1")),
       ProgressBar1(named<QProgressBar>(this, "ProgressBar1")),
@@ -54,7 +55,8 @@ OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSetup& set
     start_->setGeometry(kMargin, kButtonTop, 140, kButtonHeight);
     Command4->setText("&Abort");
     Command4->setEnabled(false);
-    Command4->setGeometry(kMargin + width - 2 * kSmallButton - 8, kButtonTop, kSmallButton, kButtonHeight);
+    Command4->setGeometry(kMargin + width - 2 * kSmallButton - 8, kButtonTop, kSmallButton,
+                          kButtonHeight);
     Command3->setText("&Exit");
     Command3->setGeometry(kMargin + width - kSmallButton, kButtonTop, kSmallButton, kButtonHeight);
     abortField_->hide();
@@ -82,7 +84,8 @@ void OperationWindow::startRun() {
     }
     guarded([this] {
         const QScopedValueRollback running(runInProgress_, true);
-        catchAtSlot(messages_, [this] { runOperation(); }, [this] { endFailedRun(); });
+        catchAtSlot(
+            messages_, [this] { runOperation(); }, [this] { endFailedRun(); });
     });
 }
 
@@ -110,7 +113,9 @@ void OperationWindow::log(const std::string& line) {
     logBox_->appendPlainText(shown);
 }
 
-void OperationWindow::status(const std::string& text) { Label1->setText(QString::fromStdString(text)); }
+void OperationWindow::status(const std::string& text) {
+    Label1->setText(QString::fromStdString(text));
+}
 
 void OperationWindow::setProgressMax(int64_t maximum) {
     progressMax_ = maximum;
@@ -122,7 +127,8 @@ void OperationWindow::setProgressMax(int64_t maximum) {
 
 void OperationWindow::setProgress(int64_t value) {
     progressValue_ = value;
-    if (value == 0 || value >= progressMax_ || !sincePaint_.isValid() || sincePaint_.elapsed() >= kRepaintMs) {
+    if (value == 0 || value >= progressMax_ || !sincePaint_.isValid() ||
+        sincePaint_.elapsed() >= kRepaintMs) {
         paintProgress();
     } else if (!latePaint_.isActive()) {
         latePaint_.start();
@@ -135,11 +141,17 @@ void OperationWindow::paintProgress() {
     sincePaint_.start();
 }
 
-void OperationWindow::pump() { QCoreApplication::processEvents(); }
+void OperationWindow::pump() {
+    QCoreApplication::processEvents();
+}
 
-bool OperationWindow::abortRequested() const { return abortField_->text() == kAbortText; }
+bool OperationWindow::abortRequested() const {
+    return abortField_->text() == kAbortText;
+}
 
-void OperationWindow::clearAbort() { abortField_->clear(); }
+void OperationWindow::clearAbort() {
+    abortField_->clear();
+}
 
 void OperationWindow::setRunning(bool running) {
     start_->setEnabled(!running);

@@ -5,8 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 #include <string>
 
 #include "shell/ui/slot_guard.h"
@@ -39,7 +39,7 @@ struct OperationWindowSetup {
 class OperationWindow : public ToolWindow, public OperationView {
     Q_OBJECT
 
-public:
+  public:
     // messages: where the window's own boxes go (not owned; outlives the window).
     OperationWindow(QWidget* owner, const OperationWindowSetup& setup, Messages& messages);
 
@@ -67,7 +67,7 @@ public:
     QPushButton* const Command4;  // "&Abort"
     QPushButton* const Command3;  // "&Exit"
 
-protected:
+  protected:
     // The start button's run. The window cannot go away while it runs: a close requested
     // meanwhile writes "abort" into the abort field and closes the window when this returns.
     // Something it throws ends the run (closeHandles, idle, "Ready.") and is shown in a box.
@@ -95,7 +95,7 @@ protected:
 
     bool canClose() override;
 
-private:
+  private:
     // The start button: one run, unless a run of this or another operation window goes on.
     void startRun();
     bool anotherRunInProgress() const;

@@ -6,7 +6,8 @@
 
 namespace sectorama::ui {
 
-QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry, const QString& tip) {
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                     const QString& tip) {
     auto* frame = placed<QGroupBox>(parent, name, geometry, tip);
     frame->setTitle(caption);
     QPalette palette = frame->palette();
@@ -18,7 +19,8 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
 
 QGroupBox* makePanelFrame(QWidget* area, Panel panel) {
     const PanelInfo* info = panelInfo(panel);
-    return makeFrame(area, info->frameName, QString::fromUtf8(info->caption), QRect(QPoint(0, 0), kPanelSize));
+    return makeFrame(area, info->frameName, QString::fromUtf8(info->caption),
+                     QRect(QPoint(0, 0), kPanelSize));
 }
 
 QLabel* makeCaption(QWidget* parent, const QString& text, QRect geometry) {
@@ -36,13 +38,15 @@ QLabel* makeValue(QWidget* parent, const char* name, QRect geometry, const QStri
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry, const QString& tip) {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                        const QString& tip) {
     auto* button = placed<QPushButton>(parent, name, geometry, tip);
     button->setText(caption);
     return button;
 }
 
-QToolButton* makePictureButton(QWidget* parent, const char* name, Picture picture, QPoint at, const QString& tip) {
+QToolButton* makePictureButton(QWidget* parent, const char* name, Picture picture, QPoint at,
+                               const QString& tip) {
     auto* button = placed<QToolButton>(parent, name, QRect(at, QSize(24, 24)), tip);
     button->setIcon(drawnIcon(picture));
     button->setIconSize(QSize(16, 16));
@@ -56,7 +60,8 @@ QComboBox* makeComboList(QWidget* parent, const char* name, QRect geometry, cons
     return list;
 }
 
-QLineEdit* makeText(QWidget* parent, const char* name, QRect geometry, const QString& tip, bool readOnly) {
+QLineEdit* makeText(QWidget* parent, const char* name, QRect geometry, const QString& tip,
+                    bool readOnly) {
     auto* text = placed<QLineEdit>(parent, name, geometry, tip);
     text->setReadOnly(readOnly);
     return text;

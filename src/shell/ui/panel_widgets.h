@@ -45,7 +45,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 QToolButton* makePictureButton(QWidget* parent, const char* name, Picture picture, QPoint at,
                                const QString& tip = {});
 // A drop-down list in which a value can also be typed.
-QComboBox* makeComboList(QWidget* parent, const char* name, QRect geometry, const QString& tip = {});
+QComboBox* makeComboList(QWidget* parent, const char* name, QRect geometry,
+                         const QString& tip = {});
 QLineEdit* makeText(QWidget* parent, const char* name, QRect geometry, const QString& tip = {},
                     bool readOnly = true);
 // The product banner at the lower left of a task panel.

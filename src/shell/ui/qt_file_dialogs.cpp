@@ -14,7 +14,8 @@ std::string QtFileDialogs::openFile(const OpenFileRequest& request) {
     // A name that does not exist yet may be typed, as for a new image file.
     dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
-    for (const std::string& filter : qtNameFilters(request.filter)) filters << QString::fromStdString(filter);
+    for (const std::string& filter : qtNameFilters(request.filter))
+        filters << QString::fromStdString(filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         const int index = std::clamp(request.filterIndex, 1, int(filters.size())) - 1;

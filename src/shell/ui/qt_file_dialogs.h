@@ -9,13 +9,13 @@
 namespace sectorama::ui {
 
 class QtFileDialogs final : public FileDialogs {
-public:
+  public:
     explicit QtFileDialogs(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
 
     std::string openFile(const OpenFileRequest& request) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 

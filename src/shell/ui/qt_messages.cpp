@@ -7,17 +7,22 @@ namespace {
 
 QMessageBox::Icon boxIcon(MsgIcon icon) {
     switch (icon) {
-        case MsgIcon::Error: return QMessageBox::Critical;
-        case MsgIcon::Warning: return QMessageBox::Warning;
-        case MsgIcon::Information: return QMessageBox::Information;
-        case MsgIcon::None: break;
+        case MsgIcon::Error:
+            return QMessageBox::Critical;
+        case MsgIcon::Warning:
+            return QMessageBox::Warning;
+        case MsgIcon::Information:
+            return QMessageBox::Information;
+        case MsgIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-MsgAnswer QtMessages::show(const std::string& text, MsgIcon icon, const std::string& title, MsgButtons buttons) {
+MsgAnswer QtMessages::show(const std::string& text, MsgIcon icon, const std::string& title,
+                           MsgButtons buttons) {
     QWidget* parent = parent_ && parent_->isVisible() ? parent_.data() : nullptr;
     QMessageBox box(parent);
     box.setObjectName("MessageBox");
@@ -25,7 +30,8 @@ MsgAnswer QtMessages::show(const std::string& text, MsgIcon icon, const std::str
     box.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kProgramTitle) : title));
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text).replace("\r\n", "\n"));
-    box.setStandardButtons(buttons == MsgButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
+    box.setStandardButtons(buttons == MsgButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                           : QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(buttons == MsgButtons::OkCancel ? QMessageBox::Cancel : QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;

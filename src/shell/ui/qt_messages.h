@@ -9,7 +9,7 @@
 namespace sectorama::ui {
 
 class QtMessages final : public Messages {
-public:
+  public:
     // Boxes are centred on the parent while it is visible.
     explicit QtMessages(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
@@ -17,7 +17,7 @@ public:
     MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title = {},
                    MsgButtons buttons = MsgButtons::Ok) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 

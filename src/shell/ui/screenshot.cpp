@@ -64,7 +64,8 @@ QRect programArea() {
 void writePicture(const QString& file) {
     const QRect area = programArea();
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QPixmap picture = screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
+    const QPixmap picture =
+        screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
     if (picture.isNull() || !picture.save(file, "PNG")) {
         std::cerr << "sectorama: cannot write the screenshot " << file.toStdString() << "\n";
         QCoreApplication::exit(1);
@@ -75,7 +76,8 @@ void writePicture(const QString& file) {
 
 }  // namespace
 
-void scheduleScreenshot(frmMain& main, const QString& file, const QString& showName, const QString& drive) {
+void scheduleScreenshot(frmMain& main, const QString& file, const QString& showName,
+                        const QString& drive) {
     QTimer::singleShot(0, &main, [&main, file, showName, drive] {
         if (!showName.isEmpty() && !showNamed(main, showName, drive)) {
             std::cerr << "sectorama: nothing named " << showName.toStdString() << " can be shown\n";

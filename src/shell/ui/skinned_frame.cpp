@@ -44,30 +44,31 @@ constexpr ButtonSpec kButtons[] = {
 
 // A picture that acts as a button: pressed and released over it, it clicks.
 class FrameButton final : public QAbstractButton {
-public:
-    FrameButton(QWidget* parent, QImage picture) : QAbstractButton(parent), picture_(std::move(picture)) {
+  public:
+    FrameButton(QWidget* parent, QImage picture)
+        : QAbstractButton(parent), picture_(std::move(picture)) {
         setFixedSize(picture_.size());
         setCursor(Qt::PointingHandCursor);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.drawImage(0, 0, picture_);
         if (isDown()) p.fillRect(rect(), QColor(0, 0, 0, 40));
     }
 
-private:
+  private:
     QImage picture_;
 };
 
 // Presses on a title piece move the window: through the window system when it can, else by
 // following the mouse until the button is released.
 class TitleDrag final : public QObject {
-public:
+  public:
     explicit TitleDrag(QObject* parent) : QObject(parent) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget == nullptr) return false;
@@ -80,7 +81,9 @@ protected:
                 return true;
             }
             case QEvent::MouseMove:
-                if (following_) window->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - grabOffset_);
+                if (following_)
+                    window->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() -
+                                 grabOffset_);
                 return following_;
             case QEvent::MouseButtonRelease:
                 following_ = false;
@@ -90,7 +93,7 @@ protected:
         }
     }
 
-private:
+  private:
     bool following_ = false;
     QPoint grabOffset_;
 };
@@ -105,8 +108,9 @@ void applyFrame(QWidget& window, FrameVariant variant) {
     }
     const std::vector<ElementBox> boxes = frameLayout(variant, window.width(), window.height());
     for (const ElementBox& box : boxes) {
-        auto* element = window.findChild<QWidget*>(QString::fromUtf8(box.name.data(), qsizetype(box.name.size())),
-                                                   Qt::FindDirectChildrenOnly);
+        auto* element = window.findChild<QWidget*>(
+            QString::fromUtf8(box.name.data(), qsizetype(box.name.size())),
+            Qt::FindDirectChildrenOnly);
         if (element == nullptr) continue;
         element->show();
         if (box.width < 0) {
@@ -119,7 +123,8 @@ void applyFrame(QWidget& window, FrameVariant variant) {
     // The frame lies beneath the window's own controls, in the layout's stacking order.
     for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
         const QString name = QString::fromUtf8(it->name.data(), qsizetype(it->name.size()));
-        if (auto* element = window.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)) element->lower();
+        if (auto* element = window.findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+            element->lower();
     }
     applyRoundRegion(window);
 }
@@ -155,8 +160,12 @@ void installFrameElements(QWidget& window, FrameVariant variant, const QString& 
     }
 }
 
-void applyMainFrame(QWidget& window) { applyFrame(window, FrameVariant::Main); }
-void applyToolFrame(QWidget& window) { applyFrame(window, FrameVariant::Tool); }
+void applyMainFrame(QWidget& window) {
+    applyFrame(window, FrameVariant::Main);
+}
+void applyToolFrame(QWidget& window) {
+    applyFrame(window, FrameVariant::Tool);
+}
 
 void applyRoundRegion(QWidget& window) {
     QRegion region;

@@ -11,14 +11,14 @@ namespace sectorama::ui {
 class ToolWindow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // objectName: the window's name ("CreateImage"); title: the drawn title text, which also
     // becomes the caption; size: the window's outer size in pixels.
     ToolWindow(QWidget* owner, const QString& objectName, const QString& title, QSize size);
 
     QWidget* owner() const { return owner_; }
 
-protected:
+  protected:
     // Whether the window may close now; a window that says no stays open.
     virtual bool canClose() { return true; }
     // The window's own close handling, run once when it does close, however that came about.
@@ -26,7 +26,7 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QWidget* owner_;
 };
 

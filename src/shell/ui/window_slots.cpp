@@ -4,11 +4,14 @@ namespace sectorama::ui {
 namespace {
 
 constexpr std::array<const char*, kClosingOrder.size()> kSlotNames{
-    "About", "CreateImage", "Disk2Disk", "frmBoot", "frmMBRBR", "FrmTest", "FSDetails", "RestoreImage"};
+    "About",    "CreateImage", "Disk2Disk", "frmBoot",
+    "frmMBRBR", "FrmTest",     "FSDetails", "RestoreImage"};
 
 }  // namespace
 
-const char* slotName(WindowSlot slot) { return kSlotNames[static_cast<std::size_t>(slot)]; }
+const char* slotName(WindowSlot slot) {
+    return kSlotNames[static_cast<std::size_t>(slot)];
+}
 
 std::optional<WindowSlot> slotNamed(const QString& name) {
     for (WindowSlot slot : kClosingOrder) {
@@ -17,12 +20,17 @@ std::optional<WindowSlot> slotNamed(const QString& name) {
     return std::nullopt;
 }
 
-void WindowSlots::setFactory(WindowSlot slot, Factory factory) { factories_[index(slot)] = std::move(factory); }
+void WindowSlots::setFactory(WindowSlot slot, Factory factory) {
+    factories_[index(slot)] = std::move(factory);
+}
 
+QWidget* WindowSlots::window(WindowSlot slot) const {
+    return windows_[index(slot)].data();
+}
 
-QWidget* WindowSlots::window(WindowSlot slot) const { return windows_[index(slot)].data(); }
-
-void WindowSlots::hold(WindowSlot slot, QWidget* window) { windows_[index(slot)] = window; }
+void WindowSlots::hold(WindowSlot slot, QWidget* window) {
+    windows_[index(slot)] = window;
+}
 
 QWidget* WindowSlots::load(WindowSlot slot) {
     if (QWidget* loaded = window(slot)) return loaded;

@@ -11,18 +11,27 @@
 
 namespace sectorama::ui {
 
-enum class WindowSlot { About, CreateImage, Disk2Disk, frmBoot, frmMBRBR, FrmTest, FSDetails, RestoreImage };
+enum class WindowSlot {
+    About,
+    CreateImage,
+    Disk2Disk,
+    frmBoot,
+    frmMBRBR,
+    FrmTest,
+    FSDetails,
+    RestoreImage
+};
 
-inline constexpr std::array kClosingOrder{WindowSlot::About,    WindowSlot::CreateImage, WindowSlot::Disk2Disk,
-                                          WindowSlot::frmBoot,  WindowSlot::frmMBRBR,    WindowSlot::FrmTest,
-                                          WindowSlot::FSDetails, WindowSlot::RestoreImage};
+inline constexpr std::array kClosingOrder{
+    WindowSlot::About,    WindowSlot::CreateImage, WindowSlot::Disk2Disk, WindowSlot::frmBoot,
+    WindowSlot::frmMBRBR, WindowSlot::FrmTest,     WindowSlot::FSDetails, WindowSlot::RestoreImage};
 
 // The window's object name, which is also its slot's name ("About" for the About window).
 const char* slotName(WindowSlot slot);
 std::optional<WindowSlot> slotNamed(const QString& name);
 
 class WindowSlots {
-public:
+  public:
     // Builds the window of a slot when it is not loaded; set by whoever owns that window.
     using Factory = std::function<QWidget*()>;
 
@@ -38,7 +47,7 @@ public:
     // Closes every loaded window in the closing order; each runs its own close handling.
     void closeAll();
 
-private:
+  private:
     static std::size_t index(WindowSlot slot) { return static_cast<std::size_t>(slot); }
     std::array<QPointer<QWidget>, kClosingOrder.size()> windows_;
     std::array<Factory, kClosingOrder.size()> factories_;

@@ -29,28 +29,34 @@ OperationWindow* openCopy(DiskCopyFixture& f) {
     f.click("Command25");
     f.click("Command26");
     f.click("Command27");
-    auto* window = qobject_cast<OperationWindow*>(f.window->windows().window(WindowSlot::Disk2Disk));
+    auto* window =
+        qobject_cast<OperationWindow*>(f.window->windows().window(WindowSlot::Disk2Disk));
     if (window == nullptr) qFatal("Disk2Disk did not open");
     return window;
 }
 
-bool idle(const QWidget* window) { return operationIdle(window, "CommandOpenDisk"); }
+bool idle(const QWidget* window) {
+    return operationIdle(window, "CommandOpenDisk");
+}
 
-std::vector<uint8_t> old(uint64_t sectors) { return filledSectors(sectors, kOldByte); }
+std::vector<uint8_t> old(uint64_t sectors) {
+    return filledSectors(sectors, kOldByte);
+}
 
 }  // namespace
 
 class Disk2DiskTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void theWindowHasItsOwnNamesAndStartsIdle() {
         DiskCopyFixture f(true);
         OperationWindow* w = openCopy(f);
         QCOMPARE(w->objectName(), QString("Disk2Disk"));
         QCOMPARE(w->windowTitle(), QString("Copy Entire Drive"));
         QCOMPARE(w->size(), QSize(467, 285));
-        QCOMPARE(control<QAbstractButton>(w, "CommandOpenDisk")->text(), QString("Copy entire Disk"));
+        QCOMPARE(control<QAbstractButton>(w, "CommandOpenDisk")->text(),
+                 QString("Copy entire Disk"));
         QCOMPARE(control<QAbstractButton>(w, "Command4")->text(), QString("&Abort"));
         QCOMPARE(control<QAbstractButton>(w, "Command3")->text(), QString("&Exit"));
         QVERIFY(idle(w));
@@ -67,21 +73,23 @@ private slots:
         clickControl(w, "CommandOpenDisk");
         QCOMPARE(f.disk(1, 0, 136), f.disk(0, 0, 136));
         QCOMPARE(f.disk(1, 136, kDiskSectors - 136), old(kDiskSectors - 136));
-        const std::string log = "Opened_Disk_Handle for Drive \\\\.\\PhysicalDrive0 = Success ...\r\n"
-                                "Drive was succesfully locked for exclusive access = True\r\n"
-                                "Opened_Disk_Handle for Drive \\\\.\\PhysicalDrive1 = Success ...\r\n"
-                                "Drive was succesfully locked for exclusive access = True\r\n"
-                                "Number of sectors to image: 136\r\n"
-                                "Blocks to read:2\r\n"
-                                "count = 3\r\n"
-                                "8\r\n"
-                                "rest bytes: 4096\r\n"
-                                "rest bytes read:4096\r\n"
-                                "Flushing cache request sent ... \r\n"
-                                "Closing file request sent ... \r\n"
-                                "Blocks not read:0 (64 sectors/block)\r\n";
+        const std::string log =
+            "Opened_Disk_Handle for Drive \\\\.\\PhysicalDrive0 = Success ...\r\n"
+            "Drive was succesfully locked for exclusive access = True\r\n"
+            "Opened_Disk_Handle for Drive \\\\.\\PhysicalDrive1 = Success ...\r\n"
+            "Drive was succesfully locked for exclusive access = True\r\n"
+            "Number of sectors to image: 136\r\n"
+            "Blocks to read:2\r\n"
+            "count = 3\r\n"
+            "8\r\n"
+            "rest bytes: 4096\r\n"
+            "rest bytes read:4096\r\n"
+            "Flushing cache request sent ... \r\n"
+            "Closing file request sent ... \r\n"
+            "Blocks not read:0 (64 sectors/block)\r\n";
         QCOMPARE(w->logText(), log);
-        QCOMPARE(control<QPlainTextEdit>(w, "txtlog")->toPlainText() + "\n", QString::fromStdString(log).replace("\r\n", "\n"));
+        QCOMPARE(control<QPlainTextEdit>(w, "txtlog")->toPlainText() + "\n",
+                 QString::fromStdString(log).replace("\r\n", "\n"));
         QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
         QVERIFY(idle(w));
         QVERIFY(f.messages.shown.empty());
@@ -96,7 +104,8 @@ private slots:
         clickControl(w, "CommandOpenDisk");
         QCOMPARE(f.disk(1, 0, 72), f.disk(0, 0, 72));
         QCOMPARE(f.disk(1, 72, kDiskSectors - 72), old(kDiskSectors - 72));
-        QVERIFY(w->logText().find("Blocks to read:2\r\ncount = 3\r\n8\r\nrest bytes: 4096\r\n") != std::string::npos);
+        QVERIFY(w->logText().find("Blocks to read:2\r\ncount = 3\r\n8\r\nrest bytes: 4096\r\n") !=
+                std::string::npos);
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QVERIFY(idle(w));
         QCOMPARE(f.window->state().diskcopied, std::string("y"));
@@ -132,7 +141,8 @@ private slots:
         f.find<QComboBox>("Phdestination")->setEditText("7");
         clickControl(w, "CommandOpenDisk");
         QCOMPARE(f.messages.texts(),
-                 std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."});
+                 std::vector<std::string>{
+                     "Error opening the drive.\r\nClose some applications and try again."});
         deleteClosedWindows();
         QVERIFY(w.isNull());
         QVERIFY(f.window->state().diskcopied.empty());

@@ -25,7 +25,7 @@ inline void copyMachine(MachineBuilder& machine, bool safeMode) {
 }
 
 class DiskCopyFixture : public MainWindowFixture {
-public:
+  public:
     explicit DiskCopyFixture(bool safeMode = false)
         : MainWindowFixture([safeMode](MachineBuilder& m) { copyMachine(m, safeMode); }) {
         click("Command18");

@@ -26,21 +26,27 @@ std::vector<std::string> strings(const QStringList& list) {
 class DiskCopyPanelTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // Only one side chosen: its values, no message, "Next >>" as it was.
     void anArrowButtonShowsItsDisksValues_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("number");
-        QTest::addColumn<QStringList>("fields");  // cylinders, heads, sectors per track, total, size text
+        QTest::addColumn<QStringList>(
+            "fields");  // cylinders, heads, sectors per track, total, size text
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("frame");
-        QTest::newRow("source") << "Command25" << "Phsource" << "0"
-                                << QStringList{"txtscyl", "txtshead", "txtssect", "txtstot", "Label47"}
+        QTest::newRow("source") << "Command25"
+                                << "Phsource"
+                                << "0"
+                                << QStringList{"txtscyl", "txtshead", "txtssect", "txtstot",
+                                               "Label47"}
                                 << QStringList{"2", "4", "17", "136", "68.00 Kb"} << "Frame15";
-        QTest::newRow("destination") << "Command26" << "Phdestination" << "1"
-                                     << QStringList{"txtdcyl", "txtdhead", "txtdsect", "txtdtot", "Label48"}
-                                     << QStringList{"3", "4", "17", "204", "102.00 Kb"} << "Frame18";
+        QTest::newRow("destination")
+            << "Command26"
+            << "Phdestination"
+            << "1" << QStringList{"txtdcyl", "txtdhead", "txtdsect", "txtdtot", "Label48"}
+            << QStringList{"3", "4", "17", "204", "102.00 Kb"} << "Frame18";
     }
     void anArrowButtonShowsItsDisksValues() {
         QFETCH(QString, button);
@@ -52,8 +58,10 @@ private slots:
         DiskCopyFixture f;
         f.choose(qPrintable(list), number);
         f.click(qPrintable(button));
-        for (qsizetype i = 0; i < fields.size(); ++i) QCOMPARE(f.shownText(qPrintable(fields[i])), values[i]);
-        QCOMPARE(f.find<QGroupBox>(qPrintable(frame))->title(), " disk geometry for \\\\.\\PhysicalDisk" + number + " ");
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            QCOMPARE(f.shownText(qPrintable(fields[i])), values[i]);
+        QCOMPARE(f.find<QGroupBox>(qPrintable(frame))->title(),
+                 " disk geometry for \\\\.\\PhysicalDisk" + number + " ");
         QVERIFY(f.messages.shown.empty());
         QVERIFY(!f.nextEnabled());
     }
@@ -65,11 +73,21 @@ private slots:
         QTest::addColumn<QString>("clicks");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("fits") << "0" << "1" << "sd" << QStringList{} << true;
-        QTest::newRow("too large") << "0" << "2" << "sd" << QStringList{kTooLarge} << false;
-        QTest::newRow("too large, destination first") << "0" << "2" << "ds" << QStringList{kTooLarge} << false;
-        QTest::newRow("same disk") << "1" << "1" << "sd" << QStringList{kSameDisk, kSameDisk} << false;
-        QTest::newRow("destination never fetched") << "0" << "1" << "s" << QStringList{} << true;
+        QTest::newRow("fits") << "0"
+                              << "1"
+                              << "sd" << QStringList{} << true;
+        QTest::newRow("too large") << "0"
+                                   << "2"
+                                   << "sd" << QStringList{kTooLarge} << false;
+        QTest::newRow("too large, destination first") << "0"
+                                                      << "2"
+                                                      << "ds" << QStringList{kTooLarge} << false;
+        QTest::newRow("same disk") << "1"
+                                   << "1"
+                                   << "sd" << QStringList{kSameDisk, kSameDisk} << false;
+        QTest::newRow("destination never fetched") << "0"
+                                                   << "1"
+                                                   << "s" << QStringList{} << true;
     }
     void theChecksDecideNext() {
         QFETCH(QString, source);
@@ -102,7 +120,8 @@ private slots:
         f.choose("Phdestination", "2");
         f.click("Command26");
         QCOMPARE(f.messages.texts(), std::vector<std::string>{kTooLarge});
-        QCOMPARE(seen, (QStringList{"68", "34.00 Kb", " disk geometry for \\\\.\\PhysicalDisk2 ", "0"}));
+        QCOMPARE(seen,
+                 (QStringList{"68", "34.00 Kb", " disk geometry for \\\\.\\PhysicalDisk2 ", "0"}));
     }
 
     void nextWarnsOutsideSafeMode_data() {
@@ -129,9 +148,10 @@ private slots:
         } else {
             QCOMPARE(f.messages.shown.size(), 1u);
             const auto& warning = f.messages.shown[0];
-            QCOMPARE(warning.text, std::string("It is advised to perform this operation in safe mode,\r\n"
-                                               "continueing may lead to undesired results!\r\n\r\n"
-                                               "Press OK to continue anyway."));
+            QCOMPARE(warning.text,
+                     std::string("It is advised to perform this operation in safe mode,\r\n"
+                                 "continueing may lead to undesired results!\r\n\r\n"
+                                 "Press OK to continue anyway."));
             QCOMPARE(warning.title, std::string("Warning!"));
             QCOMPARE(warning.icon, MsgIcon::Warning);
             QCOMPARE(warning.buttons, MsgButtons::OkCancel);

@@ -15,16 +15,19 @@
 namespace sectorama::test {
 
 inline std::string missingVolumeTools() {
-    return missingTool({"mkntfs", "ntfscp", "ntfsls", "ntfstruncate", "mkfs.vfat", "mcopy", "mdel"});
+    return missingTool(
+        {"mkntfs", "ntfscp", "ntfsls", "ntfstruncate", "mkfs.vfat", "mcopy", "mdel"});
 }
 
 // c: NTFS of 64 MiB (some 2,000 blocks) and d: FAT16 of 16 MiB, made by mkntfs and mkfs.vfat,
 // with files written and some deleted again; each has a root folder for image destinations.
 inline void madeVolumesMachine(MachineBuilder& machine) {
     std::filesystem::create_directories(machine.dir() / "volumes");
-    for (const char* root : {"drives/c", "drives/d"}) std::filesystem::create_directories(machine.dir() / root);
+    for (const char* root : {"drives/c", "drives/d"})
+        std::filesystem::create_directories(machine.dir() / root);
     std::string problem = makeNtfsVolume(machine.dir() / "volumes/c.img", 64, kFragmentedFill);
-    if (problem.empty()) problem = makeFatVolume(machine.dir() / "volumes/d.img", 16, 16384, kFragmentedFill);
+    if (problem.empty())
+        problem = makeFatVolume(machine.dir() / "volumes/d.img", 16, 16384, kFragmentedFill);
     if (!problem.empty()) qFatal("cannot make the volumes: %s", problem.c_str());
     machine.addImageVolume('c', "volumes/c.img", {{"label", "SYSTEM"}, {"root", "drives/c"}});
     machine.addImageVolume('d', "volumes/d.img", {{"label", "DATA"}, {"root", "drives/d"}});
@@ -83,6 +86,8 @@ inline void chooseImageFile(MainWindowFixture& f, const std::string& path) {
 }
 
 // The cluster map as drawn: empty when the picture is clear.
-inline QImage mapDrawing(const MainWindowFixture& f) { return f.find<QLabel>("picImage")->pixmap().toImage(); }
+inline QImage mapDrawing(const MainWindowFixture& f) {
+    return f.find<QLabel>("picImage")->pixmap().toImage();
+}
 
 }  // namespace sectorama::test

@@ -12,7 +12,9 @@ using sectorama::ui::WindowSlot;
 
 namespace {
 
-QWidget* detailsWindow(const MainWindowFixture& f) { return f.window->windows().window(WindowSlot::FSDetails); }
+QWidget* detailsWindow(const MainWindowFixture& f) {
+    return f.window->windows().window(WindowSlot::FSDetails);
+}
 
 QTreeWidget* lvInfo(const MainWindowFixture& f) {
     QWidget* details = detailsWindow(f);
@@ -47,7 +49,7 @@ void closeDetails(const MainWindowFixture& f) {
 class FsDetailsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         if (const std::string missing = sectorama::test::missingVolumeTools(); !missing.empty()) {
             QSKIP(missing.c_str());
@@ -65,11 +67,13 @@ private slots:
         QCOMPARE(details->objectName(), QString("FSDetails"));
         QCOMPARE(details->windowTitle(), QString("File System Details drive d: [DATA]"));
         QCOMPARE(details->windowType(), Qt::Dialog);
-        QVERIFY(!(details->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!(details->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(details->minimumSize(), details->maximumSize());
         QVERIFY(!details->isModal());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
-        QVERIFY((details->frameGeometry().center() - f.window->frameGeometry().center()).manhattanLength() <= 4);
+        QVERIFY((details->frameGeometry().center() - f.window->frameGeometry().center())
+                    .manhattanLength() <= 4);
 
         QTreeWidget* list = lvInfo(f);
         QCOMPARE(list->columnCount(), 2);
@@ -91,7 +95,8 @@ private slots:
         QCOMPARE(detailsWindow(f), details);
         QCOMPARE(shownRows(f), rowsOf(f.window->detailRows()));
         QCOMPARE(shownRows(f).size(), 12);
-        QCOMPARE(details->windowTitle(), QString("File System Details drive d: [DATA]"));  // set by the button only
+        QCOMPARE(details->windowTitle(),
+                 QString("File System Details drive d: [DATA]"));  // set by the button only
     }
 
     void aClosedWindowTakesItsRowsWithIt() {

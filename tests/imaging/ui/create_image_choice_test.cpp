@@ -19,22 +19,27 @@ namespace {
 
 // c: NTFS and d: FAT16 by their configured names, each with a root folder.
 void namedVolumesMachine(MachineBuilder& machine) {
-    for (const char* sub : {"volumes", "drives/c", "drives/d"}) std::filesystem::create_directories(machine.dir() / sub);
+    for (const char* sub : {"volumes", "drives/c", "drives/d"})
+        std::filesystem::create_directories(machine.dir() / sub);
     for (const char* image : {"volumes/c.img", "volumes/d.img"}) {
         std::ofstream(machine.dir() / image, std::ios::binary) << std::string(1 << 20, '\0');
     }
-    machine.addImageVolume('c', "volumes/c.img", {{"label", "SYSTEM"}, {"fs", "NTFS"}, {"root", "drives/c"}});
-    machine.addImageVolume('d', "volumes/d.img", {{"label", "DATA"}, {"fs", "FAT"}, {"root", "drives/d"}});
+    machine.addImageVolume('c', "volumes/c.img",
+                           {{"label", "SYSTEM"}, {"fs", "NTFS"}, {"root", "drives/c"}});
+    machine.addImageVolume('d', "volumes/d.img",
+                           {{"label", "DATA"}, {"fs", "FAT"}, {"root", "drives/d"}});
 }
 
-QString label11(const MainWindowFixture& f) { return panelControl<QLabel>(f, "Label11")->text(); }
+QString label11(const MainWindowFixture& f) {
+    return panelControl<QLabel>(f, "Label11")->text();
+}
 
 }  // namespace
 
 class CreateImageChoiceTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void theImageFileChoiceChecksWhereTheFileGoes_data() {
         QTest::addColumn<bool>("complete");
         QTest::addColumn<QString>("answer");  // below the machine folder; empty cancels
@@ -58,7 +63,8 @@ private slots:
         QCOMPARE(f.dialogs.requests.size(), std::size_t(1));
         const sectorama::OpenFileRequest& asked = f.dialogs.requests.front();
         QCOMPARE(asked.title, std::string("Browse for Image File"));
-        QCOMPARE(asked.filter, std::string(complete ? sectorama::kCompleteFilter : sectorama::kTruncatedFilter));
+        QCOMPARE(asked.filter,
+                 std::string(complete ? sectorama::kCompleteFilter : sectorama::kTruncatedFilter));
         QCOMPARE(asked.filterIndex, 1);
         QCOMPARE(label11(f), accepted ? QString::fromStdString(path) : QString());
         const bool refused = !accepted && !path.empty();

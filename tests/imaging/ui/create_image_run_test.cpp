@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "device/open_modes.h"
 #include "device/open_for_operation.h"
+#include "device/open_modes.h"
 #include "fsanalysis/ui/create_panel_fixture.h"
 #include "imaging/create_panel.h"
 #include "shell/ui/window_controls.h"
@@ -30,7 +30,9 @@ namespace {
 constexpr uint64_t kSector = 512;
 constexpr uint64_t kBlock = 64 * kSector;
 
-QWidget* createImage(const MainWindowFixture& f) { return f.window->windows().window(WindowSlot::CreateImage); }
+QWidget* createImage(const MainWindowFixture& f) {
+    return f.window->windows().window(WindowSlot::CreateImage);
+}
 
 // On the create panel: c: chosen, the option, the destination, then "Next >>".
 QWidget* openCreateImage(MainWindowFixture& f, bool complete, const std::string& file) {
@@ -58,7 +60,8 @@ QString expectedLog(const std::string& file, int64_t sectors, bool bootSectorCop
                       QString("count = %1").arg(blocks + 1),
                       QString::number(rest)};
     if (rest != 0) {
-        lines << QString("rest bytes: %1").arg(rest * 512) << QString("rest bytes read:%1").arg(rest * 512);
+        lines << QString("rest bytes: %1").arg(rest * 512)
+              << QString("rest bytes read:%1").arg(rest * 512);
     }
     if (bootSectorCopy) lines << "FS_NTFS: adding backup boot sector to image file.";
     lines << "Flushing cache request sent ... "
@@ -68,7 +71,9 @@ QString expectedLog(const std::string& file, int64_t sectors, bool bootSectorCop
     return lines.join('\n');
 }
 
-QString logOf(QWidget* window) { return control<QPlainTextEdit>(window, "txtLog")->toPlainText(); }
+QString logOf(QWidget* window) {
+    return control<QPlainTextEdit>(window, "txtLog")->toPlainText();
+}
 
 // Runs `step` after `pumps` more message pumps.
 void afterPumps(QObject* context, int pumps, const std::function<void()>& step) {
@@ -94,16 +99,18 @@ void inBlockPump(QWidget* window, int k, const std::function<void()>& step) {
 }
 
 // The file holds the volume's first `sectors` sectors, then the volume's sector 0 when asked.
-void verifyImage(const std::filesystem::path& file, const std::filesystem::path& volume, uint64_t sectors,
-                 bool bootSectorCopy) {
+void verifyImage(const std::filesystem::path& file, const std::filesystem::path& volume,
+                 uint64_t sectors, bool bootSectorCopy) {
     QCOMPARE(std::filesystem::file_size(file), (sectors + (bootSectorCopy ? 1 : 0)) * kSector);
     QVERIFY(readAt(file, 0, sectors * kSector) == readAt(volume, 0, sectors * kSector));
-    if (bootSectorCopy) QVERIFY(readAt(file, sectors * kSector, kSector) == readAt(volume, 0, kSector));
+    if (bootSectorCopy)
+        QVERIFY(readAt(file, sectors * kSector, kSector) == readAt(volume, 0, kSector));
 }
 
 // True when the panel was cleared (clearcreate).
 bool panelCleared(const MainWindowFixture& f) {
-    return panelControl<QLabel>(f, "Label11")->text().isEmpty() && panelControl<QLabel>(f, "FSlbl")->text().isEmpty() &&
+    return panelControl<QLabel>(f, "Label11")->text().isEmpty() &&
+           panelControl<QLabel>(f, "FSlbl")->text().isEmpty() &&
            panelControl<QPlainTextEdit>(f, "Text9")->toPlainText().isEmpty() &&
            sectorama::test::mapDrawing(f).isNull();
 }
@@ -113,7 +120,7 @@ bool panelCleared(const MainWindowFixture& f) {
 class CreateImageRunTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         if (const std::string missing = sectorama::test::missingVolumeTools(); !missing.empty()) {
             QSKIP(missing.c_str());
@@ -163,8 +170,10 @@ private slots:
         const uint64_t copied = 11;
         QCOMPARE(std::filesystem::file_size(file), copied * kBlock + rest * kSector + kSector);
         QVERIFY(readAt(file, 0, copied * kBlock) == readAt(volume, 0, copied * kBlock));
-        QVERIFY(readAt(file, copied * kBlock, rest * kSector) == readAt(volume, copied * kBlock, rest * kSector));
-        QVERIFY(readAt(file, copied * kBlock + rest * kSector, kSector) == readAt(volume, 0, kSector));
+        QVERIFY(readAt(file, copied * kBlock, rest * kSector) ==
+                readAt(volume, copied * kBlock, rest * kSector));
+        QVERIFY(readAt(file, copied * kBlock + rest * kSector, kSector) ==
+                readAt(volume, 0, kSector));
         auto* bar = control<QProgressBar>(w, "ProgressBar1");
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(control<QLineEdit>(w, "txtAbort")->text().isEmpty());
@@ -191,8 +200,10 @@ private slots:
     void aSourceThatCannotBeOpenedClosesTheWindow() {
         MainWindowFixture f([](MachineBuilder& m) {
             std::filesystem::create_directories(m.dir() / "volumes");
-            std::ofstream(m.dir() / "volumes/c.img", std::ios::binary) << std::string(1 << 20, '\0');
-            m.addImageVolume('c', "volumes/c.img", {{"label", "SYSTEM"}, {"fs", "NTFS"}, {"open", "denied"}});
+            std::ofstream(m.dir() / "volumes/c.img", std::ios::binary)
+                << std::string(1 << 20, '\0');
+            m.addImageVolume('c', "volumes/c.img",
+                             {{"label", "SYSTEM"}, {"fs", "NTFS"}, {"open", "denied"}});
         });
         const std::filesystem::path file = f.dir / "c.RAWT";
         f.click("Command16");
@@ -256,7 +267,9 @@ private slots:
         // and closed the file before the window went.
         QVERIFY(logOf(w).endsWith("last error block:0"));
         QVERIFY(std::filesystem::file_size(file) < (uint64_t(sectorsOf(f, true)) + 1) * kSector);
-        QVERIFY(sectorama::openDevice(*f.platform, file.string(), sectorama::OpenMode::modeImageCreate).ok());
+        QVERIFY(
+            sectorama::openDevice(*f.platform, file.string(), sectorama::OpenMode::modeImageCreate)
+                .ok());
         QVERIFY(panelCleared(f));
         deleteClosedWindows();
         QVERIFY(w.isNull());

@@ -7,9 +7,9 @@
 #include <QProgressBar>
 
 #include "imaging/ui/restore_machine.h"
-#include "support/run_tool.h"
 #include "shell/ui/operation_window.h"
 #include "shell/ui/window_controls.h"
+#include "support/run_tool.h"
 
 using sectorama::MsgIcon;
 using sectorama::test::BootKind;
@@ -31,12 +31,15 @@ OperationWindow* openRestore(RestoreFixture& f, char destination, const std::str
     f.chooseDestination(destination);
     f.chooseImage(image);
     f.click("Command24");
-    auto* window = qobject_cast<OperationWindow*>(f.window->windows().window(WindowSlot::RestoreImage));
+    auto* window =
+        qobject_cast<OperationWindow*>(f.window->windows().window(WindowSlot::RestoreImage));
     if (window == nullptr) qFatal("RestoreImage did not open");
     return window;
 }
 
-bool idle(const QWidget* window) { return operationIdle(window, "Command2"); }
+bool idle(const QWidget* window) {
+    return operationIdle(window, "Command2");
+}
 
 void makeNtfs(const std::filesystem::path& file, uint64_t bytes) {
     std::filesystem::create_directories(file.parent_path());
@@ -46,14 +49,16 @@ void makeNtfs(const std::filesystem::path& file, uint64_t bytes) {
     if (made.exitCode != 0) qFatal("mkntfs: %s", made.output.c_str());
 }
 
-std::vector<uint8_t> old(uint64_t sectors) { return filledSectors(sectors, kOldByte); }
+std::vector<uint8_t> old(uint64_t sectors) {
+    return filledSectors(sectors, kOldByte);
+}
 
 }  // namespace
 
 class RestoreImageTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void theWindowHasItsOwnNamesAndStartsIdle() {
         RestoreFixture f(true);
         OperationWindow* w = openRestore(f, 'e', f.makeImage("e.RAWC", BootKind::Ntfs, 200, 64));
@@ -79,20 +84,24 @@ private slots:
         // The sector after the file system (200 sectors) gets the boot sector, as NTFS keeps it.
         QCOMPARE(f.volume('e', 130, 70), old(70));
         QCOMPARE(f.volume('e', 200, 1), f.image(image, 0, 1));
-        QCOMPARE(f.volume('e', 201, sectorama::test::kVolumeSectors - 201), old(sectorama::test::kVolumeSectors - 201));
-        const std::string log = "Opened_Disk_Handle for Drive e: = Success ...\r\n"
-                                "Drive was succesfully locked for exclusive access = True\r\n"
-                                "Opening image file: " + image + " ...\r\n"
-                                "file opened success.\r\n"
-                                "sectors to read:130\r\n"
-                                "blocks to read:2\r\n"
-                                "count = 3\r\n"
-                                "2\r\n"
-                                "rest bytes: 1024\r\n"
-                                "rest bytes read:1024\r\n"
-                                "Flushing cache request sent ... \r\n"
-                                "Closing file request sent ... \r\n"
-                                "ready ... \r\n";
+        QCOMPARE(f.volume('e', 201, sectorama::test::kVolumeSectors - 201),
+                 old(sectorama::test::kVolumeSectors - 201));
+        const std::string log =
+            "Opened_Disk_Handle for Drive e: = Success ...\r\n"
+            "Drive was succesfully locked for exclusive access = True\r\n"
+            "Opening image file: " +
+            image +
+            " ...\r\n"
+            "file opened success.\r\n"
+            "sectors to read:130\r\n"
+            "blocks to read:2\r\n"
+            "count = 3\r\n"
+            "2\r\n"
+            "rest bytes: 1024\r\n"
+            "rest bytes read:1024\r\n"
+            "Flushing cache request sent ... \r\n"
+            "Closing file request sent ... \r\n"
+            "ready ... \r\n";
         QCOMPARE(w->logText(), log);
         QString shown = QString::fromStdString(log).replace("\r\n", "\n");
         shown.chop(1);
@@ -113,14 +122,16 @@ private slots:
         OperationWindow* w = openRestore(f, 'd', image);
         clickControl(w, "Command2");
         QCOMPARE(f.volume('d', 0, 201), f.image(image, 0, 201));
-        QVERIFY(w->logText().ends_with("ready ... \r\n"
-                                       "Destination volume file system is larger than restored file system!\r\n"
-                                       "Resize is required ... \r\n"
-                                       "File system resize ford: requested ...\r\n"
-                                       "Opened_Disk_Handle for Drive d: = Success ...\r\n"
-                                       "FS needs to be resized to:1000 sectors\r\n"));
+        QVERIFY(w->logText().ends_with(
+            "ready ... \r\n"
+            "Destination volume file system is larger than restored file system!\r\n"
+            "Resize is required ... \r\n"
+            "File system resize ford: requested ...\r\n"
+            "Opened_Disk_Handle for Drive d: = Success ...\r\n"
+            "FS needs to be resized to:1000 sectors\r\n"));
         QCOMPARE(f.messages.shown.size(), std::size_t{1});
-        QVERIFY(f.messages.shown[0].text.starts_with("The file system on d: could not be enlarged to 1000 sectors:"));
+        QVERIFY(f.messages.shown[0].text.starts_with(
+            "The file system on d: could not be enlarged to 1000 sectors:"));
         QCOMPARE(f.messages.shown[0].icon, MsgIcon::Error);
         QVERIFY(f.events().empty());
         QCOMPARE(f.programEnds, 0);
@@ -132,7 +143,8 @@ private slots:
     // restart is needed, and the program stays.
     void anNtfsImageOntoALargerNtfsVolumeIsEnlargedWithoutARestart() {
         for (const char* tool : {"mkntfs", "ntfsresize", "ntfsfix"}) {
-            if (!sectorama::test::haveTool(tool)) QSKIP("mkntfs, ntfsresize or ntfsfix is not installed");
+            if (!sectorama::test::haveTool(tool))
+                QSKIP("mkntfs, ntfsresize or ntfsfix is not installed");
         }
         std::filesystem::path volume;
         RestoreFixture f(true, {}, [&volume](sectorama::test::MachineBuilder& m) {
@@ -144,8 +156,9 @@ private slots:
         makeNtfs(image, 3 << 20);
         OperationWindow* w = openRestore(f, 'i', image.string());
         clickControl(w, "Command2");
-        QVERIFY(w->logText().ends_with("FS needs to be resized to:8191 sectors\r\n"
-                                       "File system enlarged to 8191 sectors; no restart is needed.\r\n"));
+        QVERIFY(w->logText().ends_with(
+            "FS needs to be resized to:8191 sectors\r\n"
+            "File system enlarged to 8191 sectors; no restart is needed.\r\n"));
         QVERIFY(f.messages.shown.empty());
         QVERIFY(f.events().empty());
         QCOMPARE(f.programEnds, 0);
@@ -165,8 +178,8 @@ private slots:
         QCOMPARE(f.volume('e', 74, 200 - 74), old(200 - 74));
         QCOMPARE(f.volume('e', 200, 1), f.image(image, 0, 1));
         QCOMPARE(f.volume('e', 201, 330 - 201), old(330 - 201));
-        QVERIFY(w->logText().find("blocks to read:5\r\ncount = 6\r\n10\r\nrest bytes: 5120\r\nrest bytes read:5120\r\n") !=
-                std::string::npos);
+        QVERIFY(w->logText().find("blocks to read:5\r\ncount = 6\r\n10\r\nrest bytes: 5120\r\nrest "
+                                  "bytes read:5120\r\n") != std::string::npos);
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
         QVERIFY(idle(w));
@@ -197,7 +210,8 @@ private slots:
         f.messages.shown.clear();
         clickControl(w, "Command2");
         QCOMPARE(f.messages.texts(),
-                 std::vector<std::string>{"Error opening the drive.\r\nClose some applications and try again."});
+                 std::vector<std::string>{
+                     "Error opening the drive.\r\nClose some applications and try again."});
         deleteClosedWindows();
         QVERIFY(w.isNull());
         QVERIFY(f.window->windows().window(WindowSlot::RestoreImage) == nullptr);

@@ -2,7 +2,6 @@
 // demand, for the tests of the restore panel and RestoreImage.
 #pragma once
 
-
 #include "shell/ui/drive_list_box.h"
 #include "shell/ui/main_window_fixture.h"
 #include "support/boot_sectors.h"
@@ -48,7 +47,8 @@ inline void restoreMachine(MachineBuilder& machine, bool safeMode) {
     for (const Destination& d : kDestinations) {
         const auto image = volumeImage(machine.dir(), d.letter);
         std::ofstream(image, std::ios::binary)
-            .write(std::vector<char>(kVolumeSectors * 512, static_cast<char>(kOldByte)).data(), kVolumeSectors * 512);
+            .write(std::vector<char>(kVolumeSectors * 512, static_cast<char>(kOldByte)).data(),
+                   kVolumeSectors * 512);
         writeAt(image, 0, bootSector(d.kind, d.statedSectors));
         auto keys = d.keys;
         keys["fs"] = fsNameOf(d.kind);
@@ -58,7 +58,7 @@ inline void restoreMachine(MachineBuilder& machine, bool safeMode) {
 }
 
 class RestoreFixture : public MainWindowFixture {
-public:
+  public:
     // wrap: a double around the machine's platform; more: volumes of the test's own after the
     // destinations above.
     explicit RestoreFixture(bool safeMode = false, const PlatformWrap& wrap = {},
@@ -83,7 +83,8 @@ public:
     // An image file of `sectors` patterned sectors whose sector 0 states the kind and size. An
     // NTFS image gets an allocation that uses what it holds of its file system, so that it is
     // taken for whole, and, when it is complete, the copy of its boot sector after it.
-    std::string makeImage(const std::string& name, BootKind kind, uint64_t statedSectors, uint64_t sectors) const {
+    std::string makeImage(const std::string& name, BootKind kind, uint64_t statedSectors,
+                          uint64_t sectors) const {
         const auto file = dir / name;
         writePatternImage(file, sectors, sectors);
         writeAt(file, 0, bootSector(kind, statedSectors));

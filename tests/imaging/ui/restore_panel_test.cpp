@@ -15,15 +15,23 @@ Q_DECLARE_METATYPE(MsgAnswer)
 class RestorePanelTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void aDestinationShowsItsKindAndSize_data() {
         QTest::addColumn<QString>("drives");  // chosen in this order
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("size");
-        QTest::newRow("NTFS") << "d" << "NTFS" << "1000";
-        QTest::newRow("FAT32") << "f" << "FAT32" << "300";
-        QTest::newRow("FAT16 shown as FAT") << "g" << "FAT" << "300";
-        QTest::newRow("no file system keeps the fields") << "dc" << "NTFS" << "1000";
+        QTest::newRow("NTFS") << "d"
+                              << "NTFS"
+                              << "1000";
+        QTest::newRow("FAT32") << "f"
+                               << "FAT32"
+                               << "300";
+        QTest::newRow("FAT16 shown as FAT") << "g"
+                                            << "FAT"
+                                            << "300";
+        QTest::newRow("no file system keeps the fields") << "dc"
+                                                         << "NTFS"
+                                                         << "1000";
     }
     void aDestinationShowsItsKindAndSize() {
         QFETCH(QString, drives);
@@ -44,8 +52,9 @@ private slots:
         f.chooseImage(image);
         QCOMPARE(f.dialogs.requests.size(), 1u);
         QCOMPARE(f.dialogs.requests[0].title, std::string("Browse for Image File"));
-        QCOMPARE(f.dialogs.requests[0].filter,
-                 std::string("RAW Image Complete (*.RAWC)|*.RAWC|RAW Image Truncated (*.RAWT)|*.RAWT"));
+        QCOMPARE(
+            f.dialogs.requests[0].filter,
+            std::string("RAW Image Complete (*.RAWC)|*.RAWC|RAW Image Truncated (*.RAWT)|*.RAWT"));
         QCOMPARE(f.dialogs.requests[0].filterIndex, 1);
         QCOMPARE(f.shownText("Label29"), QString::fromStdString(image));
         QCOMPARE(f.shownText("fslblrest"), QString("FAT32"));
@@ -63,9 +72,11 @@ private slots:
         QTest::addColumn<int>("statedSectors");
         QTest::addColumn<QString>("message");
         QTest::newRow("NTFS onto a larger NTFS") << 'd' << BootKind::Ntfs << 200 << "";
-        QTest::newRow("NTFS onto a smaller NTFS") << 'e' << BootKind::Ntfs << 201 << "Destination not equal or larger!";
+        QTest::newRow("NTFS onto a smaller NTFS")
+            << 'e' << BootKind::Ntfs << 201 << "Destination not equal or larger!";
         QTest::newRow("FAT32 onto an equal FAT32") << 'f' << BootKind::Fat32 << 300 << "";
-        QTest::newRow("FAT32 onto a larger FAT32") << 'f' << BootKind::Fat32 << 299 << "Destination not equal!";
+        QTest::newRow("FAT32 onto a larger FAT32")
+            << 'f' << BootKind::Fat32 << 299 << "Destination not equal!";
         QTest::newRow("FAT onto an equal FAT") << 'g' << BootKind::Fat16 << 300 << "";
         QTest::newRow("FAT32 onto FAT") << 'g' << BootKind::Fat32 << 300 << "No FS match!";
     }
@@ -96,7 +107,8 @@ private slots:
         RestoreFixture f;
         QStringList seen;
         f.messages.onShow = [&](const sectorama::test::ShownMessage&) {
-            for (const char* field : {"lblbewaar", "txtbewaar", "Label29", "fslblrest", "FSSizeImg"}) {
+            for (const char* field :
+                 {"lblbewaar", "txtbewaar", "Label29", "fslblrest", "FSSizeImg"}) {
                 seen << f.shownText(field);
             }
         };

@@ -15,13 +15,13 @@ namespace {
 // Records the windows that close, in order, whatever closes them, and whether the main window
 // was still open then.
 class CloseLog final : public QObject {
-public:
+  public:
     explicit CloseLog(const QWidget& main) : main_(main) {}
     std::vector<std::string> closed;
     bool mainOpenThroughout = true;
     void watch(QWidget* window) { window->installEventFilter(this); }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close) {
             closed.push_back(watched->objectName().toStdString());
@@ -30,7 +30,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     const QWidget& main_;
 };
 
@@ -39,7 +39,7 @@ private:
 class ClosingTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void theHelpButtonOpensTheAboutWindowCentredOnTheMainWindow() {
         MainWindowFixture f;
         f.click("imgTitleHelp");
@@ -50,7 +50,8 @@ private slots:
         QCOMPARE(about->size(), QSize(433, 201));
         QCOMPARE(about->windowType(), Qt::Tool);
         // Centred up to the system border that the About window wears and the main window not.
-        QVERIFY((about->frameGeometry().center() - f.window->frameGeometry().center()).manhattanLength() <= 4);
+        QVERIFY((about->frameGeometry().center() - f.window->frameGeometry().center())
+                    .manhattanLength() <= 4);
         const QString build = QString("Program Build %1.%2.%3")
                                   .arg(SECTORAMA_VERSION_MAJOR)
                                   .arg(SECTORAMA_VERSION_MINOR)
@@ -81,12 +82,15 @@ private slots:
         f.window->showAbout();
         QPointer<QWidget> about = f.window->windows().window(WindowSlot::About);
         // Loaded in another order than they close.
-        for (WindowSlot slot : {WindowSlot::RestoreImage, WindowSlot::FrmTest, WindowSlot::CreateImage}) {
+        for (WindowSlot slot :
+             {WindowSlot::RestoreImage, WindowSlot::FrmTest, WindowSlot::CreateImage}) {
             const QString name = sectorama::ui::slotName(slot);
-            f.window->windows().setFactory(slot, [&, name] { return new RecordingToolWindow(f.window.get(), name, handled); });
+            f.window->windows().setFactory(
+                slot, [&, name] { return new RecordingToolWindow(f.window.get(), name, handled); });
             f.window->showWindow(slot);
         }
-        for (WindowSlot slot : {WindowSlot::About, WindowSlot::CreateImage, WindowSlot::FrmTest, WindowSlot::RestoreImage}) {
+        for (WindowSlot slot : {WindowSlot::About, WindowSlot::CreateImage, WindowSlot::FrmTest,
+                                WindowSlot::RestoreImage}) {
             log.watch(f.window->windows().window(slot));
         }
         if (how.isEmpty()) {
@@ -94,7 +98,8 @@ private slots:
         } else {
             f.click(qPrintable(how));
         }
-        QCOMPARE(log.closed, (std::vector<std::string>{"About", "CreateImage", "FrmTest", "RestoreImage"}));
+        QCOMPARE(log.closed,
+                 (std::vector<std::string>{"About", "CreateImage", "FrmTest", "RestoreImage"}));
         QVERIFY(log.mainOpenThroughout);
         QCOMPARE(handled, (std::vector<std::string>{"CreateImage", "FrmTest", "RestoreImage"}));
         QVERIFY(!f.window->isVisible());
@@ -107,8 +112,9 @@ private slots:
     void aWindowClosedEarlierIsNotClosedAgain() {
         MainWindowFixture f;
         std::vector<std::string> handled;
-        f.window->windows().setFactory(WindowSlot::frmBoot,
-                                       [&] { return new RecordingToolWindow(f.window.get(), "frmBoot", handled); });
+        f.window->windows().setFactory(WindowSlot::frmBoot, [&] {
+            return new RecordingToolWindow(f.window.get(), "frmBoot", handled);
+        });
         f.click("Command4");
         QVERIFY(f.window->windows().window(WindowSlot::frmBoot)->isVisible());
         f.window->windows().window(WindowSlot::frmBoot)->close();

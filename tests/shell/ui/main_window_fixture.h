@@ -43,12 +43,13 @@ inline void clickWhenEnabled(QAbstractButton* button, QWidget* when = nullptr) {
 }
 
 class MainWindowFixture {
-public:
+  public:
     // wrap: puts a double around the machine's platform (the window gets what it returns).
     using PlatformWrap = std::function<std::unique_ptr<Platform>(std::unique_ptr<Platform>)>;
 
-    explicit MainWindowFixture(const std::function<void(MachineBuilder&)>& configure = twoDiskMachine,
-                               bool startUp = true, const PlatformWrap& wrap = {}) {
+    explicit MainWindowFixture(
+        const std::function<void(MachineBuilder&)>& configure = twoDiskMachine, bool startUp = true,
+        const PlatformWrap& wrap = {}) {
         MachineBuilder machine(dir.path());
         configure(machine);
         machine.write();

@@ -46,7 +46,8 @@ bool showsOnly(const MainWindowFixture& f, Panel panel) {
     for (const PanelFacts& other : kPanels) {
         if (f.find(other.frame)->isVisible() != (other.panel == panel)) return false;
     }
-    return f.window->visiblePanel() == panel && f.window->windowTitle() == QString::fromUtf8(facts(panel).title);
+    return f.window->visiblePanel() == panel &&
+           f.window->windowTitle() == QString::fromUtf8(facts(panel).title);
 }
 
 QStringList listTexts(const QListWidget* list) {
@@ -56,7 +57,8 @@ QStringList listTexts(const QListWidget* list) {
 }
 
 QListWidgetItem* taskItem(const MainWindowFixture& f, const QString& text) {
-    const QList<QListWidgetItem*> found = f.find<QListWidget>("dispatchlst")->findItems(text, Qt::MatchExactly);
+    const QList<QListWidgetItem*> found =
+        f.find<QListWidget>("dispatchlst")->findItems(text, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -74,14 +76,15 @@ const QStringList kBothDisks{"0", "1"};
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void startsOnTheHomePanelWithTheMountListsFilled() {
         MainWindowFixture f;
         QVERIFY(f.window->isVisible());
         QVERIFY(showsOnly(f, Panel::Home));
         QCOMPARE(f.find<QLabel>("lblTitle")->text(), QString::fromUtf8(kMainTitle));
         QVERIFY(f.find("Check1")->isEnabled());
-        QCOMPARE(f.find("dispatchlst")->toolTip(), QString("Click on selected item to start a specific task."));
+        QCOMPARE(f.find("dispatchlst")->toolTip(),
+                 QString("Click on selected item to start a specific task."));
         QStringList letters;
         for (char c = 'c'; c <= 'z'; ++c) letters << QString("%1:").arg(c);
         QCOMPARE(f.entries("Combo1"), letters);
@@ -91,8 +94,8 @@ private slots:
         QCOMPARE(f.find<QComboBox>("Combo2")->currentText(), QString("x:"));
         QCOMPARE(f.find<QComboBox>("Combo3")->currentText(), QString("0"));
         QCOMPARE(listTexts(f.find<QListWidget>("dispatchlst")),
-                 QStringList({"Create Image File", "Restore Image File", "Copy Disk to Disk", "Mount Image File",
-                              "Disk Diagnostics", "Online Help File"}));
+                 QStringList({"Create Image File", "Restore Image File", "Copy Disk to Disk",
+                              "Mount Image File", "Disk Diagnostics", "Online Help File"}));
         QVERIFY(f.messages.shown.empty());
     }
 
@@ -133,10 +136,12 @@ private slots:
         };
         MainWindowFixture f;
         for (const auto& row : ring) {
-            for (const auto& [button, expected] : {std::pair{"CmdFwd", row[1]}, std::pair{"CmcBack", row[2]}}) {
+            for (const auto& [button, expected] :
+                 {std::pair{"CmdFwd", row[1]}, std::pair{"CmcBack", row[2]}}) {
                 f.click(facts(row[0]).showButton);
                 f.click(button);
-                QVERIFY2(showsOnly(f, expected), qPrintable(QString("%1 from %2").arg(button, facts(row[0]).frame)));
+                QVERIFY2(showsOnly(f, expected),
+                         qPrintable(QString("%1 from %2").arg(button, facts(row[0]).frame)));
             }
         }
         f.click("cmdsmart");
@@ -172,7 +177,8 @@ private slots:
         QVERIFY(f.find<QLabel>("Label11")->text().isEmpty());
 
         f.click("Command17");
-        for (const char* name : {"lblbewaar", "Label29", "fslblrest", "FSSizeImg"}) f.find<QLabel>(name)->setText("x");
+        for (const char* name : {"lblbewaar", "Label29", "fslblrest", "FSSizeImg"})
+            f.find<QLabel>(name)->setText("x");
         f.find<QLineEdit>("txtbewaar")->setText("123");
         f.window->state().DestSize = "123";
         f.find("Command24")->setEnabled(true);
@@ -197,10 +203,12 @@ private slots:
         f.click("cmdsmart");
         f.find<QRadioButton>("Option4")->setChecked(true);
         f.find<QCheckBox>("Check1")->setChecked(true);
-        for (const char* name : {"Text10", "Text11", "Text12", "Text13", "Text14", "Text15", "txtsmarttot"}) {
+        for (const char* name :
+             {"Text10", "Text11", "Text12", "Text13", "Text14", "Text15", "txtsmarttot"}) {
             f.find<QLineEdit>(name)->setText("x");
         }
-        for (const char* name : {"lblRAW", "Lblsmartsize", "lblmessage"}) f.find<QLabel>(name)->setText("x");
+        for (const char* name : {"lblRAW", "Lblsmartsize", "lblmessage"})
+            f.find<QLabel>(name)->setText("x");
         f.find("lblwarn")->show();
         new QTreeWidgetItem(f.find<QTreeWidget>("listsmart"), QStringList{"", "194"});
         f.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
@@ -208,11 +216,14 @@ private slots:
         f.click("cmdsmart");
         QVERIFY(f.find<QRadioButton>("Option3")->isChecked());
         QVERIFY(!f.find<QCheckBox>("Check1")->isChecked());
-        for (const char* name : {"Text10", "Text11", "Text12", "Text13", "Text14", "Text15", "txtsmarttot"}) {
+        for (const char* name :
+             {"Text10", "Text11", "Text12", "Text13", "Text14", "Text15", "txtsmarttot"}) {
             QVERIFY2(f.find<QLineEdit>(name)->text().isEmpty(), name);
         }
-        for (const char* name : {"lblRAW", "Lblsmartsize", "lblmessage"}) QVERIFY2(f.find<QLabel>(name)->text().isEmpty(), name);
-        for (const char* mark : {"lblok", "lblwarn", "lblbad"}) QVERIFY2(f.find(mark)->isHidden(), mark);
+        for (const char* name : {"lblRAW", "Lblsmartsize", "lblmessage"})
+            QVERIFY2(f.find<QLabel>(name)->text().isEmpty(), name);
+        for (const char* mark : {"lblok", "lblwarn", "lblbad"})
+            QVERIFY2(f.find(mark)->isHidden(), mark);
         QCOMPARE(f.find<QTreeWidget>("listsmart")->topLevelItemCount(), 0);
         QCOMPARE(f.find<QTabWidget>("SSTab1")->currentIndex(), 0);
         QCOMPARE(f.entries("phsmart"), kBothDisks);
@@ -242,9 +253,10 @@ private slots:
             QStringList copyLists;
             QStringList diagList;
         } cases[] = {
-            {"cmdsmart", {}, kBothDisks},  {"Command18", kBothDisks, {}}, {"Command16", {}, {}},
-            {"cmdsmart", {}, kBothDisks},  {"Command17", {}, {}},         {"Command18", kBothDisks, {}},
-            {"Command21", {}, {}},         {"CmdHome", {}, {}},
+            {"cmdsmart", {}, kBothDisks}, {"Command18", kBothDisks, {}},
+            {"Command16", {}, {}},        {"cmdsmart", {}, kBothDisks},
+            {"Command17", {}, {}},        {"Command18", kBothDisks, {}},
+            {"Command21", {}, {}},        {"CmdHome", {}, {}},
         };
         for (const auto& c : cases) {
             f.click(c.button);
@@ -262,11 +274,21 @@ private slots:
         QTest::addColumn<QString>("showButton");
         QTest::addColumn<QString>("backButton");
         QTest::addColumn<QString>("field");  // a label of the panel that the reset empties
-        QTest::newRow("create") << "Command16" << "Command8" << "Label11";
-        QTest::newRow("restore") << "Command17" << "Command23" << "Label29";
-        QTest::newRow("disk copy") << "Command18" << "Command28" << "Label47";
-        QTest::newRow("mount") << "Command21" << "Command12" << "Label23";
-        QTest::newRow("diagnostics") << "cmdsmart" << "Command32" << "lblmessage";
+        QTest::newRow("create") << "Command16"
+                                << "Command8"
+                                << "Label11";
+        QTest::newRow("restore") << "Command17"
+                                 << "Command23"
+                                 << "Label29";
+        QTest::newRow("disk copy") << "Command18"
+                                   << "Command28"
+                                   << "Label47";
+        QTest::newRow("mount") << "Command21"
+                               << "Command12"
+                               << "Label23";
+        QTest::newRow("diagnostics") << "cmdsmart"
+                                     << "Command32"
+                                     << "lblmessage";
     }
     void eachBackButtonGoesHomeAndResetsItsPanel() {
         QFETCH(QString, showButton);
@@ -287,8 +309,8 @@ private slots:
     void theFixedTaskItemsStartTheirTasks() {
         MainWindowFixture f;
         const std::pair<const char*, Panel> cases[] = {
-            {"Create Image File", Panel::Create},  {"Restore Image File", Panel::Restore},
-            {"Copy Disk to Disk", Panel::DiskCopy}, {"Mount Image File", Panel::Mount},
+            {"Create Image File", Panel::Create},     {"Restore Image File", Panel::Restore},
+            {"Copy Disk to Disk", Panel::DiskCopy},   {"Mount Image File", Panel::Mount},
             {"Disk Diagnostics", Panel::Diagnostics},
         };
         for (const auto& [text, panel] : cases) {
@@ -308,9 +330,9 @@ private slots:
         f.click("Command19");
         f.click("Command21");
         f.click("Command19");
-        QCOMPARE(f.events(), "open " + sectorama::shellQuote(help + "frameset.htm") + "\n" + "open " +
-                                 sectorama::shellQuote(help + "hlp_img.htm") + "\n" + "open " +
-                                 sectorama::shellQuote(help + "hlp_mount.htm") + "\n");
+        QCOMPARE(f.events(), "open " + sectorama::shellQuote(help + "frameset.htm") + "\n" +
+                                 "open " + sectorama::shellQuote(help + "hlp_img.htm") + "\n" +
+                                 "open " + sectorama::shellQuote(help + "hlp_mount.htm") + "\n");
     }
 
     void aDiskThatCannotBeOpenedEndsTheProgramAfterItsMessage_data() {
@@ -326,15 +348,18 @@ private slots:
         });
         bool aboutClosed = false;
         f.window->showAbout();
-        connect(f.window->windows().window(sectorama::ui::WindowSlot::About), &QObject::destroyed, this,
-                [&] { aboutClosed = true; });
+        connect(f.window->windows().window(sectorama::ui::WindowSlot::About), &QObject::destroyed,
+                this, [&] { aboutClosed = true; });
         f.click(qPrintable(button));
-        QCOMPARE(f.messages.texts(), std::vector<std::string>{"Error getting physical drive information:\r\nPermission denied"});
+        QCOMPARE(f.messages.texts(),
+                 std::vector<std::string>{
+                     "Error getting physical drive information:\r\nPermission denied"});
         QCOMPARE(f.messages.shown[0].icon, sectorama::MsgIcon::Error);
         QCOMPARE(f.programEnds, 1);
         QVERIFY(f.window->programEnded());
         // Ended at once: the show stopped and no closing order ran.
-        QVERIFY(!f.find(facts(button == "cmdsmart" ? Panel::Diagnostics : Panel::DiskCopy).frame)->isVisibleTo(f.window.get()));
+        QVERIFY(!f.find(facts(button == "cmdsmart" ? Panel::Diagnostics : Panel::DiskCopy).frame)
+                     ->isVisibleTo(f.window.get()));
         QVERIFY(!f.window->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!aboutClosed);

@@ -22,7 +22,8 @@ struct ButtonStates {
 };
 
 ButtonStates buttons(const ScriptedOperationWindow& w) {
-    return {w.findChild<QPushButton*>("Command2")->isEnabled(), w.findChild<QPushButton*>("Command4")->isEnabled(),
+    return {w.findChild<QPushButton*>("Command2")->isEnabled(),
+            w.findChild<QPushButton*>("Command4")->isEnabled(),
             w.findChild<QPushButton*>("Command3")->isEnabled()};
 }
 
@@ -34,7 +35,7 @@ constexpr ButtonStates kRunning{false, true, false};
 class OperationWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void startsIdleWithTheCommonControls() {
         QWidget owner;
         auto* w = new ScriptedOperationWindow(&owner);
@@ -89,7 +90,8 @@ private slots:
             for (int k = 1; k <= 100; ++k) {
                 ++blocks;
                 if (self.abortRequested()) break;
-                if (k == 3) QTest::mouseClick(self.findChild<QPushButton*>("Command4"), Qt::LeftButton);
+                if (k == 3)
+                    QTest::mouseClick(self.findChild<QPushButton*>("Command4"), Qt::LeftButton);
                 self.pump();
             }
             seenAtEnd = self.abortRequested();
@@ -121,7 +123,8 @@ private slots:
         w->log("two\r\nlines");
         w->log("");
         QCOMPARE(w->logText(), std::string("Open Drive ... \r\ntwo\r\nlines\r\n\r\n"));
-        QCOMPARE(w->findChild<QPlainTextEdit*>("txtLog")->toPlainText(), QString("Open Drive ... \ntwo\nlines\n"));
+        QCOMPARE(w->findChild<QPlainTextEdit*>("txtLog")->toPlainText(),
+                 QString("Open Drive ... \ntwo\nlines\n"));
     }
 
     void progressKeepsEveryValueButRepaintsRarely() {
@@ -211,7 +214,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("closed afterwards") << true << false << "bad allocation";
         QTest::newRow("closed while it ran") << true << true << "bad allocation";
-        QTest::newRow("not a std::exception") << false << false << QString(sectorama::ui::kUnexpectedFailure);
+        QTest::newRow("not a std::exception")
+            << false << false << QString(sectorama::ui::kUnexpectedFailure);
     }
     void anExceptionEndsTheRunAndTheWindowStillCloses() {
         QFETCH(bool, standard);
@@ -302,10 +306,12 @@ private slots:
         QWidget owner;
         auto* w = new ScriptedOperationWindow(&owner, QSize(width, 285));
         const QRect inside(19, 30, width - 38, 285 - 60);
-        for (const char* name : {"Label1", "ProgressBar1", "txtLog", "Command2", "Command4", "Command3"}) {
+        for (const char* name :
+             {"Label1", "ProgressBar1", "txtLog", "Command2", "Command4", "Command3"}) {
             QVERIFY2(inside.contains(w->findChild<QWidget*>(name)->geometry()), name);
         }
-        QCOMPARE(w->findChild<QWidget*>("imgTitleClose")->geometry().topLeft(), QPoint(width - 22, 8));
+        QCOMPARE(w->findChild<QWidget*>("imgTitleClose")->geometry().topLeft(),
+                 QPoint(width - 22, 8));
     }
 };
 

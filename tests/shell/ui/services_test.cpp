@@ -32,17 +32,20 @@ void whenModalOpens(std::function<void(QWidget*)> answer) {
 class ServicesTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void messagesShowTheBoxAsAsked_data() {
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("title");
         QTest::addColumn<bool>("okCancel");
         QTest::addColumn<int>("boxIcon");
         QTest::addColumn<QString>("shownTitle");
-        QTest::newRow("error, no title") << 16 << "" << false << int(QMessageBox::Critical) << "Sectorama";
-        QTest::newRow("warning, OK/Cancel") << 48 << "Warning!" << true << int(QMessageBox::Warning) << "Warning!";
-        QTest::newRow("information") << 64 << "Select a different location" << false << int(QMessageBox::Information)
-                                     << "Select a different location";
+        QTest::newRow("error, no title")
+            << 16 << "" << false << int(QMessageBox::Critical) << "Sectorama";
+        QTest::newRow("warning, OK/Cancel")
+            << 48 << "Warning!" << true << int(QMessageBox::Warning) << "Warning!";
+        QTest::newRow("information")
+            << 64 << "Select a different location" << false << int(QMessageBox::Information)
+            << "Select a different location";
         QTest::newRow("no icon") << 0 << "" << false << int(QMessageBox::NoIcon) << "Sectorama";
     }
     void messagesShowTheBoxAsAsked() {
@@ -58,21 +61,26 @@ private slots:
             QVERIFY(box != nullptr);
             QCOMPARE(int(box->icon()), boxIcon);
             QCOMPARE(box->windowTitle(), shownTitle);
-            QCOMPARE(box->text(), QString("Error opening the drive.\nClose some applications and try again.  "));
+            QCOMPARE(box->text(),
+                     QString("Error opening the drive.\nClose some applications and try again.  "));
             buttons = box->standardButtons();
             box->button(QMessageBox::Ok)->click();
         });
-        const MsgAnswer answer =
-            messages.show("Error opening the drive.\r\nClose some applications and try again.  ", MsgIcon(icon),
-                          title.toStdString(), okCancel ? MsgButtons::OkCancel : MsgButtons::Ok);
+        const MsgAnswer answer = messages.show(
+            "Error opening the drive.\r\nClose some applications and try again.  ", MsgIcon(icon),
+            title.toStdString(), okCancel ? MsgButtons::OkCancel : MsgButtons::Ok);
         QCOMPARE(answer, MsgAnswer::Ok);
-        QCOMPARE(buttons, okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(buttons, okCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                   : QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
     void cancelAnswersCancel() {
         sectorama::ui::QtMessages messages;
-        whenModalOpens([](QWidget* modal) { qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click(); });
-        QCOMPARE(messages.show("Press OK to continue anyway.", MsgIcon::Warning, "Warning!", MsgButtons::OkCancel),
+        whenModalOpens([](QWidget* modal) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click();
+        });
+        QCOMPARE(messages.show("Press OK to continue anyway.", MsgIcon::Warning, "Warning!",
+                               MsgButtons::OkCancel),
                  MsgAnswer::Cancel);
     }
 
@@ -89,13 +97,15 @@ private slots:
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
             selected = dialog->selectedNameFilter();
-            dialog->selectFile(typed);  // a file that does not exist yet
+            dialog->selectFile(typed);                // a file that does not exist yet
             static_cast<QDialog*>(dialog)->accept();  // the Open button
         });
         const std::string path = dialogs.openFile(
-            {"Browse for Image File", "RAW Image Complete (*.RAWC)|*.RAWC|RAW Image Truncated (*.RAWT)|*.RAWT", 2});
+            {"Browse for Image File",
+             "RAW Image Complete (*.RAWC)|*.RAWC|RAW Image Truncated (*.RAWT)|*.RAWT", 2});
         QCOMPARE(title, QString("Browse for Image File"));
-        QCOMPARE(filters, QStringList({"RAW Image Complete (*.RAWC)", "RAW Image Truncated (*.RAWT)"}));
+        QCOMPARE(filters,
+                 QStringList({"RAW Image Complete (*.RAWC)", "RAW Image Truncated (*.RAWT)"}));
         QCOMPARE(selected, QString("RAW Image Truncated (*.RAWT)"));
         QCOMPARE(QString::fromStdString(path), typed);
     }
@@ -103,7 +113,8 @@ private slots:
     void aCancelledDialogGivesEmptyText() {
         sectorama::ui::QtFileDialogs dialogs;
         whenModalOpens([](QWidget* modal) { qobject_cast<QFileDialog*>(modal)->reject(); });
-        QCOMPARE(dialogs.openFile({"Browse", "RAW Image MBR Backup File (*.MBF)|*.MBF", 1}), std::string());
+        QCOMPARE(dialogs.openFile({"Browse", "RAW Image MBR Backup File (*.MBF)|*.MBF", 1}),
+                 std::string());
     }
 };
 

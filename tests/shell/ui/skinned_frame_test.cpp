@@ -21,7 +21,7 @@ QRect geometryOf(const QWidget& window, const char* name) {
 class SkinnedFrameTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void theMainWindowWearsTheMainFrame() {
         MainWindowFixture f;
         QWidget& w = *f.window;
@@ -38,7 +38,8 @@ private slots:
         QCOMPARE(w.windowType(), Qt::Window);  // in the taskbar
         const QRegion outline = w.mask();
         QCOMPARE(outline.boundingRect(), QRect(0, 0, 527, 453));
-        for (const QPoint corner : {QPoint(0, 0), QPoint(526, 0), QPoint(0, 452), QPoint(526, 452)}) {
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(526, 0), QPoint(0, 452), QPoint(526, 452)}) {
             QVERIFY(!outline.contains(corner));
         }
         QVERIFY(outline.contains(QPoint(12, 0)));
@@ -51,7 +52,8 @@ private slots:
     void aToolWindowWearsTheToolFrameCentredOnItsOwner() {
         MainWindowFixture f;
         std::vector<std::string> closed;
-        QPointer<RecordingToolWindow> tool = new RecordingToolWindow(f.window.get(), "FrmTest", closed);
+        QPointer<RecordingToolWindow> tool =
+            new RecordingToolWindow(f.window.get(), "FrmTest", closed);
         tool->show();
         QCOMPARE(tool->size(), QSize(467, 285));
         QCOMPARE(geometryOf(*tool, "imgTitleClose"), QRect(445, 8, 13, 13));

@@ -43,7 +43,7 @@ void expectOneErrorBox(const Fixture& f) {
 class SlotExceptionsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     // The destination choice holds the main window's volume handle while it reads.
     void aPanelHandlerThatThrowsClosesTheMainWindowsHandles() {
         Fixture f;

@@ -12,14 +12,14 @@
 namespace sectorama::test {
 
 class RecordingToolWindow final : public ui::ToolWindow {
-public:
+  public:
     RecordingToolWindow(QWidget* owner, const QString& name, std::vector<std::string>& closed)
         : ToolWindow(owner, name, name + " title", QSize(467, 285)), closed_(closed) {}
 
-protected:
+  protected:
     void closing() override { closed_.push_back(objectName().toStdString()); }
 
-private:
+  private:
     std::vector<std::string>& closed_;
 };
 
@@ -30,11 +30,12 @@ struct WindowMessages {
 
 // An operation window whose run is the test's body; its boxes go to `messages`.
 class ScriptedOperationWindow final : public WindowMessages, public ui::OperationWindow {
-public:
+  public:
     explicit ScriptedOperationWindow(QWidget* owner, QSize size = QSize(467, 285),
                                      const QString& name = "CreateImage")
-        : OperationWindow(owner, {name, "Create Image File", size, "Command2", "&Create Image File", "txtLog",
-                                  "txtAbort"},
+        : OperationWindow(owner,
+                          {name, "Create Image File", size, "Command2", "&Create Image File",
+                           "txtLog", "txtAbort"},
                           messages) {}
 
     std::function<void(ScriptedOperationWindow&)> body;
@@ -42,7 +43,7 @@ public:
     int exits = 0;
     int handleClosings = 0;
 
-protected:
+  protected:
     void runOperation() override {
         if (body) body(*this);
     }

@@ -28,7 +28,9 @@ inline bool operationIdle(const QWidget* window, const char* startName) {
 }
 
 // Closed windows delete themselves later; this makes it now.
-inline void deleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+inline void deleteClosedWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 inline std::vector<uint8_t> filledSectors(uint64_t sectors, uint8_t byte) {
     return std::vector<uint8_t>(sectors * 512, byte);
