@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "device/open_modes.h"
-#include "imaging/transfer_configs.h"
-#include "imaging/transfer_engine.h"
 #include "platform/virtual/virtual_platform.h"
+#include "transfer/transfer_configs.h"
+#include "transfer/transfer_engine.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ double timedRun(Platform& platform, const std::string& outFile, int64_t interval
     QuietMessages messages;
     const auto start = std::chrono::steady_clock::now();
     const TransferResult result =
-        runTransfer(config, static_cast<int64_t>(bytes.value_or(0) / kSectorBytes), volume.handle,
-                    image.handle, view, messages);
+        runTransfer(config, planTransfer(static_cast<int64_t>(bytes.value_or(0) / kSectorBytes)),
+                    *volume.handle, *image.handle, view, messages);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return result.clean() ? took.count() : -1;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "imaging/operation_run.h"
+#include "transfer/operation_run.h"
 
 namespace sectorama::cli {
 

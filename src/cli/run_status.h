@@ -6,7 +6,8 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "imaging/operation_run.h"
+#include "platform/platform.h"
+#include "transfer/operation_run.h"
 #include "views/messages.h"
 
 namespace sectorama::cli {

@@ -2,8 +2,8 @@
 
 #include "device/disk_list.h"
 #include "device/size_text.h"
-#include "imaging/text_count.h"
 #include "platform/common/device_path.h"
+#include "transfer/text_count.h"
 
 namespace sectorama {
 

@@ -3,8 +3,8 @@
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "diskcopy/copy_panel.h"
-#include "imaging/text_count.h"
-#include "imaging/transfer_configs.h"
+#include "transfer/text_count.h"
+#include "transfer/transfer_configs.h"
 
 namespace sectorama {
 
@@ -69,8 +69,9 @@ OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& 
         run.end = RunEnd::CloseWindow;
         return run;
     }
-    const TransferResult result = runTransfer(diskCopyConfig(), sectors, handles.sourceHandle,
-                                              handles.targetHandle, view, messages);
+    const TransferResult result =
+        runTransfer(diskCopyConfig(), planTransfer(sectors), *handles.sourceHandle,
+                    *handles.targetHandle, view, messages);
     run.transfer = result;
     endRun(view);
     diskcopied = "y";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "diskcopy/copy_panel.h"
-#include "imaging/operation_run.h"
+#include "imaging/image_handles.h"
 
 namespace sectorama {
 

@@ -2,7 +2,7 @@
 
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
-#include "imaging/transfer_configs.h"
+#include "transfer/transfer_configs.h"
 
 namespace sectorama {
 
@@ -31,8 +31,8 @@ OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& ha
         imageCreationConfig([&panel] { return panel.FSlbl == "NTFS" && panel.Option1; });
     const int64_t sectors =
         sectorsWithinVolume(sectorsToImage(panel, state), *handles.volumeHandle, view);
-    run.transfer =
-        runTransfer(config, sectors, handles.volumeHandle, handles.imageHandle, view, messages);
+    run.transfer = runTransfer(config, planTransfer(sectors), *handles.volumeHandle,
+                               *handles.imageHandle, view, messages);
     // Before the boxes, which wait for the user: an aborted run's partial image takes the place
     // too.
     if (const auto problem = replacement.putInPlace()) {

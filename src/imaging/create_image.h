@@ -4,7 +4,7 @@
 
 #include "imaging/create_panel.h"
 #include "imaging/image_replacement.h"
-#include "imaging/operation_run.h"
+#include "imaging/image_handles.h"
 
 namespace sectorama {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "imaging/image_destination.h"
-#include "imaging/text_count.h"
+#include "transfer/text_count.h"
 
 namespace sectorama {
 

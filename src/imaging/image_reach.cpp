@@ -4,9 +4,9 @@
 #include <array>
 #include <bit>
 
-#include "imaging/transfer_engine.h"
 #include "platform/volume/fat_volume.h"
 #include "platform/volume/ntfs_volume.h"
+#include "transfer/transfer_engine.h"
 
 namespace sectorama {
 

@@ -9,11 +9,11 @@
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "fsanalysis/cluster_analysis.h"
-#include "imaging/operation_run.h"
-#include "imaging/text_count.h"
-#include "imaging/transfer_engine.h"
+#include "imaging/image_handles.h"
 #include "platform/volume/ntfs_volume.h"
 #include "platform/volume/sector_units.h"
+#include "transfer/text_count.h"
+#include "transfer/transfer_engine.h"
 
 namespace sectorama {
 

@@ -7,7 +7,7 @@
 #include "fsanalysis/boot_sector_decoders.h"
 #include "fsanalysis/cluster_analysis.h"
 #include "fsanalysis/image_file_system.h"
-#include "imaging/operation_run.h"
+#include "imaging/image_handles.h"
 #include "platform/numeric_format.h"
 
 namespace sectorama {

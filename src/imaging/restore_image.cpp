@@ -8,8 +8,8 @@
 #include "device/open_for_operation.h"
 #include "imaging/image_reach.h"
 #include "imaging/resize_ntfs.h"
-#include "imaging/text_count.h"
-#include "imaging/transfer_configs.h"
+#include "transfer/text_count.h"
+#include "transfer/transfer_configs.h"
 
 namespace sectorama {
 
@@ -41,8 +41,8 @@ OperationRun RestImage(Platform& platform, Messages& messages, OperationView& vi
     // Only the log depends on it; the case of the name counts, as the file dialog returned it.
     if (panel.fslblrest == "NTFS" && panel.Label29.ends_with("RAWC"))
         view.log("is complete NTFS image");
-    run.transfer = runTransfer(imageRestoreConfig(), sectors, handles.imageHandle,
-                               handles.volumeHandle, view, messages);
+    run.transfer = runTransfer(imageRestoreConfig(), planTransfer(sectors), *handles.imageHandle,
+                               *handles.volumeHandle, view, messages);
     view.log("ready ... ");
     view.status("Restore complete");
     reportTransferErrors(*run.transfer, false, messages);

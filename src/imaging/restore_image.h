@@ -2,7 +2,7 @@
 // RestImage, the copy itself, with the NTFS size adjustment at its end.
 #pragma once
 
-#include "imaging/operation_run.h"
+#include "imaging/image_handles.h"
 #include "imaging/restore_panel.h"
 #include "shell/main_state.h"
 

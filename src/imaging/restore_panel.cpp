@@ -1,6 +1,6 @@
 #include "imaging/restore_panel.h"
 
-#include "imaging/text_count.h"
+#include "transfer/text_count.h"
 
 namespace sectorama {
 

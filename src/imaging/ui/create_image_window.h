@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imaging/create_panel.h"
-#include "imaging/operation_run.h"
+#include "imaging/image_handles.h"
 #include "shell/ui/operation_window.h"
 
 namespace sectorama::ui {

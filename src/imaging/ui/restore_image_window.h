@@ -2,7 +2,7 @@
 // destination, with the NTFS size adjustment at its end (and a restart where it asks for one).
 #pragma once
 
-#include "imaging/operation_run.h"
+#include "imaging/image_handles.h"
 #include "imaging/restore_panel.h"
 #include "shell/ui/operation_window.h"
 

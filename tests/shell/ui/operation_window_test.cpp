@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "imaging/operation_run.h"
+#include "transfer/operation_run.h"
 #include "shell/ui/test_windows.h"
 
 using sectorama::test::ScriptedOperationWindow;

@@ -1,4 +1,4 @@
-#include "imaging/transfer_configs.h"
+#include "transfer/transfer_configs.h"
 
 namespace sectorama {
 

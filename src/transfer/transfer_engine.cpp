@@ -1,11 +1,10 @@
-#include "imaging/transfer_engine.h"
-
-#include "imaging/operation_run.h"
-#include "platform/volume/ntfs_volume.h"
+#include "transfer/transfer_engine.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
+
+#include "platform/volume/ntfs_volume.h"
 
 namespace sectorama {
 
@@ -151,11 +150,12 @@ TransferPlan planTransfer(int64_t sectors) {
     return {sectors, sectors / kBlockSectors, sectors % kBlockSectors};
 }
 
-TransferResult runTransfer(const TransferConfig& config, int64_t sectors, HandlePtr& source,
-                           HandlePtr& target, OperationView& view, Messages& messages) {
+TransferResult runTransfer(const TransferConfig& config, const TransferPlan& plan,
+                           DeviceHandle& source, DeviceHandle& target, OperationView& view,
+                           Messages& messages) {
     TransferResult result;
-    result.plan = planTransfer(sectors);
-    Transfer transfer(config, *source, *target, view, messages);
+    result.plan = plan;
+    Transfer transfer(config, source, target, view, messages);
 
     view.log(config.sectorsLabel + std::to_string(result.plan.sectors));
     view.log(config.blocksLabel + std::to_string(result.plan.blocks));
@@ -173,15 +173,15 @@ TransferResult runTransfer(const TransferConfig& config, int64_t sectors, Handle
 
     view.log("Flushing cache request sent ... ");
     if (config.cutTargetToWritten) {
-        const auto size = target->size();
+        const auto size = target.size();
         // An uncut stale tail would be restored as part of the image.
-        if (size && *size > result.bytesWritten && !target->truncate(result.bytesWritten))
+        if (size && *size > result.bytesWritten && !target.truncate(result.bytesWritten))
             ++result.blocksNotWritten;
     }
     transfer.flushTarget(result);
     view.log("Closing file request sent ... ");
-    closeField(source);
-    closeField(target);
+    source.close();
+    target.close();
 
     if (config.logBlocksNotRead) view.log(countsLine("Blocks not read:", result.blocksNotRead));
     // Only a run that lost writes says so, so that a healthy run's log stays as it always was.

@@ -82,11 +82,13 @@ struct TransferResult {
     bool clean() const { return blocksNotRead == 0 && blocksNotWritten == 0; }
 };
 
-// Runs the loop from the "sectors" line to the closing lines. Both handles must be open; they are
-// closed (source first) before the counts are logged. Shows only the per-block box of
-// ShowAndKeepOld; the closing boxes are the caller's (reportTransferErrors).
-TransferResult runTransfer(const TransferConfig& config, int64_t sectors, HandlePtr& source,
-                           HandlePtr& target, OperationView& view, Messages& messages);
+// Runs the loop from the "sectors" line to the closing lines over `plan`. Both handles must be
+// open; the run closes them (source first) before the counts are logged, whoever owns them. Shows
+// only the per-block box of ShowAndKeepOld; the closing boxes are the caller's
+// (reportTransferErrors).
+TransferResult runTransfer(const TransferConfig& config, const TransferPlan& plan,
+                           DeviceHandle& source, DeviceHandle& target, OperationView& view,
+                           Messages& messages);
 
 // The boxes that end a run: the read box when blocks were not read (unless the run reported them
 // block by block), then the write box when blocks were not written.

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "imaging/transfer_engine.h"
+#include "transfer/transfer_engine.h"
 
 namespace sectorama {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/transfer_configs.h"
-#include "imaging/transfer_engine.h"
 #include "support/memory_device.h"
 #include "support/scripted_views.h"
+#include "transfer/transfer_configs.h"
+#include "transfer/transfer_engine.h"
 
 namespace sectorama {
 namespace {
@@ -48,7 +48,7 @@ TEST(TransferEngine, FailuresAtTheEndOfARunCountAsLostWrites) {
         RecordingView view;
         ScriptedMessages messages;
         const TransferResult result =
-            runTransfer(c.config, 100, sourceField, targetField, view, messages);
+            runTransfer(c.config, planTransfer(100), *sourceField, *targetField, view, messages);
         reportTransferErrors(result, true, messages);
         EXPECT_EQ(result.blocksNotRead, 0);
         EXPECT_EQ(result.blocksNotWritten, c.notWritten);
@@ -64,7 +64,7 @@ TEST(TransferEngine, FailuresAtTheEndOfARunCountAsLostWrites) {
     }
 }
 
-// Fields as runTransfer takes them, over media that stay for inspection; every source sector
+// The two ends of a run over media that stay for inspection; every source sector
 // holds its own byte.
 struct Ends {
     Ends(std::size_t sourceBytes, std::size_t targetBytes)
@@ -108,8 +108,8 @@ TEST(TransferEngine, AFailedFlushCountsEveryPieceSinceTheLastGoodOne) {
         config.flushIntervalBlocks = c.interval;
         RecordingView view;
         ScriptedMessages messages;
-        const TransferResult result =
-            runTransfer(config, c.sectors, ends.sourceField, ends.targetField, view, messages);
+        const TransferResult result = runTransfer(
+            config, planTransfer(c.sectors), *ends.sourceField, *ends.targetField, view, messages);
         EXPECT_EQ(result.blocksNotWritten, c.notWritten);
         EXPECT_EQ(ends.target->flushes, c.flushes);
         EXPECT_EQ(result.blocksNotRead, 0);
@@ -132,8 +132,9 @@ TEST(TransferEngine, AFailedSeekCountsThePieceInsteadOfUsingAnotherPlace) {
         }();
         RecordingView view;
         ScriptedMessages messages;
-        const TransferResult result = runTransfer(
-            imageCreationConfig({}), sectors, ends.sourceField, ends.targetField, view, messages);
+        const TransferResult result =
+            runTransfer(imageCreationConfig({}), planTransfer(sectors), *ends.sourceField,
+                        *ends.targetField, view, messages);
         EXPECT_EQ(result.blocksNotRead, 1);
         EXPECT_EQ(result.lastErrorBlock, 3);
         EXPECT_EQ(ends.target->bytes, expected);
@@ -144,8 +145,9 @@ TEST(TransferEngine, AFailedSeekCountsThePieceInsteadOfUsingAnotherPlace) {
         ends.target->failingSeek = 2 * block;
         RecordingView view;
         ScriptedMessages messages;
-        const TransferResult result = runTransfer(diskCopyConfig(), sectors, ends.sourceField,
-                                                  ends.targetField, view, messages);
+        const TransferResult result =
+            runTransfer(diskCopyConfig(), planTransfer(sectors), *ends.sourceField,
+                        *ends.targetField, view, messages);
         EXPECT_EQ(result.blocksNotWritten, 1);
         const auto& written = ends.target->bytes;
         const auto& source = ends.source->bytes;

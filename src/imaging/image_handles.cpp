@@ -1,4 +1,4 @@
-#include "imaging/operation_run.h"
+#include "imaging/image_handles.h"
 
 #include "device/open_for_operation.h"
 
@@ -19,12 +19,6 @@ void openImageAndCopy(Messages& messages, OperationView& view, ImageHandles& han
         }
     }
     closeField(handles.volumeHandle);
-}
-
-void endRun(OperationView& view) {
-    view.clearAbort();
-    view.setRunning(false);
-    view.status("Ready.");
 }
 
 }  // namespace sectorama

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "imaging/text_count.h"
+#include "transfer/text_count.h"
 
 namespace sectorama {
 namespace {

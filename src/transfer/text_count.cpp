@@ -1,4 +1,4 @@
-#include "imaging/text_count.h"
+#include "transfer/text_count.h"
 
 #include <limits>
 

@@ -1,0 +1,11 @@
+#include "transfer/operation_run.h"
+
+namespace sectorama {
+
+void endRun(OperationView& view) {
+    view.clearAbort();
+    view.setRunning(false);
+    view.status("Ready.");
+}
+
+}  // namespace sectorama

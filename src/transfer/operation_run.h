@@ -1,0 +1,24 @@
+// How an operation's run ends, whichever front end shows it.
+#pragma once
+
+#include <optional>
+
+#include "transfer/transfer_engine.h"
+
+namespace sectorama {
+
+// How an operation window's run ended: back to idle ("Ready."), or the window must close because
+// a device could not be opened (its handles are closed already).
+enum class RunEnd { Ready, CloseWindow };
+
+struct OperationRun {
+    RunEnd end = RunEnd::Ready;
+    std::optional<TransferResult> transfer;  // when the copy ran
+    bool failed = false;            // the run could not finish its work (a message said why)
+    bool restartRequested = false;  // restore only: the size adjustment asks for a restart
+};
+
+// The end of every run: the abort field emptied, the buttons back, "Ready.".
+void endRun(OperationView& view);
+
+}  // namespace sectorama
