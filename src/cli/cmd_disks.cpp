@@ -10,6 +10,7 @@
 #include "device/device_paths.h"
 #include "device/disk_list.h"
 #include "device/size_text.h"
+#include "fsanalysis/boot_sector_decoders.h"
 
 namespace sectorama::cli {
 
@@ -59,8 +60,7 @@ int runDrives(CommandContext& context, Platform* platform) {
     if (context.json) context.out << "[";
     bool first = true;
     for (const DriveEntry& d : drives) {
-        std::string fs = platform->volumeFsName(d.drive);
-        for (char& c : fs) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string fs = volumeFsName(*platform, d.drive);
         const std::optional<DeviceIdentity> device = platform->identify(volumePath(d.drive));
         const std::string node = device ? device->device : std::string();
         if (context.json) {

@@ -16,6 +16,7 @@
 #include "imaging/create_image.h"
 #include "imaging/restore_decoding.h"
 #include "imaging/restore_image.h"
+#include "platform/common/ascii_case.h"
 #include "platform/numeric_format.h"
 
 namespace sectorama::cli {
@@ -24,13 +25,8 @@ namespace {
 
 // The drive list's entry for "c:" (any case), as the panel's list would show it.
 std::optional<std::string> driveEntry(Platform& platform, const std::string& drive) {
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return s;
-    };
     for (const DriveEntry& d : platform.drives()) {
-        if (lower(d.drive) == lower(drive)) return d.entry;
+        if (equalsIgnoringCase(d.drive, drive)) return d.entry;
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fsanalysis/value_formats.h"
+#include "platform/common/ascii_case.h"
 #include "platform/volume/le_fields.h"
 #include "platform/volume/sector_units.h"
 
@@ -254,9 +255,7 @@ std::optional<ImageOptionCaptions> decodeNtfs(BootSector sector, DecoderOutputs&
 }
 
 std::string volumeFsName(Platform& platform, std::string_view drive) {
-    std::string name = platform.volumeFsName(drive);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    return asciiUpper(platform.volumeFsName(drive));
 }
 
 const FsKind* fsKindOf(std::string_view fsName) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/common/ascii_case.h"
+
 namespace sectorama {
 
 namespace {
@@ -40,16 +42,10 @@ constexpr std::array<std::string_view, 26> kLargeFileSystems{
     "FUSEBLK",
 };
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 }  // namespace
 
 bool holdsLargeFiles(std::string_view fsName) {
-    const std::string name = upper(fsName);
+    const std::string name = asciiUpper(fsName);
     return std::find(kLargeFileSystems.begin(), kLargeFileSystems.end(), name) !=
            kLargeFileSystems.end();
 }

@@ -8,6 +8,7 @@
 #include "device/open_for_operation.h"
 #include "imaging/image_reach.h"
 #include "imaging/resize_ntfs.h"
+#include "platform/common/ascii_case.h"
 #include "transfer/text_count.h"
 #include "transfer/transfer_configs.h"
 
@@ -16,10 +17,8 @@ namespace sectorama {
 namespace {
 
 bool endsWithRawc(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string last = name.substr(name.size() - 4);
-    for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return last == "RAWC";
+    return name.size() >= 4 &&
+           equalsIgnoringCase(std::string_view(name).substr(name.size() - 4), "RAWC");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "device/open_modes.h"
 #include "diskcopy/disk_copy.h"
 #include "imaging/restore_image.h"
-#include "platform/linux/fd_io.h"
+#include "platform/common/unique_fd.h"
 #include "platform/linux/linux_platform.h"
 #include "support/fuse_mount.h"
 #include "support/loop_device.h"

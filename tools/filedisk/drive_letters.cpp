@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/common/ascii_case.h"
 #include "platform/linux/mount_table.h"
 
 namespace filedisk {
@@ -13,7 +14,7 @@ std::optional<char> parseLetter(std::string_view text) {
     if (text.size() != 2 || text[1] != ':' ||
         std::isalpha(static_cast<unsigned char>(text[0])) == 0)
         return std::nullopt;
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return sectorama::asciiLower(text[0]);
 }
 
 Places Places::fromEnvironment() {

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "attach.h"
+#include "platform/common/ascii_case.h"
 
 namespace {
 
 bool sameWord(const std::string& word, const char* expected) {
-    std::string lower;
-    for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == expected;
+    return sectorama::equalsIgnoringCase(word, expected);
 }
 
 bool allDigits(const std::string& text, std::size_t from = 0) {

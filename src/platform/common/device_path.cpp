@@ -4,18 +4,15 @@
 #include <charconv>
 #include <filesystem>
 
+#include "platform/common/ascii_case.h"
+
 namespace sectorama {
 
 namespace {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
+    return text.size() >= prefix.size() &&
+           equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool isLetter(char c) {
@@ -39,7 +36,7 @@ ParsedPath parseDevicePath(std::string_view path) {
         std::string_view name = path.substr(kDevicePrefix.size());
         if (name.size() == 2 && isLetter(name[0]) && name[1] == ':') {
             parsed.kind = ParsedPath::Kind::Volume;
-            parsed.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+            parsed.letter = asciiLower(name[0]);
             return parsed;
         }
         constexpr std::string_view kDisk = "PhysicalDrive";
@@ -53,7 +50,7 @@ ParsedPath parseDevicePath(std::string_view path) {
     }
     if (path.size() >= 2 && isLetter(path[0]) && path[1] == ':') {
         parsed.kind = ParsedPath::Kind::DriveFile;
-        parsed.letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+        parsed.letter = asciiLower(path[0]);
         std::string_view rest = path.substr(2);
         while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/'))
             rest.remove_prefix(1);

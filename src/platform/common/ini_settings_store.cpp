@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/common/ascii_case.h"
+
 namespace sectorama {
 
 namespace {
@@ -18,11 +20,7 @@ namespace {
 // exactly, as the program's lookup does.
 struct KeyLess {
     bool operator()(const std::string& a, const std::string& b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](char x, char y) {
-                                                return std::tolower(static_cast<unsigned char>(x)) <
-                                                       std::tolower(static_cast<unsigned char>(y));
-                                            });
+        return lessIgnoringCase(a, b);
     }
 };
 

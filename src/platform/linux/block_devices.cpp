@@ -12,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kFixedMedia = 12;
-constexpr uint32_t kRemovableMedia = 11;
 constexpr uint64_t kSysfsSectorBytes = 512;  // sysfs sizes are in 512-byte units whatever the disk
 
 bool isDigit(char c) {
@@ -191,21 +189,6 @@ std::optional<BlockDevice> blockDeviceByNumber(const fs::path& sysBlock, const f
     if (ec) return std::nullopt;
     const bool isPartition = fs::exists(dir / "partition", ec);
     return describe(dir, isPartition ? dir.parent_path() : dir, dev);
-}
-
-DiskGeometry synthesiseGeometry(uint64_t sizeBytes, uint32_t deviceSectorBytes, bool removable) {
-    constexpr uint32_t kHeads = 255;
-    constexpr uint32_t kSectorsPerTrack = 63;
-    constexpr uint32_t kSectorBytes = 512;
-    DiskGeometry geometry;
-    if (deviceSectorBytes == 0) return geometry;
-    geometry.cylinders =
-        static_cast<int64_t>(sizeBytes / (uint64_t{kHeads} * kSectorsPerTrack * kSectorBytes));
-    geometry.mediaType = removable ? kRemovableMedia : kFixedMedia;
-    geometry.tracksPerCylinder = kHeads;
-    geometry.sectorsPerTrack = kSectorsPerTrack;
-    geometry.bytesPerSector = kSectorBytes;
-    return geometry;
 }
 
 }  // namespace sectorama

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/disk_geometry.h"
 #include "platform/types.h"
 
 namespace sectorama {
@@ -41,12 +42,5 @@ std::vector<BlockDevice> partitionsOf(const BlockDevice& disk, const std::filesy
 std::optional<BlockDevice> blockDeviceByNumber(const std::filesystem::path& sysBlock,
                                                const std::filesystem::path& dev, unsigned major,
                                                unsigned minor);
-
-// DISK_GEOMETRY as Windows reports large disks: 255 heads, 63 sectors per track, whole cylinders
-// (a remainder smaller than one cylinder is not counted), fixed or removable media. Sectors are
-// always 512 bytes, the unit every sector count of the program is in: a disk with 4096-byte
-// logical sectors must not look eight times smaller to a copy. Zeros when the device's logical
-// sector size is unknown (0).
-DiskGeometry synthesiseGeometry(uint64_t sizeBytes, uint32_t deviceSectorBytes, bool removable);
 
 }  // namespace sectorama

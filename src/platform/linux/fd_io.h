@@ -1,36 +1,10 @@
-// File descriptor ownership, and raw volumes read through a descriptor.
+// Raw volumes read through a descriptor.
 #pragma once
 
+#include "platform/common/unique_fd.h"
 #include "platform/volume/volume_usage.h"
 
 namespace sectorama {
-
-// Owns one file descriptor; closes it when destroyed or reset. -1 = none.
-class UniqueFd {
-  public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1);
-
-  private:
-    int fd_ = -1;
-};
 
 // A VolumeReader over fd; the fd must outlive the reader.
 VolumeReader volumeReaderOver(int fd);

@@ -7,16 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/common/ascii_case.h"
+
 namespace sectorama {
 
 namespace {
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
 
 std::string lookup(blkid_probe probe, const char* name) {
     const char* value = nullptr;
@@ -52,7 +47,7 @@ std::optional<FsIdentity> probeFileSystem(const std::string& path) {
     if (type == "vfat")
         identity.name = nameOfFat(lookup(probe.get(), "VERSION"));
     else
-        identity.name = upper(type);
+        identity.name = asciiUpper(type);
     identity.label = lookup(probe.get(), "LABEL");
     return identity;
 }
@@ -67,7 +62,7 @@ std::string mountFsName(std::string_view mountType,
         std::string name = sourceFsName();
         return name.empty() ? "FUSEBLK" : name;
     }
-    return upper(mountType);
+    return asciiUpper(mountType);
 }
 
 }  // namespace sectorama

@@ -7,6 +7,7 @@
 
 #include "platform/common/posix_io.h"
 #include "platform/linux/block_devices.h"
+#include "platform/linux/fd_io.h"
 #include "platform/volume/volume_usage.h"
 
 namespace sectorama {

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "platform/common/unique_fd.h"
 #include "platform/device_handle.h"
-#include "platform/linux/fd_io.h"
 
 namespace sectorama {
 

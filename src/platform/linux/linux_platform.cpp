@@ -13,14 +13,15 @@
 #include <thread>
 
 #include "platform/common/device_path.h"
+#include "platform/common/error_text.h"
 #include "platform/common/file_replace.h"
+#include "platform/common/host_path_fs.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/ntfs_enlarge.h"
 #include "platform/linux/block_identity.h"
 #include "platform/linux/device_open.h"
 #include "platform/linux/device_users.h"
 #include "platform/linux/fd_io.h"
-#include "platform/linux/host_path_fs.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/partition_table_reread.h"
 #include "platform/linux/sg_io_smart.h"
@@ -36,14 +37,6 @@ namespace {
 
 OpenResult notFound() {
     return {nullptr, OsError{ENOENT}};
-}
-
-// The GNU and the XSI strerror_r differ in their result; both end up as the text.
-[[maybe_unused]] const char* errorTextOf(int rc, const char* buffer) {
-    return rc == 0 ? buffer : "";
-}
-[[maybe_unused]] const char* errorTextOf(const char* text, const char*) {
-    return text;
 }
 
 std::string readWholeFile(const fs::path& file) {
@@ -84,12 +77,7 @@ class LinuxPlatform final : public Platform {
         return notFound();
     }
 
-    std::string errorText(int code) const override {
-        // glibc names every code it knows; "Unknown error N" is no text of the system's.
-        if (::strerrorname_np(code) == nullptr) return {};
-        char buffer[256] = {};
-        return errorTextOf(::strerror_r(code, buffer, sizeof buffer), buffer);
-    }
+    std::string errorText(int code) const override { return errnoText(code); }
 
     std::vector<DriveEntry> drives() override {
         std::vector<DriveEntry> entries;

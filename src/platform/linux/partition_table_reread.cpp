@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/linux/fd_io.h"
+#include "platform/common/unique_fd.h"
 
 namespace sectorama {
 

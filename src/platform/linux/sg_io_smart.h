@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "platform/common/unique_fd.h"
 #include "platform/linux/block_devices.h"
-#include "platform/linux/fd_io.h"
 #include "platform/smart_transport.h"
 
 namespace sectorama {

@@ -7,6 +7,7 @@
 
 #include "platform/common/posix_io.h"
 #include "platform/common/run_and_wait.h"
+#include "platform/common/unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -161,8 +162,9 @@ class Builder {
 
     // Copies a volume image into a disk image, leaving runs of zeros as holes.
     static bool copySparse(const fs::path& from, int diskFd, uint64_t firstSector) {
-        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) return false;
+        const UniqueFd opened(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!opened.valid()) return false;
+        const int in = opened.get();
         std::vector<uint8_t> block(1 << 16);
         bool ok = true;
         for (uint64_t offset = 0;; offset += block.size()) {
@@ -176,7 +178,6 @@ class Builder {
                 ok = false;
             if (n < block.size()) break;
         }
-        ::close(in);
         return ok;
     }
 
@@ -185,13 +186,13 @@ class Builder {
         const fs::path path = dir_ / "disks" / name;
         std::string problem = blankImage(path, sectors);
         if (!problem.empty() || parts.empty()) return problem;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return "cannot open " + path.string();
+        const UniqueFd opened(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        if (!opened.valid()) return "cannot open " + path.string();
+        const int fd = opened.get();
         const auto mbr = masterBootRecord(parts);
         bool ok = pwriteAll(fd, mbr, 0) == mbr.size();
         for (std::size_t i = 0; i < volumes.size(); ++i)
             ok = ok && copySparse(volumes[i], fd, parts[i].firstSector);
-        ::close(fd);
         return ok ? std::string() : "cannot write " + path.string();
     }
 

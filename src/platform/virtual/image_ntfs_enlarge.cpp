@@ -10,6 +10,7 @@
 
 #include "platform/common/ntfs_enlarge.h"
 #include "platform/common/posix_io.h"
+#include "platform/common/unique_fd.h"
 
 namespace sectorama {
 
@@ -17,26 +18,23 @@ namespace {
 
 constexpr uint64_t kChunkBytes = 1024 * 1024;
 
-// Owns a descriptor, and removes the scratch file it names.
+// A scratch file, removed again when it goes.
 class ScratchFile {
   public:
     explicit ScratchFile(const std::filesystem::path& folder)
-        : path_((folder / ".ntfs-enlarge-XXXXXX").string()) {
-        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-    }
+        : path_((folder / ".ntfs-enlarge-XXXXXX").string()),
+          fd_(::mkostemp(path_.data(), O_CLOEXEC)) {}
     ~ScratchFile() {
-        if (fd_ < 0) return;
-        ::close(fd_);
-        ::unlink(path_.c_str());
+        if (fd_.valid()) ::unlink(path_.c_str());
     }
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     const std::string& path() const { return path_; }
 
   private:
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 bool allZero(const std::vector<uint8_t>& bytes, std::size_t count) {
@@ -70,8 +68,9 @@ bool copyChangedChunks(int from, uint64_t fromOffset, int to, uint64_t toOffset,
 NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t firstByte,
                                    uint64_t byteLength, const std::filesystem::path& scratchFolder,
                                    uint64_t sizeBytes) {
-    const int volume = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
-    if (volume < 0) return {false, image.string() + ": " + std::strerror(errno)};
+    const UniqueFd opened(::open(image.c_str(), O_RDWR | O_CLOEXEC));
+    if (!opened.valid()) return {false, image.string() + ": " + std::strerror(errno)};
+    const int volume = opened.get();
     ScratchFile scratch(scratchFolder);
     NtfsEnlargement result;
     if (scratch.fd() < 0 || ::ftruncate(scratch.fd(), static_cast<off_t>(byteLength)) != 0 ||
@@ -85,7 +84,6 @@ NtfsEnlargement enlargeNtfsInImage(const std::filesystem::path& image, uint64_t 
                       "the grown file system could not be written back to " + image.string()};
         }
     }
-    ::close(volume);
     return result;
 }
 

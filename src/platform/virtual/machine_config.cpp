@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/common/ascii_case.h"
+
 namespace sectorama {
 
 namespace {
@@ -15,11 +17,6 @@ std::string trim(std::string s) {
     const auto notSpace = [](unsigned char c) { return std::isspace(c) == 0; };
     s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
     s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-    return s;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -51,7 +48,7 @@ class Parser {
         if (text.front() == '[') return section(text);
         const auto eq = text.find('=');
         if (eq == std::string::npos) return "expected 'key = value' or '[section]'";
-        const std::string key = lower(trim(text.substr(0, eq)));
+        const std::string key = asciiLower(trim(text.substr(0, eq)));
         const std::string value = trim(text.substr(eq + 1));
         if (kind_ == Kind::None) return "key '" + key + "' outside a section";
         if (kind_ == Kind::Machine) return machineKey(key, value);
@@ -65,7 +62,7 @@ class Parser {
 
     std::string section(const std::string& text) {
         if (text.back() != ']') return "unterminated section header";
-        const std::string name = lower(trim(text.substr(1, text.size() - 2)));
+        const std::string name = asciiLower(trim(text.substr(1, text.size() - 2)));
         if (name == "machine") {
             kind_ = Kind::Machine;
             return {};
@@ -106,7 +103,7 @@ class Parser {
     }
 
     static std::optional<bool> yesNo(const std::string& v) {
-        const std::string l = lower(v);
+        const std::string l = asciiLower(v);
         if (l == "yes" || l == "true" || l == "1") return true;
         if (l == "no" || l == "false" || l == "0") return false;
         return std::nullopt;
@@ -124,7 +121,7 @@ class Parser {
                          bool* taken) {
         *taken = true;
         if (key == "open") {
-            const std::string l = lower(value);
+            const std::string l = asciiLower(value);
             if (l == "ok")
                 faults.open = OpenPolicy::Ok;
             else if (l == "denied")
@@ -134,7 +131,7 @@ class Parser {
             else
                 return "open must be ok, denied or missing, not '" + value + "'";
         } else if (key == "lock") {
-            const std::string l = lower(value);
+            const std::string l = asciiLower(value);
             if (l != "ok" && l != "refuse") return "lock must be ok or refuse, not '" + value + "'";
             faults.lockOk = l == "ok";
         } else if (key == "unreadable" || key == "unwritable") {
@@ -205,7 +202,7 @@ class Parser {
     }
 
     static std::string geometryKey(DiskConfig& disk, const std::string& value) {
-        if (lower(value) == "auto" || value.empty()) {
+        if (asciiLower(value) == "auto" || value.empty()) {
             disk.geometry.reset();
             return {};
         }
@@ -258,7 +255,7 @@ class Parser {
         } else if (key == "label") {
             volume.label = value;
         } else if (key == "fs") {
-            volume.fs = lower(value) == "auto" ? std::string() : value;
+            volume.fs = asciiLower(value) == "auto" ? std::string() : value;
         } else if (key == "root") {
             std::filesystem::path p(value);
             if (p.is_relative()) p = config_.dir / p;

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/linux/block_devices.h"
+#include "platform/common/disk_geometry.h"
 
 namespace sectorama {
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/common/unique_fd.h"
 #include "platform/device_handle.h"
 #include "platform/virtual/sector_ranges.h"
 
@@ -27,7 +28,6 @@ struct VirtualDeviceShape {
     std::shared_ptr<const ImageFaults> faults;
 };
 
-// Takes ownership of fd.
-HandlePtr makeVirtualDevice(int fd, bool readable, bool writable, VirtualDeviceShape shape);
+HandlePtr makeVirtualDevice(UniqueFd fd, bool readable, bool writable, VirtualDeviceShape shape);
 
 }  // namespace sectorama

@@ -8,13 +8,16 @@
 #include <fstream>
 #include <map>
 
+#include "platform/common/ascii_case.h"
 #include "platform/common/device_identity.h"
 #include "platform/common/device_path.h"
+#include "platform/common/error_text.h"
 #include "platform/common/file_replace.h"
 #include "platform/common/host_file.h"
+#include "platform/common/host_path_fs.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/shell_quote.h"
-#include "platform/linux/host_path_fs.h"
+#include "platform/common/unique_fd.h"
 #include "platform/virtual/faulty_file.h"
 #include "platform/virtual/image_ntfs_enlarge.h"
 #include "platform/virtual/machine_config.h"
@@ -27,11 +30,6 @@ namespace sectorama {
 namespace {
 
 constexpr uint64_t kSectorBytes = 512;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 class VirtualPlatform final : public Platform {
   public:
@@ -66,12 +64,7 @@ class VirtualPlatform final : public Platform {
         return {nullptr, {ENOENT}};
     }
 
-    std::string errorText(int code) const override {
-        char buffer[256];
-        const char* text = ::strerror_r(code, buffer, sizeof buffer);
-        const std::string s = text != nullptr ? text : "";
-        return s.starts_with("Unknown error") ? std::string() : s;
-    }
+    std::string errorText(int code) const override { return errnoText(code); }
 
     std::vector<DriveEntry> drives() override {
         std::vector<DriveEntry> out;
@@ -162,7 +155,7 @@ class VirtualPlatform final : public Platform {
     std::string pathFsName(std::string_view path) override {
         const ParsedPath parsed = parseDevicePath(path);
         if (parsed.kind == ParsedPath::Kind::DriveFile)
-            return upper(volumeFsName(std::string(1, parsed.letter) + ":"));
+            return asciiUpper(volumeFsName(std::string(1, parsed.letter) + ":"));
         if (parsed.kind != ParsedPath::Kind::HostFile) return {};
         std::error_code ec;
         const auto target =
@@ -172,7 +165,7 @@ class VirtualPlatform final : public Platform {
             const auto root = std::filesystem::weakly_canonical(*volume.root, ec);
             const auto rel = target.lexically_relative(root);
             if (!rel.empty() && *rel.begin() != "..")
-                return upper(volumeFsName(std::string(1, letter) + ":"));
+                return asciiUpper(volumeFsName(std::string(1, letter) + ":"));
         }
         return hostPathFsName(parsed.rest);
     }
@@ -210,7 +203,7 @@ class VirtualPlatform final : public Platform {
             return {openRecordedDisk(smart_, parsed.diskNumber), {}};
         }
         // The older systems' driver exists only where the machine is not of the NT family.
-        if (!config_.nt && upper(std::string(path)) == R"(\\.\SMARTVSD)")
+        if (!config_.nt && asciiUpper(std::string(path)) == R"(\\.\SMARTVSD)")
             return {openRecordedLegacyDriver(smart_), {}};
         return {nullptr, {ENOENT}};
     }
@@ -317,8 +310,7 @@ class VirtualPlatform final : public Platform {
 
     const VolumeConfig* volumeOf(std::string_view drive) const {
         if (drive.size() < 2 || drive[1] != ':') return nullptr;
-        const auto it = config_.volumes.find(
-            static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0]))));
+        const auto it = config_.volumes.find(asciiLower(drive[0]));
         return it == config_.volumes.end() ? nullptr : &it->second;
     }
 
@@ -328,12 +320,12 @@ class VirtualPlatform final : public Platform {
         if (request.creation == kCreateNew) return {nullptr, {EEXIST}};
         const bool readable = (request.desiredAccess & kGenericRead) != 0;
         const bool writable = (request.desiredAccess & kGenericWrite) != 0;
-        const int fd = ::open(device.image.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-        if (fd < 0) return {nullptr, {errno}};
+        UniqueFd fd(::open(device.image.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
+        if (!fd.valid()) return {nullptr, {errno}};
         VirtualDeviceShape shape{device.firstByte, device.byteLength, device.capacityBytes,
                                  device.lockOk,    isVolume,          device.geometry,
                                  device.faults};
-        return {makeVirtualDevice(fd, readable, writable, std::move(shape)), {}};
+        return {makeVirtualDevice(std::move(fd), readable, writable, std::move(shape)), {}};
     }
 
     template <typename F>
@@ -349,12 +341,10 @@ class VirtualPlatform final : public Platform {
 
     bool appendEvent(const std::string& line) {
         const std::string file = (config_.dir / "events.log").string();
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
+        const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
         const std::string text = line + "\n";
-        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ::close(fd);
-        return ok;
+        return fd.valid() &&
+               ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
 
     MachineConfig config_;

@@ -1,6 +1,7 @@
 // The file system that holds a host path, named as volumes are named ("NTFS", "FAT32", "EXT4",
 // "TMPFS", ...), from the mount table. A path that does not exist yet is judged by its nearest
-// existing folder. Both backends use it for paths outside their lettered volumes.
+// existing folder. Both backends use it for paths outside their lettered volumes; the host system
+// answers (Linux: platform/linux/host_path_fs.cpp).
 #pragma once
 
 #include <string>

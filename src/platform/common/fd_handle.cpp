@@ -1,0 +1,38 @@
+#include "platform/common/fd_handle.h"
+
+#include "platform/common/posix_io.h"
+
+namespace sectorama {
+
+std::size_t FdHandle::read(std::span<uint8_t> buf) {
+    if (!fd_.valid() || !readable_) return 0;
+    const std::size_t n = readAt(position_, buf);
+    position_ += n;
+    return n;
+}
+
+std::size_t FdHandle::write(std::span<const uint8_t> buf) {
+    if (!fd_.valid() || !writable_) return 0;
+    const std::size_t n = writeAt(position_, buf);
+    position_ += n;
+    return n;
+}
+
+bool FdHandle::seek(uint64_t byteOffset) {
+    position_ = byteOffset;
+    return fd_.valid();
+}
+
+bool FdHandle::flush() {
+    return fd_.valid() && flushFd(fd_.get());
+}
+
+std::size_t FdHandle::readAt(uint64_t offset, std::span<uint8_t> buf) {
+    return preadAll(fd_.get(), buf, offset);
+}
+
+std::size_t FdHandle::writeAt(uint64_t offset, std::span<const uint8_t> buf) {
+    return pwriteAll(fd_.get(), buf, offset);
+}
+
+}  // namespace sectorama
