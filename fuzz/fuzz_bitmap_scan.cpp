@@ -2,7 +2,6 @@
 // must equal the bit-by-bit definition and the used-cluster end must lie past every used bit.
 #include <bit>
 #include <cstdlib>
-#include <string>
 
 #include "fsanalysis/cluster_map.h"
 #include "platform/volume/le_fields.h"
@@ -17,11 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t total = bitmap.bytes.size() * 8 - (le8(in, 0) % 8 == 0 ? 0 : le8(in, 0) % 8);
     const auto record = bitmapRecord(bitmap, bitmap.bytes.empty() ? le8(in, 1) : total);
     if (!record) return 0;
-    MainState state;
-    CreatePanelView panel;
-    panel.picImage.width = 1 + le16(in, 2) % (record->Buffer.size() + 500);
-    scanBitmap(*record, state, panel);
-    const uint64_t w = panel.picImage.width;
+    ClusterMap map;
+    map.width = 1 + le16(in, 2) % (record->Buffer.size() + 500);
+    const BitmapScan scan = scanBitmap(*record, map);
+    const uint64_t w = map.width;
     const uint64_t b = record->Buffer.size() / w;
     uint64_t used = 0;
     uint64_t end = 0;
@@ -32,9 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             end = 8 * j + static_cast<uint64_t>(k);
         }
     }
-    if (state.Text8 != std::to_string(used) || state.usedClustersEnd != std::to_string(end))
-        std::abort();
-    if (std::stoull(state.Text7) > end && used != 0) std::abort();
-    if (panel.picImage.columns.size() != w) std::abort();
+    if (scan.usage.usedClusters != used || scan.usedClustersEnd != end) std::abort();
+    if (scan.usage.lastFilledCluster > end && used != 0) std::abort();
+    if (map.columns.size() != w) std::abort();
     return 0;
 }

@@ -47,41 +47,59 @@ std::optional<AnalyseArgs> parseArgs(const std::vector<std::string>& args, std::
     return parsed;
 }
 
-// A field's decimal text as a JSON number (the locale's separator made a point); null when empty.
-std::string jsonNumber(std::string text, const std::string& decimalPoint) {
-    if (text.empty()) return "null";
-    if (const auto at = text.find(decimalPoint); decimalPoint != "." && at != std::string::npos) {
-        text.replace(at, decimalPoint.size(), ".");
-    }
-    return text;
+// One line of the analysis record: its caption, its JSON key and its value in decimal (nullopt
+// when the analysis has not found it: shown empty, null in JSON).
+struct RecordField {
+    const char* caption;
+    const char* key;
+    std::optional<std::string> value;
+};
+
+std::optional<std::string> count(const std::optional<ClusterUsage>& usage,
+                                 uint64_t ClusterUsage::*field) {
+    if (!usage) return std::nullopt;
+    return std::to_string((*usage).*field);
+}
+
+std::optional<std::string> count(const std::optional<ImageSizes>& sizes,
+                                 int64_t ImageSizes::*field) {
+    if (!sizes) return std::nullopt;
+    return std::to_string((*sizes).*field);
+}
+
+std::vector<RecordField> recordFields(const VolumeAnalysis& a) {
+    return {
+        {"BMP Buffer Size", "bmpBufferSize", count(a.usage, &ClusterUsage::bitmapBytes)},
+        {"No. Clusters", "clusters", count(a.usage, &ClusterUsage::clusters)},
+        {"Units", "units", count(a.usage, &ClusterUsage::units)},
+        {"Bytes per unit", "bytesPerUnit", count(a.usage, &ClusterUsage::bytesPerUnit)},
+        {"Last used unit", "lastUsedUnit", count(a.usage, &ClusterUsage::lastUsedUnit)},
+        {"Calculated cluster count", "calculatedClusterCount",
+         count(a.usage, &ClusterUsage::calculatedClusters)},
+        {"Used clusters", "usedClusters", count(a.usage, &ClusterUsage::usedClusters)},
+        {"Last filled cluster", "lastFilledCluster",
+         count(a.usage, &ClusterUsage::lastFilledCluster)},
+        {"Sect2Image complete", "sectorsComplete", count(a.sizes, &ImageSizes::completeSectors)},
+        {"Sect2Image cutt-off", "sectorsTruncated", count(a.sizes, &ImageSizes::truncatedSectors)},
+    };
 }
 
 struct Result {
-    const MainState& state;
-    const CreatePanelView& panel;
+    const VolumeAnalysis& analysis;
     const DetailRows& details;
     std::string drive;
-    std::string decimalPoint;
 };
 
+std::string label(const VolumeAnalysis& a) {
+    return a.kind ? kindLabel(*a.kind) : "";
+}
+
 void printJson(std::ostream& out, const Result& r) {
-    const MainState& s = r.state;
-    const std::pair<const char*, const std::string*> numbers[] = {
-        {"bmpBufferSize", &s.Text1},
-        {"clusters", &s.Text6},
-        {"units", &s.Text2},
-        {"bytesPerUnit", &s.Text3},
-        {"lastUsedUnit", &s.Text4},
-        {"calculatedClusterCount", &s.Text5},
-        {"usedClusters", &s.Text8},
-        {"lastFilledCluster", &s.Text7},
-        {"sectorsComplete", &s.txtImCompl},
-        {"sectorsTruncated", &s.txtImCutt}};
     out << "{";
-    for (const auto& [key, value] : numbers)
-        out << "\n  \"" << key << "\": " << jsonNumber(*value, r.decimalPoint) << ",";
-    out << "\n  \"remark\": " << jsonString(r.panel.Text9)
-        << ",\n  \"fsLabel\": " << jsonString(r.panel.FSlbl) << ",\n  \"details\": [";
+    for (const RecordField& f : recordFields(r.analysis))
+        out << "\n  \"" << f.key << "\": " << f.value.value_or("null") << ",";
+    out << "\n  \"remark\": " << jsonString(r.analysis.remark)
+        << ",\n  \"fsLabel\": " << jsonString(label(r.analysis)) << ",\n  \"details\": [";
     for (std::size_t i = 0; i < r.details.size(); ++i) {
         out << (i == 0 ? "\n    [" : ",\n    [") << jsonString(r.details[i].caption) << ", "
             << jsonString(r.details[i].value) << "]";
@@ -90,21 +108,11 @@ void printJson(std::ostream& out, const Result& r) {
 }
 
 void printText(std::ostream& out, const Result& r) {
-    const MainState& s = r.state;
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"BMP Buffer Size", &s.Text1},
-        {"No. Clusters", &s.Text6},
-        {"Units", &s.Text2},
-        {"Bytes per unit", &s.Text3},
-        {"Last used unit", &s.Text4},
-        {"Calculated cluster count", &s.Text5},
-        {"Used clusters", &s.Text8},
-        {"Last filled cluster", &s.Text7},
-        {"Sect2Image complete", &s.txtImCompl},
-        {"Sect2Image cutt-off", &s.txtImCutt}};
-    for (const auto& [caption, value] : fields) out << caption << ": " << *value << '\n';
-    out << "Remarks: " << r.panel.Text9 << '\n' << "File system: " << r.panel.FSlbl << '\n';
-    out << r.panel.captions.Option1 << '\n' << r.panel.captions.Option2 << '\n';
+    for (const RecordField& f : recordFields(r.analysis))
+        out << f.caption << ": " << f.value.value_or("") << '\n';
+    out << "Remarks: " << r.analysis.remark << '\n' << "File system: " << label(r.analysis) << '\n';
+    const ImageOptionCaptions captions = r.analysis.captions.value_or(ImageOptionCaptions{});
+    out << captions.complete << '\n' << captions.truncated << '\n';
     out << "File System Details drive " << r.drive << '\n';
     for (const DetailRow& row : r.details) out << "  " << row.caption << ": " << row.value << '\n';
 }
@@ -114,22 +122,19 @@ void printText(std::ostream& out, const Result& r) {
 int runAnalyse(CommandContext& context, Platform* platform) {
     const auto args = parseArgs(context.args, context.err);
     if (!args) return kExitUsage;
-    const bool diskette = args->drive == "a:" || args->drive == "A:";
-    const uint64_t bufferBytes = platform->totalClusters(args->drive) / 8 + 17;
-    if (args->width && !diskette && *args->width > bufferBytes) {
+    const uint64_t bufferBytes = bitmapBufferBytes(platform->totalClusters(args->drive));
+    if (args->width && !isDisketteDrive(args->drive) && *args->width > bufferBytes) {
         context.err << "sectorama-cli analyse: --width must lie from 1 to " << bufferBytes
                     << ", the bitmap's byte count of " << args->drive << '\n';
         return kExitUsage;
     }
-    MainState state;
-    CreatePanelView panel;
+    VolumeAnalysis analysis;
     DetailRows details;
-    panel.picImage.width = args->width.value_or(kMapColumns);
-    const std::string decimalPoint = userNumericFormat().decimalPoint;
+    analysis.map.width = args->width.value_or(kMapColumns);
     TerminalMessages messages(context.err, false);
-    AnalysisOutputs outputs{state, panel, details, decimalPoint};
-    const bool ok = analyseVolume(*platform, messages, args->drive, outputs);
-    const Result result{state, panel, details, args->drive, decimalPoint};
+    const bool ok = analyseVolume(*platform, messages, args->drive, analysis, details,
+                                  userNumericFormat().decimalPoint);
+    const Result result{analysis, details, args->drive};
     if (context.json) {
         printJson(context.out, result);
     } else {

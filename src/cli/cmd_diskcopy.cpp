@@ -27,20 +27,17 @@ int runDiskCopyCommand(CommandContext& context, Platform* platform) {
     }
     TerminalMessages messages(context.err, yes);
     // As a user would: choose the source and fetch it, then the destination.
-    DiskCopyPanel panel;
-    panel.Phsource = disks[0];
-    showSourceValues(*platform, messages, panel);
-    panel.Phdestination = disks[1];
-    showDestinationValues(*platform, messages, panel);
-    if (!panel.Command27) return kExitFailure;
+    DiskCopyChoice choice;
+    choice.source.number = disks[0];
+    showSourceValues(*platform, messages, choice);
+    choice.destination.number = disks[1];
+    showDestinationValues(*platform, messages, choice);
+    if (!choice.nextEnabled) return kExitFailure;
     if (!confirmOverwrite(messages, diskPath(disks[1]), diskPath(disks[0]))) return kExitFailure;
-    if (!diskCopyNext(*platform, messages, panel)) return kExitFailure;
+    if (!diskCopyNext(*platform, messages, choice)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
-    DiskCopyHandles handles;
-    std::string diskcopied;
-    return reportRun(context, "disk copy",
-                     runDiskCopy(*platform, messages, view, handles, panel, diskcopied));
+    return reportRun(context, "disk copy", copyDisk(*platform, messages, view, copyPlan(choice)));
 }
 
 }  // namespace sectorama::cli

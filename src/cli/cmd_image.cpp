@@ -14,10 +14,10 @@
 #include "device/device_paths.h"
 #include "fsanalysis/cluster_analysis.h"
 #include "imaging/create_image.h"
-#include "imaging/restore_decoding.h"
 #include "imaging/restore_image.h"
 #include "platform/common/ascii_case.h"
 #include "platform/numeric_format.h"
+#include "transfer/safe_mode_warning.h"
 
 namespace sectorama::cli {
 
@@ -86,29 +86,25 @@ int runImageCreate(CommandContext& context, Platform* platform) {
         return kExitFailure;
     TerminalMessages messages(context.err, words.has("--yes"));
     // Choosing the drive on the panel runs the analysis, which gives the two sector counts.
-    MainState state;
-    CreatePanelView analysed;
+    const std::string drive = driveOf(*entry);
+    VolumeAnalysis analysis;
     DetailRows details;
-    AnalysisOutputs outputs{state, analysed, details, userNumericFormat().decimalPoint};
-    analyseVolume(*platform, messages, driveOf(*entry), outputs);
+    analyseVolume(*platform, messages, drive, analysis, details, userNumericFormat().decimalPoint);
 
-    CreatePanel panel;
-    panel.drvDrive = *entry;
-    panel.Option1 = words.has("--complete");
-    panel.Option2 = !panel.Option1;
-    panel.FSlbl = analysed.FSlbl;
-    if (!imageHasSectors(messages, panel, state)) return kExitFailure;
-    chooseImageDestination(*platform, messages, panel, words.plain[1]);
-    if (panel.Label11.empty()) return kExitFailure;  // refused, with the message
-    if (fileExists(*platform, panel.Label11) && !confirmReplace(messages, panel.Label11))
+    ImageCreationPlan plan{drive,
+                           words.has("--complete") ? ImageKind::Complete : ImageKind::Truncated,
+                           analysis.sizes,
+                           analysis.kind,
+                           {}};
+    if (!imageHasSectors(messages, plan)) return kExitFailure;
+    plan.imagePath = chooseImageDestination(*platform, messages, words.plain[1]);
+    if (plan.imagePath.empty()) return kExitFailure;  // refused, with the message
+    if (fileExists(*platform, plan.imagePath) && !confirmReplace(messages, plan.imagePath))
         return kExitFailure;
-    HandlePtr mainVolumeHandle;
-    if (!createImageNext(messages, panel, state, mainVolumeHandle)) return kExitFailure;
+    if (!createImageNext(messages, plan)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
-    ImageHandles handles;
-    return reportRun(context, "image create",
-                     runCreateImage(*platform, messages, view, handles, panel, state));
+    return reportRun(context, "image create", createImage(*platform, messages, view, plan));
 }
 
 int runImageRestore(CommandContext& context, Platform* platform) {
@@ -126,28 +122,22 @@ int runImageRestore(CommandContext& context, Platform* platform) {
     if (!usableImagePath(context, "image restore", file, ImageUse::Restore)) return kExitFailure;
     TerminalMessages messages(context.err, words.has("--yes"));
     // As on the panel: the destination first, then the image; each choice runs the check.
-    RestorePanel panel;
-    MainState state;
+    RestoreChoice choice;
     DetailRows details;
-    HandlePtr mainVolumeHandle;
-    HandlePtr mainFileHandle;
-    panel.drvDrive2 = *entry;
-    restoreDestinationChosen(*platform, messages, panel, state, details, mainVolumeHandle);
-    restoreImageChosen(*platform, messages, panel, state, details, mainFileHandle, file);
-    if (!panel.Command24) {
-        if (panel.fslblrest.empty()) {
+    chooseRestoreDestination(*platform, messages, choice, driveOf(*entry), details);
+    chooseRestoreImage(*platform, messages, choice, file, details);
+    if (!choice.nextEnabled) {
+        if (!choice.plan.image.kind) {
             context.err << "sectorama-cli image restore: " << file
                         << " holds no FAT, FAT32 or NTFS file system\n";
         }
         return kExitFailure;
     }
     if (!confirmOverwrite(messages, words.plain[1], file)) return kExitFailure;
-    if (!restoreImageNext(*platform, messages, mainVolumeHandle)) return kExitFailure;
+    if (!safeModeOrConfirmed(*platform, messages, kRestoreSafeModeWarning)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
-    ImageHandles handles;
-    const OperationRun run =
-        runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
+    const OperationRun run = restoreImage(*platform, messages, view, choice.plan);
     if (run.restartRequested) requestRestart(*platform, context.err, words.has("--reboot"));
     return reportRun(context, "image restore", run);
 }

@@ -20,40 +20,37 @@ std::optional<DeviceIdentity> resolveForOperation(Platform& platform, Messages& 
     return device;
 }
 
-OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view,
-                             HandlePtr& field, const DeviceIdentity& device,
-                             std::string_view shownName, OpenMode mode) {
-    closeField(field);
+OperationOpen openForOperation(Platform& platform, Messages& messages, OperationView& view,
+                               const DeviceIdentity& device, std::string_view shownName,
+                               OpenMode mode) {
     OpenResult opened = openDevice(platform, device, mode);
     if (!opened.ok()) {
         messages.show(openFailureText(opened, kErrorOpeningDrive), MsgIcon::Error);
-        return OpenOutcome::Failed;
+        return {OpenOutcome::Failed, nullptr};
     }
-    field = std::move(opened.handle);
+    HandlePtr handle = std::move(opened.handle);
     view.log("Opened_Disk_Handle for Drive " + std::string(shownName) + " = Success ...");
     view.status("Try locking drive for exclusive access ... ");
     view.pump();
-    const bool locked = lockVolume(platform, *field, view);
+    const bool locked = lockVolume(platform, *handle, view);
     if (!writes(mode)) {
         if (const std::string caution = readCaution(platform, device, shownName, locked);
             !caution.empty())
             view.warning(caution);
-        return OpenOutcome::Opened;
+        return {OpenOutcome::Opened, std::move(handle)};
     }
     const std::string refusal = writeRefusal(platform, device, shownName, locked);
-    if (refusal.empty()) return OpenOutcome::Opened;
-    closeField(field);
+    if (refusal.empty()) return {OpenOutcome::Opened, std::move(handle)};
+    handle->close();
     messages.show(refusal, MsgIcon::Error);
-    return OpenOutcome::Refused;
+    return {OpenOutcome::Refused, nullptr};
 }
 
-OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view,
-                             HandlePtr& field, std::string_view path, std::string_view shownName,
-                             OpenMode mode) {
-    closeField(field);
+OperationOpen openForOperation(Platform& platform, Messages& messages, OperationView& view,
+                               std::string_view path, std::string_view shownName, OpenMode mode) {
     const std::optional<DeviceIdentity> device = resolveForOperation(platform, messages, path);
-    if (!device) return OpenOutcome::Failed;
-    return openForOperation(platform, messages, view, field, *device, shownName, mode);
+    if (!device) return {OpenOutcome::Failed, nullptr};
+    return openForOperation(platform, messages, view, *device, shownName, mode);
 }
 
 std::string openFailureText(const OpenResult& failed, const char* standard) {

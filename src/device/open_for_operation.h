@@ -16,11 +16,16 @@ inline constexpr const char* kErrorOpeningFile =
     "Error opening the FILE.\r\nClose some applications and try again.";
 
 enum class OpenOutcome {
-    Opened,   // the handle is in the field; the lock was tried and logged
+    Opened,   // the lock was tried and logged
     Failed,   // the open failed and its message was shown: the caller closes its other handles
               // and its window
     Refused,  // a device to be written is in use (not locked, mounted, held): the message was
-              // shown, the field is empty, and the run ends without writing anything
+              // shown, nothing stays open, and the run ends without writing anything
+};
+
+struct OperationOpen {
+    OpenOutcome outcome = OpenOutcome::Failed;
+    HandlePtr handle;  // the caller's when Opened; empty otherwise
 };
 
 // What a run's choice of drive or disk names, resolved once so that every open of the run reaches
@@ -28,17 +33,16 @@ enum class OpenOutcome {
 std::optional<DeviceIdentity> resolveForOperation(Platform& platform, Messages& messages,
                                                   std::string_view path);
 
-// Closes what the field holds, opens the device in mode, logs the success, sets the status to the
-// lock attempt, pumps once and tries the lock. A mode that writes then refuses a device that is
-// in use; a mode that only reads goes on and leaves a caution for a terminal (view.warning).
-OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view,
-                             HandlePtr& field, const DeviceIdentity& device,
-                             std::string_view shownName, OpenMode mode);
+// Opens the device in mode, logs the success, sets the status to the lock attempt, pumps once and
+// tries the lock. A mode that writes then refuses a device that is in use; a mode that only reads
+// goes on and leaves a caution for a terminal (view.warning).
+OperationOpen openForOperation(Platform& platform, Messages& messages, OperationView& view,
+                               const DeviceIdentity& device, std::string_view shownName,
+                               OpenMode mode);
 
 // The same for a path, resolved here.
-OpenOutcome openForOperation(Platform& platform, Messages& messages, OperationView& view,
-                             HandlePtr& field, std::string_view path, std::string_view shownName,
-                             OpenMode mode);
+OperationOpen openForOperation(Platform& platform, Messages& messages, OperationView& view,
+                               std::string_view path, std::string_view shownName, OpenMode mode);
 
 // The text that reports a failed open: the reason in words when the open gave one, else
 // `standard` (kErrorOpeningDrive or kErrorOpeningFile).

@@ -2,8 +2,6 @@
 
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
-#include "diskcopy/copy_panel.h"
-#include "transfer/text_count.h"
 #include "transfer/transfer_configs.h"
 
 namespace sectorama {
@@ -21,46 +19,57 @@ bool pairStillFits(Messages& messages, const DeviceIdentity& source, const Devic
     return refusal == nullptr;
 }
 
-OpenOutcome openDisk(Platform& platform, Messages& messages, OperationView& view, HandlePtr& field,
-                     const std::optional<DeviceIdentity>& disk, const std::string& number,
-                     const char* status, OpenMode mode) {
+OperationOpen openDisk(Platform& platform, Messages& messages, OperationView& view,
+                       const std::optional<DeviceIdentity>& disk, const std::string& number,
+                       const char* status, OpenMode mode) {
     view.status(status);
     if (!disk) {
         messages.show(kErrorOpeningDrive, MsgIcon::Error);
-        return OpenOutcome::Failed;
+        return {OpenOutcome::Failed, nullptr};
     }
-    return openForOperation(platform, messages, view, field, *disk, diskPath(number), mode);
+    return openForOperation(platform, messages, view, *disk, diskPath(number), mode);
+}
+
+std::optional<DeviceIdentity> fetchedIdentity(const CopySide& side) {
+    if (side.facts && side.facts->number == side.number) return side.facts->disk;
+    return std::nullopt;
 }
 
 }  // namespace
 
-OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& view,
-                         DiskCopyHandles& handles, const DiskCopyPanel& panel,
-                         std::string& diskcopied) {
-    CloseOnReturn closer(handles.sourceHandle, handles.targetHandle);
+CopyPlan copyPlan(const DiskCopyChoice& choice) {
+    return {choice.source.number, choice.destination.number, fetchedIdentity(choice.source),
+            fetchedIdentity(choice.destination), choice.source.total.value_or(0)};
+}
+
+OperationRun copyDisk(Platform& platform, Messages& messages, OperationView& view,
+                      const CopyPlan& plan) {
     OperationRun run;
     // The lists stay editable while this window is open: a disk is never copied onto itself,
     // whatever they say by now.
-    if (panel.Phsource == panel.Phdestination) {
+    if (plan.sourceNumber == plan.destinationNumber) {
         messages.show(kCopySameDisk, MsgIcon::Error);
         return run;
     }
     // Resolved once: both opens, and everything after them, reach these two disks.
-    const std::optional<DeviceIdentity> source = platform.identify(diskPath(panel.Phsource));
-    const std::optional<DeviceIdentity> target = platform.identify(diskPath(panel.Phdestination));
-    const int64_t sectors = countFromText(panel.source.tot);
+    const std::optional<DeviceIdentity> source =
+        plan.source ? plan.source : platform.identify(diskPath(plan.sourceNumber));
+    const std::optional<DeviceIdentity> target =
+        plan.destination ? plan.destination : platform.identify(diskPath(plan.destinationNumber));
+    const int64_t sectors = plan.sectors;
     if (source && target && !pairStillFits(messages, *source, *target, sectors)) return run;
     view.setProgress(0);
     view.setRunning(true);
-    OpenOutcome opened =
-        openDisk(platform, messages, view, handles.sourceHandle, source, panel.Phsource,
-                 "Trying to open source drive ... ", OpenMode::modeRead);
-    if (opened == OpenOutcome::Opened)
-        opened =
-            openDisk(platform, messages, view, handles.targetHandle, target, panel.Phdestination,
-                     "Trying to open destination drive ... ", OpenMode::modeWrite);
+    OperationOpen read = openDisk(platform, messages, view, source, plan.sourceNumber,
+                                  "Trying to open source drive ... ", OpenMode::modeRead);
+    OperationOpen written;
+    if (read.outcome == OpenOutcome::Opened) {
+        written = openDisk(platform, messages, view, target, plan.destinationNumber,
+                           "Trying to open destination drive ... ", OpenMode::modeWrite);
+    }
+    const OpenOutcome opened = read.outcome == OpenOutcome::Opened ? written.outcome : read.outcome;
     if (opened == OpenOutcome::Refused) {
-        closeField(handles.sourceHandle);
+        if (read.handle) read.handle->close();
         endRun(view);
         return run;
     }
@@ -69,13 +78,10 @@ OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& 
         run.end = RunEnd::CloseWindow;
         return run;
     }
-    const TransferResult result =
-        runTransfer(diskCopyConfig(), planTransfer(sectors), *handles.sourceHandle,
-                    *handles.targetHandle, view, messages);
-    run.transfer = result;
+    run.transfer = runTransfer(diskCopyConfig(), planTransfer(sectors), *read.handle,
+                               *written.handle, view, messages);
     endRun(view);
-    diskcopied = "y";
-    reportTransferErrors(result, true, messages);
+    reportTransferErrors(*run.transfer, true, messages);
     return run;
 }
 

@@ -1,24 +1,33 @@
-// The disk copy window's run: open and lock both disks, copy the source's total sectors block by
-// block, and remember that a disk was copied.
+// The disk copy window's run: open and lock both disks and copy the source's total sectors block
+// by block.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "diskcopy/copy_panel.h"
-#include "imaging/image_handles.h"
+#include "diskcopy/copy_choice.h"
+#include "transfer/operation_run.h"
 
 namespace sectorama {
 
-// The handle fields of Disk2Disk; both are closed when a run returns, on every path.
-struct DiskCopyHandles {
-    HandlePtr sourceHandle;  // modeRead
-    HandlePtr targetHandle;  // modeWrite
+struct CopyPlan {
+    std::string sourceNumber;  // the disk numbers as the lists show them
+    std::string destinationNumber;
+    // The disks the numbers named when their values were fetched; nullopt: the run resolves the
+    // number at its start.
+    std::optional<DeviceIdentity> source;
+    std::optional<DeviceIdentity> destination;
+    int64_t sectors = 0;  // the source's total sectors as the panel shows them
 };
 
-// A click of "Copy entire Disk". Reads Phsource, Phdestination and txtstot of the panel when it
-// needs them. `diskcopied` (public text of Disk2Disk) becomes "y" once both disks were opened.
-OperationRun runDiskCopy(Platform& platform, Messages& messages, OperationView& view,
-                         DiskCopyHandles& handles, const DiskCopyPanel& panel,
-                         std::string& diskcopied);
+// The plan of the panel's choice: the identities of the facts fetched for the numbers the lists
+// still show, and the source's total (0 when its field is empty).
+CopyPlan copyPlan(const DiskCopyChoice& choice);
+
+// A click of "Copy entire Disk". The run's handles are its own and closed when it returns; a
+// transfer in the result means both disks were opened and copied.
+OperationRun copyDisk(Platform& platform, Messages& messages, OperationView& view,
+                      const CopyPlan& plan);
 
 }  // namespace sectorama

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <limits>
 #include <vector>
 
 #include "fsanalysis/value_formats.h"
@@ -169,7 +169,7 @@ struct DecoderKind {
     __int128 (*sectorsBeforeData)(BootSector);
     // nullopt when the byte stands for no cluster size at all.
     std::optional<uint64_t> (*sectorsPerCluster)(BootSector);
-    std::optional<uint16_t> typeFieldOffset;  // txtWhatIsIt, FAT kinds only
+    std::optional<uint16_t> typeFieldOffset;  // FAT kinds only
 };
 
 // The fixed factor 2 for the FAT copies, raised when the volume really has more, so that the
@@ -205,76 +205,88 @@ const DecoderKind kNtfsKind{
     kNtfsRows, [](BootSector s) { return sint64(s, 40); }, [](BootSector) -> __int128 { return 0; },
     [](BootSector s) { return ntfsSectorsPerCluster(le8(s, 13)); }, std::nullopt};
 
-ImageOptionCaptions writeCreateFields(const DecoderKind& kind, BootSector s, DecoderOutputs& out) {
-    MainState& st = out.state;
-    st.txtImCompl.clear();
-    st.txtImCutt.clear();
-    const __int128 complete = transferSectors(kind.volumeSectors(s), s);
-    __int128 truncated = complete;
-    const std::optional<uint64_t> sectorsPerCluster = kind.sectorsPerCluster(s);
-    if (!st.usedClustersEnd.empty() && sectorsPerCluster) {
-        const __int128 clusters = fieldCount(st.usedClustersEnd);
-        truncated = transferSectors(kind.sectorsBeforeData(s) + clusters * *sectorsPerCluster, s);
+const DecoderKind& decoderOf(VolumeKind kind) {
+    switch (kind) {
+        case VolumeKind::Fat:
+            return kFatKind;
+        case VolumeKind::Fat32:
+            return kFat32Kind;
+        case VolumeKind::Ntfs:
+            break;
     }
-    st.txtImCompl = decimalText(complete);
-    st.txtImCutt = decimalText(truncated);
-    return {
-        "Image Complete partition - " + gigaText(static_cast<double>(complete), out.decimalPoint),
-        "Create truncated image - " + gigaText(static_cast<double>(truncated), out.decimalPoint) +
-            " (estimated)"};
+    return kNtfsKind;
 }
 
-std::optional<ImageOptionCaptions> decodeWith(const DecoderKind& kind, BootSector s,
-                                              DecoderOutputs& out) {
-    for (const RowSpec& row : kind.rows) addDetailRow(out.details, row.caption, rowValue(s, row));
-    MainState& st = out.state;
-    if (out.shown == Panel::Mount || out.shown == Panel::Restore) {
-        st.txtOEM = bytesText(s.subspan(3, 8));
-        if (kind.typeFieldOffset) st.txtWhatIsIt = bytesText(s.subspan(*kind.typeFieldOffset, 8));
-    }
-    if (out.shown == Panel::Restore) {
-        st.DestSize.clear();
-        st.DestSize = decimalText(transferSectors(kind.volumeSectors(s), s));
-    }
-    if (out.shown != Panel::Create) return std::nullopt;
-    return writeCreateFields(kind, s, out);
+int64_t heldIn64Bits(__int128 count) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    return count > kMax ? kMax : count < kMin ? kMin : static_cast<int64_t>(count);
 }
 
 }  // namespace
 
-std::optional<ImageOptionCaptions> decodeFat(BootSector sector, DecoderOutputs& out) {
-    return decodeWith(kFatKind, sector, out);
+DecodedBootSector decodeBootSector(VolumeKind kind, BootSector sector) {
+    const DecoderKind& decoder = decoderOf(kind);
+    DecodedBootSector decoded;
+    for (const RowSpec& row : decoder.rows)
+        addDetailRow(decoded.details, row.caption, rowValue(sector, row));
+    decoded.oemName = bytesText(sector.subspan(3, 8));
+    if (decoder.typeFieldOffset)
+        decoded.typeField = bytesText(sector.subspan(*decoder.typeFieldOffset, 8));
+    decoded.fileSystemSectors =
+        heldIn64Bits(transferSectors(decoder.volumeSectors(sector), sector));
+    return decoded;
 }
 
-std::optional<ImageOptionCaptions> decodeFat32(BootSector sector, DecoderOutputs& out) {
-    return decodeWith(kFat32Kind, sector, out);
+ImageSizes imageSizes(VolumeKind kind, BootSector sector, std::optional<uint64_t> usedClustersEnd) {
+    const DecoderKind& decoder = decoderOf(kind);
+    const __int128 complete = transferSectors(decoder.volumeSectors(sector), sector);
+    __int128 truncated = complete;
+    const std::optional<uint64_t> sectorsPerCluster = decoder.sectorsPerCluster(sector);
+    if (usedClustersEnd && sectorsPerCluster) {
+        truncated = transferSectors(
+            decoder.sectorsBeforeData(sector) + __int128{*usedClustersEnd} * *sectorsPerCluster,
+            sector);
+    }
+    return {heldIn64Bits(complete), heldIn64Bits(truncated)};
 }
 
-std::optional<ImageOptionCaptions> decodeNtfs(BootSector sector, DecoderOutputs& out) {
-    return decodeWith(kNtfsKind, sector, out);
+ImageOptionCaptions imageOptionCaptions(const ImageSizes& sizes, std::string_view decimalPoint) {
+    return {"Image Complete partition - " +
+                gigaText(static_cast<double>(sizes.completeSectors), decimalPoint),
+            "Create truncated image - " +
+                gigaText(static_cast<double>(sizes.truncatedSectors), decimalPoint) +
+                " (estimated)"};
 }
 
 std::string volumeFsName(Platform& platform, std::string_view drive) {
     return asciiUpper(platform.volumeFsName(drive));
 }
 
-const FsKind* fsKindOf(std::string_view fsName) {
-    static constexpr std::array<FsKind, 5> kKinds{{{"FAT12", "FAT", decodeFat},
-                                                   {"FAT16", "FAT", decodeFat},
-                                                   {"FAT", "FAT", decodeFat},
-                                                   {"FAT32", "FAT32", decodeFat32},
-                                                   {"NTFS", "NTFS", decodeNtfs}}};
-    for (const FsKind& kind : kKinds) {
-        if (fsName == kind.fsName) return &kind;
+std::optional<VolumeKind> volumeKindOf(std::string_view fsName) {
+    static constexpr std::array<std::pair<std::string_view, VolumeKind>, 5> kKinds{{
+        {"FAT12", VolumeKind::Fat},
+        {"FAT16", VolumeKind::Fat},
+        {"FAT", VolumeKind::Fat},
+        {"FAT32", VolumeKind::Fat32},
+        {"NTFS", VolumeKind::Ntfs},
+    }};
+    for (const auto& [name, kind] : kKinds) {
+        if (fsName == name) return kind;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive,
-                                                    BootSector sector, DecoderOutputs& out) {
-    out.details.clear();
-    const FsKind* kind = fsKindOf(volumeFsName(platform, drive));
-    return kind ? kind->decode(sector, out) : std::nullopt;
+const char* kindLabel(VolumeKind kind) {
+    switch (kind) {
+        case VolumeKind::Fat:
+            return "FAT";
+        case VolumeKind::Fat32:
+            return "FAT32";
+        case VolumeKind::Ntfs:
+            break;
+    }
+    return "NTFS";
 }
 
 }  // namespace sectorama

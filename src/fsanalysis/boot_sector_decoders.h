@@ -1,6 +1,7 @@
-// Boot-sector decoders for FAT12/16, FAT32 and NTFS: the rows of the details window, the sector
-// counts of a complete and a truncated image with the captions of the two image options, and the
-// hidden fields the restore and mount panels read. They take any 512 bytes without complaint.
+// Boot-sector decoders for FAT12/16, FAT32 and NTFS: the rows of the details window, the OEM
+// name and type field, the file system's size, and the sector counts of a complete and a
+// truncated image with the captions of the two image options. They take any 512 bytes without
+// complaint.
 #pragma once
 
 #include <cstddef>
@@ -12,54 +13,57 @@
 
 #include "fsanalysis/fs_details.h"
 #include "platform/platform.h"
-#include "shell/main_state.h"
 
 namespace sectorama {
 
 inline constexpr std::size_t kBootSectorBytes = 512;
 using BootSector = std::span<const uint8_t, kBootSectorBytes>;
 
-// The captions of the create panel's image options.
-struct ImageOptionCaptions {
-    std::string Option1;  // "Image Complete partition - ..." or the diskette caption
-    std::string Option2;  // "Create truncated image - ... (estimated)" or the diskette caption
-};
+// The file-system kinds the program decodes; FAT12 and FAT16 are one kind, "FAT".
+enum class VolumeKind { Fat, Fat32, Ntfs };
 
-// Where a decoder writes. Only the fields of the `shown` panel are touched: Create ->
-// txtImCompl, txtImCutt (and the captions returned); Mount -> txtOEM, txtWhatIsIt; Restore ->
-// txtOEM, txtWhatIsIt, DestSize. Rows are appended to `details`, which the caller clears.
-struct DecoderOutputs {
-    Panel shown;
-    MainState& state;
-    DetailRows& details;
-    std::string decimalPoint = ".";  // the user's, for the captions and a fractional count
-};
+// The kind of an upper-cased file-system name as the system reports it ("FAT12", "FAT16" and
+// "FAT" are Fat); nullopt for any other name (a CD's, or none).
+std::optional<VolumeKind> volumeKindOf(std::string_view fsName);
 
-// Each returns the two option captions when the create panel is shown, else nullopt.
-// The counts they write (txtImCompl, txtImCutt, DestSize) are whole 512-byte sectors, whatever
-// the volume's own sector size; the details rows show the fields as they stand. The truncated
-// count reaches through MainState::usedClustersEnd; when that is empty (nothing is known about
-// the volume's use) or the cluster size byte means nothing, it equals the complete count.
-std::optional<ImageOptionCaptions> decodeFat(BootSector sector, DecoderOutputs& out);
-std::optional<ImageOptionCaptions> decodeFat32(BootSector sector, DecoderOutputs& out);
-std::optional<ImageOptionCaptions> decodeNtfs(BootSector sector, DecoderOutputs& out);
+// What the panels show for a kind: "FAT", "FAT32" or "NTFS".
+const char* kindLabel(VolumeKind kind);
 
 // The file-system name the system reports for "c:", upper-cased; empty when it cannot be asked.
 std::string volumeFsName(Platform& platform, std::string_view drive);
 
-// A file-system kind the program decodes, by the upper-cased name the system reports.
-struct FsKind {
-    const char* fsName;  // "FAT12", "FAT16", "FAT", "FAT32" or "NTFS"
-    const char* shown;   // the panels' label: "FAT" (FAT12, FAT16 and FAT alike), "FAT32", "NTFS"
-    std::optional<ImageOptionCaptions> (*decode)(BootSector, DecoderOutputs&);
+// What the decoder of a kind reads from a boot sector.
+struct DecodedBootSector {
+    DetailRows details;     // the rows of the details window, in table order
+    std::string oemName;    // bytes 3 to 10, as text
+    std::string typeField;  // FAT kinds: the file-system type field as text ("FAT16   "); NTFS: ""
+    // The file system's size in whole 512-byte sectors, whatever the volume's own sector size:
+    // what a complete image holds. Counts beyond 64 bits, which only a damaged NTFS boot sector
+    // can state, are held at the nearest 64-bit value.
+    int64_t fileSystemSectors = 0;
 };
 
-// The kind of a reported name; nullptr for any other name (a CD's, or none).
-const FsKind* fsKindOf(std::string_view fsName);
+DecodedBootSector decodeBootSector(VolumeKind kind, BootSector sector);
 
-// Clears the details list, then runs the decoder for the kind of `drive` (volumeFsName):
-// "FAT12"/"FAT16"/"FAT" -> decodeFat, "FAT32" -> decodeFat32, "NTFS" -> decodeNtfs, else none.
-std::optional<ImageOptionCaptions> decodeBootSector(Platform& platform, std::string_view drive,
-                                                    BootSector sector, DecoderOutputs& out);
+// The sector counts of the two image options, in 512-byte sectors.
+struct ImageSizes {
+    int64_t completeSectors = 0;   // the whole file system
+    int64_t truncatedSectors = 0;  // up to the end of the last used cluster
+    bool operator==(const ImageSizes&) const = default;
+};
+
+// The truncated count reaches the end of cluster usedClustersEnd - 1 of the data area; when the
+// use is not known (nullopt) or the cluster size byte means nothing, it equals the complete count.
+ImageSizes imageSizes(VolumeKind kind, BootSector sector, std::optional<uint64_t> usedClustersEnd);
+
+// The captions of the create panel's two image options.
+struct ImageOptionCaptions {
+    std::string complete;   // "Image Complete partition - ..." or the diskette caption
+    std::string truncated;  // "Create truncated image - ... (estimated)" or the diskette's
+    bool operator==(const ImageOptionCaptions&) const = default;
+};
+
+// The captions of an analysed volume's counts; decimalPoint: the user's.
+ImageOptionCaptions imageOptionCaptions(const ImageSizes& sizes, std::string_view decimalPoint);
 
 }  // namespace sectorama

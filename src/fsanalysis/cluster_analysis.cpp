@@ -5,7 +5,6 @@
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "device/open_modes.h"
-#include "fsanalysis/value_formats.h"
 
 namespace sectorama {
 
@@ -15,24 +14,21 @@ void showError(Messages& messages, const char* text) {
     messages.show(text, MsgIcon::Error);
 }
 
-void analyseDiskette(AnalysisOutputs& out) {
-    out.state.txtImCompl = kDisketteSectors;
-    out.state.txtImCutt = kDisketteSectors;
-    out.panel.Option1Checked = true;
-    out.panel.Option2Checked = false;
-    out.panel.captions = {kDisketteComplete, kDisketteTruncated};
-    out.panel.picImage.columns.clear();
-    ++out.panel.picImage.redrawn;
+void analyseDiskette(VolumeAnalysis& analysis) {
+    analysis.sizes = ImageSizes{kDisketteSectors, kDisketteSectors};
+    analysis.captions = ImageOptionCaptions{kDisketteComplete, kDisketteTruncated};
+    analysis.map.columns.clear();
+    ++analysis.map.redrawn;
 }
 
-// Steps 1-3: bitmap, scan, cluster count. On failure the map and the AnalysisRecord keep the
-// previous analysis; only the used-cluster end is forgotten, so that a truncated count made
-// now never relies on another volume's use.
+// Steps 1-3: bitmap, scan, cluster count. On failure the map and the counts keep the previous
+// analysis; only the used-cluster end is forgotten, so that a truncated count made now never
+// relies on another volume's use.
 bool readAndScanBitmap(Platform& platform, Messages& messages, std::string_view drive,
-                       AnalysisOutputs& out) {
+                       VolumeAnalysis& analysis) {
     OpenResult opened = openDevice(platform, volumePath(drive), OpenMode::modeRead);
     if (!opened.ok()) {
-        out.state.usedClustersEnd.clear();
+        analysis.usedClustersEnd.reset();
         showError(messages, kErrorOpeningDrive);
         return false;
     }
@@ -41,18 +37,21 @@ bool readAndScanBitmap(Platform& platform, Messages& messages, std::string_view 
     opened.handle->close();
     const auto record = bitmap ? bitmapRecord(*bitmap, totalClusters) : std::nullopt;
     if (!record) {
-        out.state.usedClustersEnd.clear();
+        analysis.usedClustersEnd.reset();
         showError(messages, kErrorReadingDriveInformation);
         return false;
     }
-    scanBitmap(*record, out.state, out.panel);
-    out.state.Text6 = std::to_string(platform.totalClusters(drive));
+    const BitmapScan scan = scanBitmap(*record, analysis.map);
+    analysis.usage = scan.usage;
+    analysis.usage->clusters = platform.totalClusters(drive);
+    analysis.usedClustersEnd = scan.usedClustersEnd;
     return true;
 }
 
-// Step 4: the boot sector, read on a fresh open and decoded for the create panel.
+// Step 4: the boot sector, read on a fresh open and decoded by the kind the system reports.
 bool readAndDecodeBootSector(Platform& platform, Messages& messages, std::string_view drive,
-                             AnalysisOutputs& out) {
+                             VolumeAnalysis& analysis, DetailRows& details,
+                             std::string_view decimalPoint) {
     OpenResult opened = openDevice(platform, volumePath(drive), OpenMode::modeRead);
     if (!opened.ok()) {
         showError(messages, kErrorOpeningDrive);
@@ -63,41 +62,48 @@ bool readAndDecodeBootSector(Platform& platform, Messages& messages, std::string
     opened.handle->close();
     if (got < sector.size()) {
         showError(messages, kErrorReadingDrive);
-        out.details.clear();
+        details.clear();
         return false;
     }
-    DecoderOutputs decoded{Panel::Create, out.state, out.details, out.decimalPoint};
-    if (auto captions = decodeBootSector(platform, drive, sector, decoded))
-        out.panel.captions = *captions;
+    details.clear();
+    if (const std::optional<VolumeKind> kind = volumeKindOf(volumeFsName(platform, drive))) {
+        details = decodeBootSector(*kind, sector).details;
+        analysis.sizes = imageSizes(*kind, sector, analysis.usedClustersEnd);
+        analysis.captions = imageOptionCaptions(*analysis.sizes, decimalPoint);
+    }
     return true;
 }
 
-// Steps 5 and 6: the remark from L and the used count, then the label and the long remark.
-void writeRemarkAndLabel(Platform& platform, std::string_view drive, AnalysisOutputs& out) {
-    const uint64_t lastFilled = fieldCount(out.state.Text7);
-    out.panel.Text9 = lastFilled > fieldCount(out.state.Text8) ? kRemarkFragmented : kRemarkNone;
-    const FsKind* kind = fsKindOf(volumeFsName(platform, drive));
-    if (kind == nullptr) return;
-    out.panel.FSlbl = kind->shown;
-    if (out.panel.Text9 != kRemarkFragmented) return;
+// Steps 5 and 6: the remark from L and the used count, then the kind and the long remark.
+void writeRemarkAndKind(Platform& platform, std::string_view drive, VolumeAnalysis& analysis) {
+    const ClusterUsage usage = analysis.usage.value_or(ClusterUsage{});
+    const uint64_t lastFilled = usage.lastFilledCluster;
+    analysis.remark = lastFilled > usage.usedClusters ? kRemarkFragmented : kRemarkNone;
+    const std::optional<VolumeKind> kind = volumeKindOf(volumeFsName(platform, drive));
+    if (!kind) return;
+    analysis.kind = kind;
+    if (analysis.remark != kRemarkFragmented) return;
     // NTFS: the long remark only when L lies in the upper half of the volume.
-    const bool halfVolumeRule = std::string_view(kind->shown) == "NTFS";
-    const bool upperHalf =
-        2 * static_cast<unsigned __int128>(lastFilled) > fieldCount(out.state.Text6);
-    out.panel.Text9 = (!halfVolumeRule || upperHalf) ? kRemarkDefragment : kRemarkNone;
+    const bool halfVolumeRule = *kind == VolumeKind::Ntfs;
+    const bool upperHalf = 2 * static_cast<unsigned __int128>(lastFilled) > usage.clusters;
+    analysis.remark = (!halfVolumeRule || upperHalf) ? kRemarkDefragment : kRemarkNone;
 }
 
 }  // namespace
 
+bool isDisketteDrive(std::string_view drive) {
+    return drive == "a:" || drive == "A:";
+}
+
 bool analyseVolume(Platform& platform, Messages& messages, std::string_view drive,
-                   AnalysisOutputs& out) {
-    if (drive == "a:" || drive == "A:") {
-        analyseDiskette(out);
+                   VolumeAnalysis& analysis, DetailRows& details, std::string_view decimalPoint) {
+    if (isDisketteDrive(drive)) {
+        analyseDiskette(analysis);
         return true;
     }
-    bool ok = readAndScanBitmap(platform, messages, drive, out);
-    ok = readAndDecodeBootSector(platform, messages, drive, out) && ok;
-    writeRemarkAndLabel(platform, drive, out);
+    bool ok = readAndScanBitmap(platform, messages, drive, analysis);
+    ok = readAndDecodeBootSector(platform, messages, drive, analysis, details, decimalPoint) && ok;
+    writeRemarkAndKind(platform, drive, analysis);
     return ok;
 }
 

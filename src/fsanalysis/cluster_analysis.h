@@ -1,7 +1,9 @@
-// The cluster usage analysis of the create panel: volume bitmap, cluster map, boot-sector
-// decoding, fragmentation remark and file-system label, with the panel's failure messages.
+// The cluster usage analysis of a volume, as the create panel runs it when its drive is chosen:
+// volume bitmap, cluster map, boot-sector decoding, fragmentation remark and file-system kind,
+// with the panel's failure messages.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,7 +11,6 @@
 #include "fsanalysis/cluster_map.h"
 #include "fsanalysis/fs_details.h"
 #include "platform/platform.h"
-#include "shell/main_state.h"
 #include "views/messages.h"
 
 namespace sectorama {
@@ -25,24 +26,38 @@ inline constexpr const char* kRemarkDefragment =
 
 inline constexpr const char* kDisketteComplete = "Complete diskette image - 1.44 Mb";
 inline constexpr const char* kDisketteTruncated = "Truncated diskette image - 1.44 Mb";
-inline constexpr const char* kDisketteSectors = "2880";
+inline constexpr int64_t kDisketteSectors = 2880;
 
-// Everything an analysis writes: the AnalysisRecord and hidden fields, the create panel, and the
-// details list (which the create panel's details window shows).
-struct AnalysisOutputs {
-    MainState& state;
-    CreatePanelView& panel;
-    DetailRows& details;
-    std::string decimalPoint = ".";  // the user's, for the option captions
+// What the analyses of the create panel's drives have found. An analysis changes only what its
+// steps could find out, so after a failure the other values are those of an earlier analysis,
+// possibly of another drive, as the panel shows them.
+struct VolumeAnalysis {
+    // The scan of the volume bitmap; nullopt until one succeeded.
+    std::optional<ClusterUsage> usage;
+    // Clusters 0 through the last used one (last used + 1). Forgotten when the bitmap of the
+    // drive analysed last could not be read: another volume's use must never size an image.
+    std::optional<uint64_t> usedClustersEnd;
+    // The sector counts of the two image options; nullopt until a boot sector was decoded.
+    std::optional<ImageSizes> sizes;
+    std::optional<ImageOptionCaptions> captions;
+    ClusterMap map;      // its width is the caller's
+    std::string remark;  // the fragmentation remark
+    // The kind the system reports; kept when it reports a name of no kind the program decodes.
+    std::optional<VolumeKind> kind;
 };
 
-// Analyses the volume "c:" (the first two characters of the drive list's entry). "a:"/"A:" touch
-// no device: both sector counts 2880, Option1 checked, the diskette captions, the map cleared.
-// Messages go to `messages`; after a failure the later steps still run, as on the window, and
-// the remark and label are worked out from what the fields then hold. The map columns are
-// panel.picImage.width. Every handle is closed before the return.
+// True for the diskette drive, "a:" in either case: no device is touched for it.
+bool isDisketteDrive(std::string_view drive);
+
+// Analyses the volume "c:". The diskette drive touches no device: both counts 2880, the diskette
+// captions, the map cleared (the caller checks the complete image option). Messages go to
+// `messages`; after a failure the later steps still run, as on the window, and the remark and
+// kind are worked out from what the analysis then holds. `details` gets the rows of the boot
+// sector's decoding (emptied when it could not be read, left alone when the drive could not be
+// opened). decimalPoint: the user's, for the captions. Every handle is closed before the return.
 // Returns false when a message reported a failure.
 bool analyseVolume(Platform& platform, Messages& messages, std::string_view drive,
-                   AnalysisOutputs& out);
+                   VolumeAnalysis& analysis, DetailRows& details,
+                   std::string_view decimalPoint = ".");
 
 }  // namespace sectorama

@@ -41,8 +41,12 @@ uint8_t blendChannel(uint8_t used, uint8_t free, float f) {
 
 }  // namespace
 
+uint64_t bitmapBufferBytes(uint64_t totalClusters) {
+    return totalClusters / 8 + 17;
+}
+
 std::optional<BitmapRecord> bitmapRecord(const VolumeBitmap& bitmap, uint64_t totalClusters) {
-    const uint64_t n = totalClusters / 8 + 17;
+    const uint64_t n = bitmapBufferBytes(totalClusters);
     if (bitmap.bytes.size() > n - kReplyHeaderBytes) return std::nullopt;
     // A bitmap shorter than the cluster count needs means the two answers disagree; refusing it
     // also keeps a wild count from sizing the buffer.
@@ -61,31 +65,28 @@ Rgb blendColor(Rgb used, Rgb free, float f) {
             blendChannel(used.blue, free.blue, f)};
 }
 
-void scanBitmap(const BitmapRecord& record, MainState& state, CreatePanelView& panel) {
-    ClusterMap& map = panel.picImage;
+BitmapScan scanBitmap(const BitmapRecord& record, ClusterMap& map) {
     const uint64_t n = record.Buffer.size();
     const uint64_t w = map.width;
     const uint64_t b = w == 0 ? 0 : n / w;
-    state.Text1 = std::to_string(n);
-    state.Text2 = std::to_string(w);
-    state.Text3 = std::to_string(b);
-    state.Text5 = std::to_string(n * 8);
-    uint64_t used = 0;
-    uint64_t lastUsedUnit = 0;
+    BitmapScan scan;
+    ClusterUsage& usage = scan.usage;
+    usage.bitmapBytes = n;
+    usage.units = w;
+    usage.bytesPerUnit = b;
+    usage.calculatedClusters = n * 8;
     map.columns.assign(w, kFreeColour);
     ++map.redrawn;
     for (uint64_t i = 0; i < w && b != 0; ++i) {
         const uint64_t u = setBits(record.Buffer.data() + i * b, b);
-        if (u > 0) lastUsedUnit = i;
-        used += u;
+        if (u > 0) usage.lastUsedUnit = i;
+        usage.usedClusters += u;
         const auto f = static_cast<float>(static_cast<double>(u) / static_cast<double>(b * 8));
         map.columns[i] = blendColor(kUsedColour, kFreeColour, f);
     }
-    state.Text4 = std::to_string(lastUsedUnit);
-    state.Text7 = std::to_string(b * lastUsedUnit * 8);
-    state.Text8 = std::to_string(used);
-    state.usedClustersEnd = std::to_string(usedEnd(record.Buffer));
-    panel.Text9.clear();
+    usage.lastFilledCluster = b * usage.lastUsedUnit * 8;
+    scan.usedClustersEnd = usedEnd(record.Buffer);
+    return scan;
 }
 
 }  // namespace sectorama

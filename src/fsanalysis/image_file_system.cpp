@@ -4,20 +4,19 @@
 
 namespace sectorama {
 
-std::string imageFileSystem(BootSector sector, DecoderOutputs& out) {
-    out.details.clear();
-    if (std::string_view(reinterpret_cast<const char*>(sector.data()) + 3, 8) == "NTFS    ") {
-        decodeNtfs(sector, out);
-        return "NTFS";
-    }
-    decodeFat(sector, out);
+ImageBootSector readImageBootSector(BootSector sector) {
+    if (std::string_view(reinterpret_cast<const char*>(sector.data()) + 3, 8) == "NTFS    ")
+        return {"NTFS", decodeBootSector(VolumeKind::Ntfs, sector)};
+    ImageBootSector image{{}, decodeBootSector(VolumeKind::Fat, sector)};
     // The comparisons are exact: a type field in other case or spacing is no FAT.
-    if (out.state.txtWhatIsIt == "FAT12   " || out.state.txtWhatIsIt == "FAT16   ")
-        return out.state.txtWhatIsIt.substr(0, 5);
-    out.details.clear();
-    decodeFat32(sector, out);
-    if (out.state.txtWhatIsIt == "FAT32   ") return "FAT32";
-    return {};
+    const std::string& type = image.decoded.typeField;
+    if (type == "FAT12   " || type == "FAT16   ") {
+        image.fileSystem = type.substr(0, 5);
+        return image;
+    }
+    image.decoded = decodeBootSector(VolumeKind::Fat32, sector);
+    if (image.decoded.typeField == "FAT32   ") image.fileSystem = "FAT32";
+    return image;
 }
 
 }  // namespace sectorama

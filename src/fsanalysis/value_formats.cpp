@@ -81,21 +81,4 @@ std::string gigaText(double sectors, std::string_view decimalPoint) {
     return text + " Gb";
 }
 
-uint64_t fieldCount(std::string_view text) {
-    uint64_t value = 0;
-    if (text.empty() || text.size() > 19) return 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return value;
-}
-
-std::string decimalText(__int128 value) {
-    const bool negative = value < 0;
-    const auto magnitude = negative ? static_cast<unsigned __int128>(-(value + 1)) + 1
-                                    : static_cast<unsigned __int128>(value);
-    return (negative ? "-" : "") + unsignedDecimal(magnitude);
-}
-
 }  // namespace sectorama

@@ -28,11 +28,4 @@ uint8_t hiByte(uint16_t field);
 // (halves rounded away from zero), trailing zeros dropped, the decimal separator always written.
 std::string gigaText(double sectors, std::string_view decimalPoint);
 
-// A signed count as plain decimal text, exact for any 128-bit value: the sector counts of a
-// boot sector's 64-bit fields stay exact after their conversion to 512-byte sectors.
-std::string decimalText(__int128 value);
-
-// A count read back from a hidden field: plain decimal digits; empty or other text counts as 0.
-uint64_t fieldCount(std::string_view text);
-
 }  // namespace sectorama

@@ -2,6 +2,7 @@
 
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
+#include "imaging/image_replacement.h"
 #include "transfer/transfer_configs.h"
 
 namespace sectorama {
@@ -20,19 +21,17 @@ int64_t sectorsWithinVolume(int64_t sectors, DeviceHandle& volume, OperationView
     return volumeSectors;
 }
 
-}  // namespace
-
-OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& handles,
-                       const CreatePanel& panel, const MainState& state,
-                       ImageReplacement& replacement) {
+// The copy, with both ends open: the block loop, the boot sector copy of a complete NTFS image
+// and the closing lines; then the new image takes the destination's place, and the error boxes.
+OperationRun copyVolume(Messages& messages, OperationView& view, DeviceHandle& volume,
+                        DeviceHandle& image, const ImageCreationPlan& plan,
+                        ImageReplacement& replacement) {
     OperationRun run;
     // The kind is looked at again after the blocks: the panel may have changed meanwhile.
     const TransferConfig config =
-        imageCreationConfig([&panel] { return panel.FSlbl == "NTFS" && panel.Option1; });
-    const int64_t sectors =
-        sectorsWithinVolume(sectorsToImage(panel, state), *handles.volumeHandle, view);
-    run.transfer = runTransfer(config, planTransfer(sectors), *handles.volumeHandle,
-                               *handles.imageHandle, view, messages);
+        imageCreationConfig([&plan] { return appendsBootSectorCopy(plan); });
+    const int64_t sectors = sectorsWithinVolume(sectorsToImage(plan), volume, view);
+    run.transfer = runTransfer(config, planTransfer(sectors), volume, image, view, messages);
     // Before the boxes, which wait for the user: an aborted run's partial image takes the place
     // too.
     if (const auto problem = replacement.putInPlace()) {
@@ -43,28 +42,37 @@ OperationRun MakeImage(Messages& messages, OperationView& view, ImageHandles& ha
     return run;
 }
 
-OperationRun runCreateImage(Platform& platform, Messages& messages, OperationView& view,
-                            ImageHandles& handles, const CreatePanel& panel,
-                            const MainState& state) {
+}  // namespace
+
+OperationRun createImage(Platform& platform, Messages& messages, OperationView& view,
+                         const ImageCreationPlan& plan) {
     OperationRun run;
     // Before anything is opened, so that a refused run leaves no file behind.
-    if (!imageHasSectors(messages, panel, state)) return run;
-    CloseOnReturn closer(handles.imageHandle, handles.volumeHandle);
+    if (!imageHasSectors(messages, plan)) return run;
     view.status("Open Drive ... ");
     view.pump();
     view.setProgress(0);
     view.setRunning(true);
-    const std::string drive = driveOf(panel.drvDrive);
-    if (openForOperation(platform, messages, view, handles.volumeHandle, volumePath(drive), drive,
-                         OpenMode::modeRead) != OpenOutcome::Opened) {
+    const std::string drive = plan.drive;
+    const OperationOpen source =
+        openForOperation(platform, messages, view, volumePath(drive), drive, OpenMode::modeRead);
+    if (source.outcome != OpenOutcome::Opened) {
         view.setRunning(false);
         run.end = RunEnd::CloseWindow;
         return run;
     }
-    ImageReplacement replacement(platform, panel.Label11);
-    openImageAndCopy(
-        messages, view, handles, panel.Label11, [&] { return replacement.open(); }, "",
-        [&] { run = MakeImage(messages, view, handles, panel, state, replacement); });
+    const std::string file = plan.imagePath;
+    ImageReplacement replacement(platform, file);
+    view.log("Opening image file: " + file + " ...");
+    if (!file.empty()) {
+        const OpenResult image = replacement.open();
+        if (image.ok()) {
+            run = copyVolume(messages, view, *source.handle, *image.handle, plan, replacement);
+        } else {
+            messages.show(openFailureText(image, kErrorOpeningFile), MsgIcon::Error);
+        }
+    }
+    source.handle->close();
     endRun(view);
     return run;
 }

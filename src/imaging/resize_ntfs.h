@@ -3,6 +3,7 @@
 // sector's copy. Where the system cannot finish that itself, a restart is asked for.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -22,12 +23,13 @@ enum class ResizeOutcome {
                        // the computer restarts; the front end asks for it (ExitWindows(2))
 };
 
-// txtbewaar: the destination's total sectors before the restore (512-byte sectors); drvDrive2: the
-// restore panel's drive list entry; volume: the volume the restore resolved, the only one every
+// newSizeSectors: the destination's file-system size before the restore (512-byte sectors);
+// drive: the restored drive ("d:"); volume: the volume the restore resolved, the only one every
 // open and the enlargement reach; log: the restore window's log. The boot sector's size field
-// gets that size in the volume's own sectors. Messages say what failed.
-ResizeOutcome resizeNTFS(Platform& platform, Messages& messages, OperationView& log,
-                         HandlePtr& mainVolumeHandle, std::string_view txtbewaar,
-                         std::string_view drvDrive2, const DeviceIdentity& volume);
+// gets that size in the volume's own sectors. Messages say what failed. Every handle it opens is
+// closed again before it returns.
+ResizeOutcome resizeNtfs(Platform& platform, Messages& messages, OperationView& log,
+                         int64_t newSizeSectors, std::string_view drive,
+                         const DeviceIdentity& volume);
 
 }  // namespace sectorama

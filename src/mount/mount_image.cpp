@@ -5,7 +5,6 @@
 #include "device/open_for_operation.h"
 #include "device/open_modes.h"
 #include "fsanalysis/image_file_system.h"
-#include "platform/numeric_format.h"
 
 namespace sectorama {
 
@@ -20,8 +19,8 @@ bool namesTruncatedImage(const std::string& path) {
 
 }  // namespace
 
-void chooseMountImage(Platform& platform, Messages& messages, MainState& hidden,
-                      DetailRows& details, MountImageModel& model, std::string path) {
+void chooseMountImage(Platform& platform, Messages& messages, DetailRows& details,
+                      MountImageModel& model, std::string path) {
     model.imagePath = std::move(path);
     model.mountEnabled = true;
     model.detailsEnabled = true;
@@ -38,9 +37,9 @@ void chooseMountImage(Platform& platform, Messages& messages, MainState& hidden,
     std::array<uint8_t, kBootSectorBytes> sector{};
     file->read(sector);
     closeField(file);
-    DecoderOutputs out{Panel::Mount, hidden, details, userNumericFormat().decimalPoint};
-    if (std::string found = imageFileSystem(sector, out); !found.empty())
-        model.fileSystem = std::move(found);
+    ImageBootSector image = readImageBootSector(sector);
+    details = std::move(image.decoded.details);
+    if (!image.fileSystem.empty()) model.fileSystem = std::move(image.fileSystem);
     if (namesTruncatedImage(model.imagePath) && model.fileSystem == "NTFS") {
         messages.show(kTruncatedNtfsRefusal, MsgIcon::Error);
         model.mountEnabled = false;

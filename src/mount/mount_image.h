@@ -6,9 +6,8 @@
 #include <string>
 
 #include "fsanalysis/fs_details.h"
-#include "imaging/restore_decoding.h"
+#include "imaging/restore_choice.h"
 #include "platform/platform.h"
-#include "shell/main_state.h"
 #include "views/messages.h"
 
 namespace sectorama {
@@ -30,11 +29,11 @@ struct MountImageModel {
 
 // After the file dialog (`path` empty when it was cancelled): enables Mount and the details,
 // opens the file (a file that cannot be opened shows the error and changes nothing more), takes
-// its size, decodes its first sector (zeros past a short file's end) into `details` and the hidden
-// fields, and refuses a truncated NTFS image: a path ending exactly in "RAWT" (upper case) whose
-// file system shows as NTFS disables both buttons after the error.
-void chooseMountImage(Platform& platform, Messages& messages, MainState& hidden,
-                      DetailRows& details, MountImageModel& model, std::string path);
+// its size, decodes its first sector (zeros past a short file's end) into `details`, and refuses
+// a truncated NTFS image: a path ending exactly in "RAWT" (upper case) whose file system shows as
+// NTFS disables both buttons after the error.
+void chooseMountImage(Platform& platform, Messages& messages, DetailRows& details,
+                      MountImageModel& model, std::string path);
 
 // The details window's title for the chosen image.
 std::string imageDetailsTitle(const std::string& imagePath);

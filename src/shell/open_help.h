@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/main_state.h"
+#include "shell/panel.h"
 
 namespace sectorama {
 

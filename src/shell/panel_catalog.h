@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "shell/main_state.h"
+#include "shell/panel.h"
 
 namespace sectorama {
 

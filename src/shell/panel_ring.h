@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "shell/main_state.h"
+#include "shell/panel.h"
 
 namespace sectorama {
 

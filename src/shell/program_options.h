@@ -13,8 +13,8 @@ struct ProgramOptions {
     // this file and quit, after showing the panel or window whose object name is showName.
     std::optional<std::string> screenshotFile;
     std::optional<std::string> showName;
-    // With the create panel or FSDetails: the drive chosen in drvDrive first ("d:"); the
-    // current entry when not given.
+    // With the create panel or FSDetails: the drive chosen in the create panel's drive list first
+    // ("d:"); the current entry when not given.
     std::optional<std::string> driveName;
     std::string error;  // set when the command line cannot be used
 };

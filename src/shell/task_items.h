@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/main_state.h"
+#include "shell/panel.h"
 
 namespace sectorama {
 

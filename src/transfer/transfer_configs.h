@@ -7,16 +7,16 @@
 
 namespace sectorama {
 
-// CreateImage: 0xF6 for unreadable data, the last error block, the cut of a longer old file, and
+// Image creation: 0xF6 for unreadable data, the last error block, the cut of a longer old file, and
 // the boot sector copy when `appendBootSectorCopy` says so after the blocks.
 TransferConfig imageCreationConfig(std::function<bool()> appendBootSectorCopy);
 
-// RestoreImage: a box per unreadable image block, whose place on the volume keeps its old
+// Restore: a box per unreadable image block, whose place on the volume keeps its old
 // contents; a short remainder writes what arrived; no counts line but a lost write's; an NTFS
 // image's boot sector also where the file system keeps its backup.
 TransferConfig imageRestoreConfig();
 
-// Disk2Disk: 0xF6 for unreadable data, the counts line, no last error block, no extra sector.
+// Disk copy: 0xF6 for unreadable data, the counts line, no last error block, no extra sector.
 TransferConfig diskCopyConfig();
 
 }  // namespace sectorama

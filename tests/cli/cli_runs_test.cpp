@@ -5,7 +5,7 @@
 #include <csignal>
 #include <fstream>
 
-#include "imaging/create_panel.h"
+#include "imaging/image_creation_plan.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"

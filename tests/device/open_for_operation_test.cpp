@@ -36,14 +36,14 @@ class OpenForOperation : public ::testing::Test {
     std::unique_ptr<Platform> platform;
     ScriptedMessages messages;
     RecordingView view;
-    HandlePtr field;
 };
 
 TEST_F(OpenForOperation, OpensLogsSetsTheStatusPumpsAndLocks) {
-    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"),
-                               "c:", OpenMode::modeRead),
-              OpenOutcome::Opened);
-    ASSERT_TRUE(field);
+    const OperationOpen opened =
+        openForOperation(*platform, messages, view, volumePath("c:"), "c:", OpenMode::modeRead);
+    ASSERT_EQ(opened.outcome, OpenOutcome::Opened);
+    ASSERT_TRUE(opened.handle);
+    EXPECT_TRUE(opened.handle->isOpen());
     EXPECT_EQ(view.text(),
               "Opened_Disk_Handle for Drive c: = Success ...\r\n"
               "Drive was succesfully locked for exclusive access = True\r\n");
@@ -57,15 +57,15 @@ TEST_F(OpenForOperation, OpensLogsSetsTheStatusPumpsAndLocks) {
 // ever, then the handle is closed and the user told why.
 TEST_F(OpenForOperation, ADiskShowsItsMixedCasePathAndARefusedLockCostsTwentyOneWaits) {
     const uint64_t before = platform->nowMilliseconds();
-    EXPECT_EQ(openForOperation(*platform, messages, view, field, diskPath("1"), diskPath("1"),
-                               OpenMode::modeWrite),
-              OpenOutcome::Refused);
+    const OperationOpen opened = openForOperation(*platform, messages, view, diskPath("1"),
+                                                  diskPath("1"), OpenMode::modeWrite);
+    EXPECT_EQ(opened.outcome, OpenOutcome::Refused);
     const uint64_t waited = platform->nowMilliseconds() - before;
     EXPECT_EQ(view.lines[0], R"(Opened_Disk_Handle for Drive \\.\PhysicalDrive1 = Success ...)");
     EXPECT_EQ(view.lines[1], "Drive was succesfully locked for exclusive access = False");
     EXPECT_GE(waited, 21u * 250u);
     EXPECT_LT(waited, 21u * 250u + 2000u);  // the machine's clock, not real waiting
-    EXPECT_FALSE(field);
+    EXPECT_FALSE(opened.handle);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
               R"(\\.\PhysicalDrive1 ()" + (dir / "disks/disk1.img").string() +
@@ -77,10 +77,10 @@ TEST_F(OpenForOperation, ADiskShowsItsMixedCasePathAndARefusedLockCostsTwentyOne
 // Reading goes on whatever the lock and the users say; a terminal is cautioned, the log keeps
 // its lines.
 TEST_F(OpenForOperation, AReadingOpenGoesOnAndCautions) {
-    EXPECT_EQ(
-        openForOperation(*platform, messages, view, field, diskPath("2"), "2", OpenMode::modeRead),
-        OpenOutcome::Opened);
-    EXPECT_TRUE(field);
+    const OperationOpen opened =
+        openForOperation(*platform, messages, view, diskPath("2"), "2", OpenMode::modeRead);
+    EXPECT_EQ(opened.outcome, OpenOutcome::Opened);
+    EXPECT_TRUE(opened.handle);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(view.lines.back(), "Drive was succesfully locked for exclusive access = False");
     ASSERT_EQ(view.warnings.size(), 1u);
@@ -96,13 +96,14 @@ TEST_F(OpenForOperation, AReadingOpenGoesOnAndCautions) {
 TEST_F(OpenForOperation, TheResolvedDeviceOrNothingIsOpened) {
     std::optional<DeviceIdentity> disk = platform->identify(diskPath("0"));
     ASSERT_TRUE(disk);
-    EXPECT_EQ(openForOperation(*platform, messages, view, field, *disk, "0", OpenMode::modeRead),
+    EXPECT_EQ(openForOperation(*platform, messages, view, *disk, "0", OpenMode::modeRead).outcome,
               OpenOutcome::Opened);
     disk->sectorCount += 1;
     ScriptedMessages shown;
-    EXPECT_EQ(openForOperation(*platform, shown, view, field, *disk, "0", OpenMode::modeRead),
-              OpenOutcome::Failed);
-    EXPECT_FALSE(field);
+    const OperationOpen refused =
+        openForOperation(*platform, shown, view, *disk, "0", OpenMode::modeRead);
+    EXPECT_EQ(refused.outcome, OpenOutcome::Failed);
+    EXPECT_FALSE(refused.handle);
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_NE(shown.shown[0].text.find("is no longer the device that was chosen"),
               std::string::npos)
@@ -114,9 +115,10 @@ TEST_F(OpenForOperation, AFailedOpenShowsTheMessageAndLogsNothing) {
         SCOPED_TRACE(path);
         ScriptedMessages shown;
         RecordingView log;
-        EXPECT_EQ(openForOperation(*platform, shown, log, field, path, "x", OpenMode::modeWrite),
-                  OpenOutcome::Failed);
-        EXPECT_FALSE(field);
+        const OperationOpen failed =
+            openForOperation(*platform, shown, log, path, "x", OpenMode::modeWrite);
+        EXPECT_EQ(failed.outcome, OpenOutcome::Failed);
+        EXPECT_FALSE(failed.handle);
         ASSERT_EQ(shown.shown.size(), 1u);
         EXPECT_EQ(shown.shown[0].text,
                   "Error opening the drive.\r\nClose some applications and try again.");
@@ -125,16 +127,17 @@ TEST_F(OpenForOperation, AFailedOpenShowsTheMessageAndLogsNothing) {
     }
 }
 
-TEST_F(OpenForOperation, ASecondOpenClosesWhatTheFieldHeld) {
-    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"),
-                               "c:", OpenMode::modeRead),
-              OpenOutcome::Opened);
-    DeviceHandle* first = field.get();
-    ASSERT_EQ(openForOperation(*platform, messages, view, field, volumePath("c:"),
-                               "c:", OpenMode::modeRead),
-              OpenOutcome::Opened);
-    EXPECT_NE(field.get(), first);
-    EXPECT_TRUE(field->isOpen());
+// Each open gives the caller a handle of its own, open until the caller lets it go.
+TEST_F(OpenForOperation, EachOpenGivesTheCallerItsOwnHandle) {
+    const OperationOpen first =
+        openForOperation(*platform, messages, view, volumePath("c:"), "c:", OpenMode::modeRead);
+    const OperationOpen second =
+        openForOperation(*platform, messages, view, volumePath("c:"), "c:", OpenMode::modeRead);
+    ASSERT_EQ(first.outcome, OpenOutcome::Opened);
+    ASSERT_EQ(second.outcome, OpenOutcome::Opened);
+    EXPECT_NE(first.handle.get(), second.handle.get());
+    EXPECT_TRUE(first.handle->isOpen());
+    EXPECT_TRUE(second.handle->isOpen());
 }
 
 TEST(LockVolume, StopsAtTheFirstSuccessAndWaitsAfterEveryFailure) {

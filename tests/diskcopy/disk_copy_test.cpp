@@ -1,5 +1,5 @@
 // The disk copy run on a virtual machine: the worked log, unreadable and unwritable blocks,
-// failed opens and the diskcopied mark.
+// failed opens, and the disks the run reaches.
 #include <gtest/gtest.h>
 
 #include "diskcopy/disk_copy.h"
@@ -8,6 +8,7 @@
 #include "support/scripted_views.h"
 #include "support/sector_pattern.h"
 #include "support/temp_dir.h"
+#include "support/throwing_platform.h"
 
 namespace sectorama {
 namespace {
@@ -33,25 +34,21 @@ struct Scenario {
         target = machine.diskImage(1);
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
-        platform = std::move(loaded.platform);
-        panel.Phsource = "0";
-        panel.Phdestination = "1";
+        platform = std::make_unique<test::ThrowingPlatform>(std::move(loaded.platform));
+        plan.sourceNumber = "0";
+        plan.destinationNumber = "1";
     }
-    OperationRun run() {
-        return runDiskCopy(*platform, messages, view, handles, panel, diskcopied);
-    }
+    OperationRun run() { return copyDisk(*platform, messages, view, plan); }
     bool logHas(const std::string& text) const {
         return view.text().find(text) != std::string::npos;
     }
 
     TempDir dir;
     std::filesystem::path target;
-    std::unique_ptr<Platform> platform;
+    std::unique_ptr<test::ThrowingPlatform> platform;
     ScriptedMessages messages;
     RecordingView view;
-    DiskCopyHandles handles;
-    DiskCopyPanel panel;
-    std::string diskcopied;
+    CopyPlan plan;
 };
 
 // The 80 GB disk of the worked example and one past 2 TiB, counted without copying them: an abort
@@ -74,7 +71,7 @@ TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
         Scenario s(128, 128, {}, {{"geometry", "267350/255/63"}});  // room for the larger one
-        s.panel.source.tot = c.total;
+        s.plan.sectors = std::stoll(c.total);
         s.view.onPump = [&s](int) {
             if (s.view.progressMax > 0) s.view.abortField = true;
         };
@@ -97,18 +94,18 @@ TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
         const uint64_t copied = 64 + std::stoull(c.total) % 64;
         EXPECT_EQ(readAt(s.target, 0, copied * 512), patternSectors(0, copied));
         EXPECT_EQ(readAt(s.target, copied * 512, 512), std::vector<uint8_t>(512, 0x5A));
-        EXPECT_EQ(s.diskcopied, "y");  // also after an abort
         EXPECT_FALSE(s.view.abortField);
         EXPECT_TRUE(s.messages.shown.empty());
-        ASSERT_TRUE(result.transfer);
+        ASSERT_TRUE(result.transfer) << "a disk was copied, also after an abort";
         EXPECT_TRUE(result.transfer->aborted);
+        EXPECT_EQ(s.platform->openHandles(), 0);
     }
 }
 
 // Block 2 unreadable on the source, block 4 unwritable on the destination, S a multiple of 64.
 TEST(DiskCopy, UnreadableAndUnwritableBlocksAreCountedAndReported) {
     Scenario s(400, 400, {{"unreadable", "100"}}, {{"unwritable", "200"}});
-    s.panel.source.tot = "320";
+    s.plan.sectors = 320;
     const OperationRun result = s.run();
     EXPECT_EQ(readAt(s.target, 0, 64 * 512), patternSectors(0, 64));
     EXPECT_EQ(readAt(s.target, 64 * 512, 64 * 512), std::vector<uint8_t>(64 * 512, 0xF6));
@@ -135,7 +132,7 @@ TEST(DiskCopy, WritesBeyondTheDestinationsEndAreCounted) {
     Scenario s(
         200, 100, {},
         {{"geometry", "1/4/50"}});  // block 2 half fits, block 3 and the remainder not at all
-    s.panel.source.tot = "200";
+    s.plan.sectors = 200;
     s.run();
     EXPECT_TRUE(s.logHas(
         "Blocks not read:0 (64 sectors/block)\r\nBlocks not written:3 (64 sectors/block)\r\n"))
@@ -151,16 +148,14 @@ TEST(DiskCopy, AFailedOpenClosesTheWindowAndWritesNothing) {
                           : std::map<std::string, std::string>{},
                    source ? std::map<std::string, std::string>{}
                           : std::map<std::string, std::string>{{"open", "denied"}});
-        s.panel.source.tot = "128";
+        s.plan.sectors = 128;
         const OperationRun result = s.run();
         EXPECT_EQ(result.end, RunEnd::CloseWindow);
         EXPECT_FALSE(result.transfer);
         EXPECT_EQ(s.messages.texts(),
                   (std::vector<std::string>{
                       "Error opening the drive.\r\nClose some applications and try again."}));
-        EXPECT_EQ(s.diskcopied, "");
-        EXPECT_FALSE(s.handles.sourceHandle);
-        EXPECT_FALSE(s.handles.targetHandle);
+        EXPECT_EQ(s.platform->openHandles(), 0);
         EXPECT_EQ(readAt(s.target, 0, 128 * 512), std::vector<uint8_t>(128 * 512, 0x5A));
     }
 }
@@ -169,15 +164,14 @@ TEST(DiskCopy, AFailedOpenClosesTheWindowAndWritesNothing) {
 // sides copies nothing.
 TEST(DiskCopy, TheSameDiskOnBothSidesIsNeverCopied) {
     Scenario s(128, 128);
-    s.panel.source.tot = "128";
-    s.panel.Phdestination = "0";
+    s.plan.sectors = 128;
+    s.plan.destinationNumber = "0";
     const OperationRun result = s.run();
     EXPECT_EQ(result.end, RunEnd::Ready);
     EXPECT_FALSE(result.transfer);
     EXPECT_EQ(s.messages.texts(),
               (std::vector<std::string>{"Source and destination disk are the same disk!"}));
     EXPECT_TRUE(s.view.lines.empty());
-    EXPECT_EQ(s.diskcopied, "");
 }
 
 // The lists stay editable after the panel's check: the run judges the disks it is about to
@@ -192,28 +186,24 @@ TEST(DiskCopy, TheRunRepeatsTheSizeCheckOnTheDisksItCopies) {
     test::writePatternImage(machine.diskImage(0), 200, 200);
     VirtualLoad loaded = loadVirtualMachine(dir.path().string());
     ASSERT_TRUE(loaded.platform) << loaded.error;
+    test::ThrowingPlatform platform(std::move(loaded.platform));
     ScriptedMessages messages;
-    DiskCopyPanel panel;
-    panel.Phsource = "0";
-    panel.Phdestination = "1";
-    showSourceValues(*loaded.platform, messages, panel);
-    showDestinationValues(*loaded.platform, messages, panel);
-    ASSERT_TRUE(panel.Command27);
-    panel.Phdestination = "2";  // chosen after the check, never fetched
+    DiskCopyChoice choice;
+    choice.source.number = "0";
+    choice.destination.number = "1";
+    showSourceValues(platform, messages, choice);
+    showDestinationValues(platform, messages, choice);
+    ASSERT_TRUE(choice.nextEnabled);
+    choice.destination.number = "2";  // chosen after the check, never fetched
 
     RecordingView view;
-    DiskCopyHandles handles;
-    std::string diskcopied;
-    const OperationRun result =
-        runDiskCopy(*loaded.platform, messages, view, handles, panel, diskcopied);
+    const OperationRun result = copyDisk(platform, messages, view, copyPlan(choice));
     EXPECT_FALSE(result.transfer);
     EXPECT_EQ(
         messages.texts(),
         (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
     EXPECT_EQ(readAt(machine.diskImage(2), 0, 128 * 512), std::vector<uint8_t>(128 * 512, 0));
-    EXPECT_EQ(diskcopied, "");
-    EXPECT_FALSE(handles.sourceHandle);
-    EXPECT_FALSE(handles.targetHandle);
+    EXPECT_EQ(platform.openHandles(), 0);
 }
 
 // A destination that is in use is not written: its lock refused, or it (or a partition of it)
@@ -242,16 +232,10 @@ TEST(DiskCopy, ADestinationInUseIsNotWritten) {
         const auto before = readAt(machine.diskImage(1), 0, 128 * 512);
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         ASSERT_TRUE(loaded.platform) << loaded.error;
+        test::ThrowingPlatform platform(std::move(loaded.platform));
         ScriptedMessages messages;
         RecordingView view;
-        DiskCopyHandles handles;
-        DiskCopyPanel panel;
-        panel.Phsource = "0";
-        panel.Phdestination = "1";
-        panel.source.tot = "128";
-        std::string diskcopied;
-        const OperationRun result =
-            runDiskCopy(*loaded.platform, messages, view, handles, panel, diskcopied);
+        const OperationRun result = copyDisk(platform, messages, view, {"0", "1", {}, {}, 128});
         EXPECT_FALSE(result.transfer);
         EXPECT_EQ(readAt(machine.diskImage(1), 0, 128 * 512), before);
         ASSERT_EQ(messages.shown.size(), 1u);
@@ -259,11 +243,49 @@ TEST(DiskCopy, ADestinationInUseIsNotWritten) {
             << messages.shown[0].text;
         EXPECT_NE(messages.shown[0].text.find(c.reason), std::string::npos)
             << messages.shown[0].text;
-        EXPECT_EQ(diskcopied, "");
-        EXPECT_FALSE(handles.sourceHandle);
-        EXPECT_FALSE(handles.targetHandle);
+        EXPECT_EQ(platform.openHandles(), 0);
         EXPECT_EQ(view.statuses.back(), "Ready.");
     }
+}
+
+// The disks are the ones whose values were fetched: a number that names another disk by the time
+// the run starts (here disk 1, exchanged for a larger one) is refused before anything is written,
+// though the number is the same.
+TEST(DiskCopy, TheDisksAreTheOnesWhoseValuesWereFetched) {
+    TempDir dir;
+    {
+        MachineBuilder machine(dir.path());
+        machine.addDisk(0, 128);
+        machine.addDisk(1, 128);
+        machine.write();
+    }
+    auto fetchedOn = std::move(loadVirtualMachine(dir.path().string()).platform);
+    ASSERT_TRUE(fetchedOn);
+    ScriptedMessages messages;
+    DiskCopyChoice choice;
+    choice.source.number = "0";
+    choice.destination.number = "1";
+    showSourceValues(*fetchedOn, messages, choice);
+    showDestinationValues(*fetchedOn, messages, choice);
+    ASSERT_TRUE(choice.nextEnabled);
+
+    MachineBuilder exchanged(dir.path());
+    exchanged.addDisk(0, 128);
+    const auto disk1 = exchanged.addDisk(1, 192);
+    exchanged.write();
+    test::writePatternImage(exchanged.diskImage(0), 128, 128);
+    test::writeAt(disk1, 0, std::vector<uint8_t>(192 * 512, 0x5A));
+    auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
+    ASSERT_TRUE(platform);
+    RecordingView view;
+    const OperationRun result = copyDisk(*platform, messages, view, copyPlan(choice));
+    EXPECT_EQ(result.end, RunEnd::CloseWindow);
+    EXPECT_FALSE(result.transfer);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("is no longer the device that was chosen"),
+              std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_EQ(readAt(disk1, 0, 192 * 512), std::vector<uint8_t>(192 * 512, 0x5A));
 }
 
 }  // namespace

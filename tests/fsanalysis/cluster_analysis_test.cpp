@@ -26,17 +26,19 @@ std::unique_ptr<Platform> load(const TempDir& dir) {
 
 // What one analysis leaves behind.
 struct Analysis {
-    MainState state;
-    CreatePanelView panel;
+    VolumeAnalysis analysis;
     DetailRows details;
     ScriptedMessages messages;
     bool ok = false;
 
     void run(Platform& platform, const std::string& drive, uint64_t width = kMapColumns) {
-        panel.picImage.width = width;
-        AnalysisOutputs out{state, panel, details};
-        ok = analyseVolume(platform, messages, drive, out);
+        analysis.map.width = width;
+        ok = analyseVolume(platform, messages, drive, analysis, details);
     }
+    const ClusterUsage& usage() const { return analysis.usage.value(); }
+    int64_t complete() const { return analysis.sizes.value().completeSectors; }
+    int64_t truncated() const { return analysis.sizes.value().truncatedSectors; }
+    std::string label() const { return analysis.kind ? kindLabel(*analysis.kind) : ""; }
 };
 
 using test::RealVolume;
@@ -61,28 +63,28 @@ TEST_P(RealVolumeAnalysis, CountsAsTheToolsDoAndTruncatesBehindTheLastUsedCluste
     all.run(*platform, "c:", counts->total / 8 + 17);
     EXPECT_TRUE(all.ok);
     EXPECT_TRUE(all.messages.shown.empty());
-    EXPECT_EQ(all.state.Text8, std::to_string(counts->used));
-    EXPECT_EQ(all.state.Text6, std::to_string(counts->total));
-    EXPECT_EQ(all.panel.FSlbl, v.fsName);
+    EXPECT_EQ(all.usage().usedClusters, counts->used);
+    EXPECT_EQ(all.usage().clusters, counts->total);
+    EXPECT_EQ(all.label(), v.fsName);
     EXPECT_EQ(all.details.size(), v.detailRows);
     // In 512-byte sectors, whatever the volume's own: all of it, but NTFS's backup boot sector.
     const std::vector<uint8_t> boot = test::readAt(image, 0, 512);
     const uint64_t bytesPerSector = boot.at(11) | boot.at(12) << 8;
-    EXPECT_EQ(test::fieldCountOf(all.state.txtImCompl) * 512,
+    EXPECT_EQ(static_cast<uint64_t>(all.complete()) * 512,
               std::filesystem::file_size(image) - (v.ntfs ? bytesPerSector : 0));
 
     Analysis window;
     window.run(*platform, "c:");
-    EXPECT_EQ(window.state.txtImCutt, all.state.txtImCutt)
+    EXPECT_EQ(window.truncated(), all.truncated())
         << "the truncated count does not depend on the map";
-    EXPECT_EQ(window.state.Text6, all.state.Text6);
+    EXPECT_EQ(window.usage().clusters, all.usage().clusters);
 
-    const auto cut = test::truncatedCopy(image, test::fieldCountOf(window.state.txtImCutt));
+    const auto cut = test::truncatedCopy(image, static_cast<uint64_t>(window.truncated()));
     for (const FillStep& file : test::remainingFiles(*v.fill)) {
         // Compared as a whole: the files are too long to print.
         EXPECT_TRUE(test::readBack(cut, file.name, v.ntfs, v.access) ==
                     test::fileContent(file.name, file.bytes))
-            << file.name << " is not whole in an image of " << window.state.txtImCutt << " sectors";
+            << file.name << " is not whole in an image of " << window.truncated() << " sectors";
     }
 }
 
@@ -147,12 +149,12 @@ TEST(RootDirectoryOfPartSectors, TruncatedImageKeepsTheLastSectorOfTheLastUsedCl
     Analysis a;
     a.run(*platform, "c:");
     ASSERT_TRUE(a.ok);
-    const auto cut = test::truncatedCopy(image, test::fieldCountOf(a.state.txtImCutt));
+    const auto cut = test::truncatedCopy(image, static_cast<uint64_t>(a.truncated()));
     putRootEntries(cut, 112);
     for (const FillStep& file : files) {
         EXPECT_TRUE(test::readBack(cut, file.name, false) ==
                     test::fileContent(file.name, file.bytes))
-            << file.name << " is not whole in an image of " << a.state.txtImCutt << " sectors";
+            << file.name << " is not whole in an image of " << a.truncated() << " sectors";
     }
 }
 
@@ -167,12 +169,12 @@ TEST(FewerBitmapBytesThanColumns, IsAnalysedWithAllColumnsFree) {
     Analysis a;
     a.run(*platform, "c:");
     EXPECT_TRUE(a.ok);
-    EXPECT_EQ(a.state.Text3, "0");
-    EXPECT_EQ(a.state.Text7, "0");
-    EXPECT_EQ(a.state.Text8, "0");
-    EXPECT_EQ(a.panel.Text9, "None ...");
-    EXPECT_EQ(a.panel.picImage.columns, std::vector<Rgb>(kMapColumns, kFreeColour));
-    EXPECT_GT(test::fieldCountOf(a.state.usedClustersEnd), 1300u);
+    EXPECT_EQ(a.usage().bytesPerUnit, 0u);
+    EXPECT_EQ(a.usage().lastFilledCluster, 0u);
+    EXPECT_EQ(a.usage().usedClusters, 0u);
+    EXPECT_EQ(a.analysis.remark, "None ...");
+    EXPECT_EQ(a.analysis.map.columns, std::vector<Rgb>(kMapColumns, kFreeColour));
+    EXPECT_GT(a.analysis.usedClustersEnd.value(), 1300u);
 }
 
 // FAT16 volumes of three layouts, each reported under several names (`fs =`), so that one
@@ -215,30 +217,37 @@ TEST_F(RemarkRules, FollowTheKindOfTheVolume) {
         std::string remark;
     };
     const Case cases[] = {
-        {"empty/FAT", "FAT", "None ..."},        {"compact/FAT", "FAT", "None ..."},
-        {"compact/NTFS", "NTFS", "None ..."},    {"lower/FAT", "FAT", longRemark},
-        {"lower/fat16", "FAT", longRemark},      {"lower/FAT32", "FAT32", longRemark},
-        {"lower/NTFS", "NTFS", "None ..."},      {"upper/NTFS", "NTFS", longRemark},
-        {"upper/FAT32", "FAT32", longRemark},    {"lower/CDFS", "earlier", "fragmented"},
-        {"compact/CDFS", "earlier", "None ..."},
+        {"empty/FAT", "FAT", "None ..."},
+        {"compact/FAT", "FAT", "None ..."},
+        {"compact/NTFS", "NTFS", "None ..."},
+        {"lower/FAT", "FAT", longRemark},
+        {"lower/fat16", "FAT", longRemark},
+        {"lower/FAT32", "FAT32", longRemark},
+        {"lower/NTFS", "NTFS", "None ..."},
+        {"upper/NTFS", "NTFS", longRemark},
+        {"upper/FAT32", "FAT32", longRemark},
+        // No kind: the earlier analysis's stays.
+        {"lower/CDFS", "FAT32", "fragmented"},
+        {"compact/CDFS", "FAT32", "None ..."},
     };
     for (const Case& c : cases) {
         Analysis a;
-        a.panel.FSlbl = "earlier";
+        a.analysis.kind = VolumeKind::Fat32;
         a.run(*platform, drives.at(c.volume));
-        EXPECT_EQ(a.panel.FSlbl, c.label) << c.volume;
-        EXPECT_EQ(a.panel.Text9, c.remark) << c.volume << " L " << a.state.Text7 << " used "
-                                           << a.state.Text8 << " T " << a.state.Text6;
+        EXPECT_EQ(a.label(), c.label) << c.volume;
+        EXPECT_EQ(a.analysis.remark, c.remark)
+            << c.volume << " L " << a.usage().lastFilledCluster << " used "
+            << a.usage().usedClusters << " T " << a.usage().clusters;
     }
     Analysis empty;
     empty.run(*platform, drives.at("empty/FAT"));
-    EXPECT_EQ(empty.state.Text4, "0");
-    EXPECT_EQ(empty.panel.picImage.columns, std::vector<Rgb>(kMapColumns, kFreeColour));
+    EXPECT_EQ(empty.usage().lastUsedUnit, 0u);
+    EXPECT_EQ(empty.analysis.map.columns, std::vector<Rgb>(kMapColumns, kFreeColour));
     // Nothing used: the image ends with the root directory.
     const auto boot = test::loadFile(dir / "empty.img");
     const uint64_t rootEnd = (boot[14] | boot[15] << 8) + 2u * (boot[22] | boot[23] << 8) +
                              (boot[17] | boot[18] << 8) / 16u;
-    EXPECT_EQ(empty.state.txtImCutt, std::to_string(rootEnd));
+    EXPECT_EQ(empty.truncated(), static_cast<int64_t>(rootEnd));
 }
 
 // The failures of the analysis: which messages, and what still runs after each.
@@ -259,13 +268,11 @@ class AnalysisFailures : public ::testing::Test {
         platform = load(dir);
     }
     // An earlier analysis of another volume, still in the fields.
+    static ClusterUsage earlierUsage() { return {1, 10000, 1, 1, 1, 1, 10, 8000}; }
     static void earlierAnalysis(Analysis& a) {
-        a.state.Text1 = a.state.Text2 = a.state.Text3 = a.state.Text4 = a.state.Text5 = "1";
-        a.state.Text6 = "10000";
-        a.state.Text7 = "8000";
-        a.state.Text8 = "10";
-        a.state.usedClustersEnd = "8010";
-        a.panel.picImage.columns.assign(kMapColumns, kUsedColour);
+        a.analysis.usage = earlierUsage();
+        a.analysis.usedClustersEnd = 8010;
+        a.analysis.map.columns.assign(kMapColumns, kUsedColour);
         a.details = {{"earlier", "row"}};
     }
     TempDir dir;
@@ -297,19 +304,19 @@ TEST_F(AnalysisFailures, ReportEachFailureAndRunTheLaterSteps) {
         EXPECT_FALSE(a.ok);
         EXPECT_EQ(a.messages.texts(), c.messages);
         for (const auto& m : a.messages.shown) EXPECT_EQ(m.icon, MsgIcon::Error);
-        // No scan: the map and the AnalysisRecord stay as the earlier analysis left them.
-        EXPECT_EQ(a.state.Text1, "1");
-        EXPECT_EQ(a.state.Text7, "8000");
-        EXPECT_EQ(a.panel.picImage.columns, std::vector<Rgb>(kMapColumns, kUsedColour));
-        EXPECT_EQ(a.state.usedClustersEnd, "")
+        // No scan: the map and the counts stay as the earlier analysis left them.
+        EXPECT_EQ(a.analysis.usage, earlierUsage());
+        EXPECT_EQ(a.analysis.map.columns, std::vector<Rgb>(kMapColumns, kUsedColour));
+        EXPECT_EQ(a.analysis.usedClustersEnd, std::nullopt)
             << "the earlier volume's use must not size this one's image";
         EXPECT_EQ(a.details.size(), c.decoded ? 16u : (c.detailsCleared ? 0u : 1u));
+        EXPECT_EQ(a.analysis.sizes.has_value(), c.decoded);
         if (c.decoded) {
-            EXPECT_EQ(a.state.txtImCutt, a.state.txtImCompl) << "use unknown: nothing is cut";
+            EXPECT_EQ(a.truncated(), a.complete()) << "use unknown: nothing is cut";
         }
-        // The remark and label still run, on the fields as they are.
-        EXPECT_EQ(a.panel.FSlbl, "FAT");
-        EXPECT_EQ(a.panel.Text9, kRemarkDefragment);
+        // The remark and kind still run, on the counts as they are.
+        EXPECT_EQ(a.label(), "FAT");
+        EXPECT_EQ(a.analysis.remark, kRemarkDefragment);
     }
 }
 
@@ -320,24 +327,24 @@ TEST(DisketteDrive, TouchesNoDeviceAndOffersTheDisketteImages) {
     ASSERT_TRUE(platform);
     for (const char* drive : {"a:", "A:"}) {
         Analysis a;
-        a.state.Text8 = "keep";
-        a.panel.FSlbl = "keep";
-        a.panel.Text9 = "keep";
+        const ClusterUsage kept{1, 2, 3, 4, 5, 6, 7, 8};
+        a.analysis.usage = kept;
+        a.analysis.kind = VolumeKind::Fat32;
+        a.analysis.remark = "keep";
         a.details = {{"keep", "row"}};
-        a.panel.picImage.columns.assign(kMapColumns, kUsedColour);
+        a.analysis.map.columns.assign(kMapColumns, kUsedColour);
         a.run(*platform, drive);
+        EXPECT_TRUE(isDisketteDrive(drive));
         EXPECT_TRUE(a.ok);
         EXPECT_TRUE(a.messages.shown.empty()) << "nothing was opened";
-        EXPECT_EQ(a.state.txtImCompl, "2880");
-        EXPECT_EQ(a.state.txtImCutt, "2880");
-        EXPECT_TRUE(a.panel.Option1Checked);
-        EXPECT_FALSE(a.panel.Option2Checked);
-        EXPECT_EQ(a.panel.captions.Option1, "Complete diskette image - 1.44 Mb");
-        EXPECT_EQ(a.panel.captions.Option2, "Truncated diskette image - 1.44 Mb");
-        EXPECT_TRUE(a.panel.picImage.columns.empty());
-        EXPECT_EQ(a.state.Text8, "keep");
-        EXPECT_EQ(a.panel.FSlbl, "keep");
-        EXPECT_EQ(a.panel.Text9, "keep");
+        EXPECT_EQ(a.complete(), 2880);
+        EXPECT_EQ(a.truncated(), 2880);
+        EXPECT_EQ(a.analysis.captions->complete, "Complete diskette image - 1.44 Mb");
+        EXPECT_EQ(a.analysis.captions->truncated, "Truncated diskette image - 1.44 Mb");
+        EXPECT_TRUE(a.analysis.map.columns.empty());
+        EXPECT_EQ(a.analysis.usage, kept);
+        EXPECT_EQ(a.label(), "FAT32");
+        EXPECT_EQ(a.analysis.remark, "keep");
         EXPECT_EQ(a.details.size(), 1u);
     }
 }
@@ -352,13 +359,12 @@ TEST(Refresh, GivesTheSameResultsForAnUnchangedVolume) {
     ASSERT_TRUE(platform);
     Analysis a;
     a.run(*platform, "c:");
-    const MainState first = a.state;
-    const CreatePanelView firstPanel = a.panel;
+    const VolumeAnalysis first = a.analysis;
     a.run(*platform, "c:");
-    EXPECT_EQ(a.state.Text8, first.Text8);
-    EXPECT_EQ(a.state.txtImCutt, first.txtImCutt);
-    EXPECT_EQ(a.panel.Text9, firstPanel.Text9);
-    EXPECT_EQ(a.panel.picImage.columns, firstPanel.picImage.columns);
+    EXPECT_EQ(a.analysis.usage, first.usage);
+    EXPECT_EQ(a.analysis.sizes, first.sizes);
+    EXPECT_EQ(a.analysis.remark, first.remark);
+    EXPECT_EQ(a.analysis.map.columns, first.map.columns);
     EXPECT_EQ(a.details.size(), 16u) << "the list is cleared before each decoding";
 }
 

@@ -21,8 +21,8 @@ struct ScanCase {
     VolumeBitmap bitmap;
     uint64_t totalClusters;
     uint64_t width;
-    // Text1, Text2, Text3, Text4, Text5, Text7, Text8, usedClustersEnd
-    std::vector<std::string> fields;
+    // N, W, B, last used unit, calculated clusters, L, used clusters, used-cluster end
+    std::vector<uint64_t> fields;
     std::vector<std::pair<uint64_t, Rgb>> columns;  // spot checks
 };
 
@@ -33,65 +33,65 @@ TEST(ScanBitmap, WritesTheRecordAndTheMap) {
          bitmapOf(1000000, {}, 0xFF),
          1000000,
          453,
-         {"125017", "453", "275", "452", "1000136", "994400", "996600", "1000000"},
+         {125017, 453, 275, 452, 1000136, 994400, 996600, 1000000},
          {{0, kUsedColour}, {452, kUsedColour}}},
         {"0x0F bytes: half of every column",
          bitmapOf(14496, {}, 0x0F),
          14496,
          453,
-         {"1829", "453", "4", "452", "14632", "14464", "7248", "14492"},
+         {1829, 453, 4, 452, 14632, 14464, 7248, 14492},
          {{0, half}, {452, half}}},
         {"nothing used",
          bitmapOf(1000000, {}),
          1000000,
          453,
-         {"125017", "453", "275", "0", "1000136", "0", "0", "0"},
+         {125017, 453, 275, 0, 1000136, 0, 0, 0},
          {{0, kFreeColour}, {452, kFreeColour}}},
         {"the last used cluster lies inside the last used column",
          bitmapOf(1000000, {5, 23234}),
          1000000,
          453,
-         {"125017", "453", "275", "10", "1000136", "22000", "2", "23235"},
+         {125017, 453, 275, 10, 1000136, 22000, 2, 23235},
          {{10, Rgb{255, 0, 255}}, {11, kFreeColour}}},
         {"used clusters only in the unscanned tail",
          bitmapOf(1000000, {999999}),
          1000000,
          453,
-         {"125017", "453", "275", "0", "1000136", "0", "0", "1000000"},
+         {125017, 453, 275, 0, 1000136, 0, 0, 1000000},
          {{0, kFreeColour}}},
         {"fewer bytes than columns: B = 0, all free",
          bitmapOf(100, {0, 99}),
          100,
          453,
-         {"29", "453", "0", "0", "232", "0", "0", "100"},
+         {29, 453, 0, 0, 232, 0, 0, 100},
          {{0, kFreeColour}, {452, kFreeColour}}},
         {"W = N scans every byte",
          bitmapOf(1000, {}, 0xFF),
          1000,
          142,
-         {"142", "142", "1", "124", "1136", "992", "1000", "1000"},
+         {142, 142, 1, 124, 1136, 992, 1000, 1000},
          {{124, kUsedColour}, {125, kFreeColour}}},
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto record = bitmapRecord(c.bitmap, c.totalClusters);
         ASSERT_TRUE(record);
-        MainState state;
-        CreatePanelView panel;
-        panel.Text9 = "old remark";
-        panel.picImage.width = c.width;
-        scanBitmap(*record, state, panel);
-        EXPECT_EQ((std::vector<std::string>{state.Text1, state.Text2, state.Text3, state.Text4,
-                                            state.Text5, state.Text7, state.Text8,
-                                            state.usedClustersEnd}),
+        ClusterMap map;
+        map.width = c.width;
+        const BitmapScan scan = scanBitmap(*record, map);
+        const ClusterUsage& u = scan.usage;
+        EXPECT_EQ((std::vector<uint64_t>{u.bitmapBytes, u.units, u.bytesPerUnit, u.lastUsedUnit,
+                                         u.calculatedClusters, u.lastFilledCluster, u.usedClusters,
+                                         scan.usedClustersEnd}),
                   c.fields);
-        ASSERT_EQ(panel.picImage.columns.size(), c.width);
+        EXPECT_EQ(u.clusters, 0u) << "the volume's count is the analysis's";
+        EXPECT_EQ(map.redrawn, 1u);
+        ASSERT_EQ(map.columns.size(), c.width);
         for (const auto& [column, colour] : c.columns) {
-            const Rgb got = panel.picImage.columns[column];
+            const Rgb got = map.columns[column];
             EXPECT_EQ(got, colour) << "column " << column << " is " << int(got.red) << ","
                                    << int(got.green) << "," << int(got.blue);
         }
-        EXPECT_EQ(panel.Text9, "");
     }
 }
 
@@ -119,13 +119,11 @@ TEST(ScanBitmap, CountsWhatTheBitByBitDefinitionCounts) {
         if (total % 8 != 0) bitmap.bytes.back() &= static_cast<uint8_t>((1u << (total % 8)) - 1);
         const auto record = bitmapRecord(bitmap, total);
         ASSERT_TRUE(record);
-        MainState state;
-        CreatePanelView panel;
-        panel.picImage.width = 1 + gen() % record->Buffer.size();
-        scanBitmap(*record, state, panel);
-        EXPECT_EQ(state.Text8,
-                  std::to_string(usedByDefinition(record->Buffer, panel.picImage.width)))
-            << "T " << total << " W " << panel.picImage.width;
+        ClusterMap map;
+        map.width = 1 + gen() % record->Buffer.size();
+        const BitmapScan scan = scanBitmap(*record, map);
+        EXPECT_EQ(scan.usage.usedClusters, usedByDefinition(record->Buffer, map.width))
+            << "T " << total << " W " << map.width;
     }
 }
 

@@ -59,30 +59,5 @@ TEST(WordHelpers, SplitAndWidenSixteenBitFields) {
     EXPECT_EQ(hiByte(0x0180), 0x01);
 }
 
-TEST(DecimalText, WritesCountsBeyondSixtyFourBitsExactly) {
-    const __int128 wide = static_cast<__int128>(INT64_MAX) * 8;
-    const __int128 lowest =
-        -static_cast<__int128>((static_cast<unsigned __int128>(1) << 127) - 1) - 1;
-    for (const auto& [value, text] : {std::pair<__int128, const char*>{0, "0"},
-                                      {64545, "64545"},
-                                      {-2, "-2"},
-                                      {wide, "73786976294838206456"},
-                                      {lowest, "-170141183460469231731687303715884105728"}}) {
-        EXPECT_EQ(decimalText(value), text);
-    }
-}
-
-TEST(FieldCount, ReadsPlainDecimalAndCountsAnythingElseAsZero) {
-    struct Case {
-        const char* text;
-        uint64_t value;
-    };
-    for (const Case& c : {Case{"", 0}, Case{"0", 0}, Case{"64545", 64545}, Case{"abc", 0},
-                          Case{"12x", 0}, Case{"-5", 0}, Case{"18446744073709551615", 0},
-                          Case{"9999999999999999999", 9999999999999999999u}}) {
-        EXPECT_EQ(fieldCount(c.text), c.value) << c.text;
-    }
-}
-
 }  // namespace
 }  // namespace sectorama

@@ -15,6 +15,7 @@
 #include "support/scripted_views.h"
 #include "support/sector_pattern.h"
 #include "support/temp_dir.h"
+#include "support/throwing_platform.h"
 
 namespace sectorama {
 namespace {
@@ -43,8 +44,8 @@ void abortInBlock(RecordingView& view, int64_t k) {
     };
 }
 
-// A machine with a volume c: whose first `patterned` sectors hold the pattern, and a create
-// panel pointing at it.
+// A machine with a volume c: whose first `patterned` sectors hold the pattern, and a plan that
+// images it; the platform counts the handles left open.
 struct Scenario {
     Scenario(uint64_t sectors, uint64_t patterned,
              const std::map<std::string, std::string>& keys = {}) {
@@ -54,20 +55,21 @@ struct Scenario {
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
-        platform = std::move(loaded.platform);
-        panel.drvDrive = "c: [SYSTEM]";
-        panel.Label11 = image.string();
+        platform = std::make_unique<test::ThrowingPlatform>(std::move(loaded.platform));
+        plan.drive = "c:";
+        plan.kind = ImageKind::Truncated;
+        plan.imagePath = image.string();
     }
 
-    void truncated(const std::string& sectors) { state.txtImCutt = sectors; }
-    void complete(const std::string& sectors, const std::string& fs) {
-        panel.Option1 = true;
-        panel.Option2 = false;
-        state.txtImCompl = sectors;
-        panel.FSlbl = fs;
+    void truncated(int64_t sectors) { plan.sizes = ImageSizes{0, sectors}; }
+    void complete(int64_t sectors, VolumeKind fs) {
+        plan.kind = ImageKind::Complete;
+        plan.sizes = ImageSizes{sectors, 0};
+        plan.fileSystem = fs;
     }
 
-    OperationRun run() { return runCreateImage(*platform, messages, view, handles, panel, state); }
+    OperationRun run() { return createImage(*platform, messages, view, plan); }
+    int openHandles() const { return platform->openHandles(); }
 
     std::string opening() const {
         return "Opened_Disk_Handle for Drive c: = Success ...\r\n"
@@ -81,17 +83,15 @@ struct Scenario {
 
     TempDir dir;
     std::filesystem::path image = dir / "out.RAWC";
-    std::unique_ptr<Platform> platform;
+    std::unique_ptr<test::ThrowingPlatform> platform;
     ScriptedMessages messages;
     RecordingView view;
-    ImageHandles handles;
-    CreatePanel panel;
-    MainState state;
+    ImageCreationPlan plan;
 };
 
 TEST(CreateImage, OneBlockAndARemainder) {
     Scenario s(128, 128);
-    s.truncated("100");
+    s.truncated(100);
     const OperationRun result = s.run();
     EXPECT_EQ(result.end, RunEnd::Ready);
     EXPECT_EQ(s.view.text(), s.opening() +
@@ -114,13 +114,12 @@ TEST(CreateImage, OneBlockAndARemainder) {
     EXPECT_EQ(s.view.progressValue, 1);
     EXPECT_EQ(s.view.running, (std::vector<bool>{true, false}));
     EXPECT_TRUE(s.messages.shown.empty());
-    EXPECT_FALSE(s.handles.volumeHandle);
-    EXPECT_FALSE(s.handles.imageHandle);
+    EXPECT_EQ(s.openHandles(), 0);
 }
 
 TEST(CreateImage, ADisketteHasNoRemainderAndNoExtraSector) {
     Scenario s(2880, 2880);
-    s.complete("2880", "FAT");
+    s.complete(2880, VolumeKind::Fat);
     s.run();
     EXPECT_EQ(s.view.text(), s.opening() +
                                  "Number of sectors to image: 2880\r\n"
@@ -137,23 +136,22 @@ TEST(CreateImage, ADisketteHasNoRemainderAndNoExtraSector) {
               2 + 1 + 45);  // before the open, before the lock, before the loop, one a block
 }
 
-// The extra boot sector copy: only a complete image of a volume the panel calls NTFS.
+// The extra boot sector copy: only a complete image of a volume analysed as NTFS.
 TEST(CreateImage, OnlyACompleteNtfsImageEndsWithACopyOfSectorZero) {
     struct Case {
         const char* name;
-        bool option1;
-        const char* fs;
+        ImageKind kind;
+        VolumeKind fs;
         bool extraSector;
     };
-    for (const Case& c :
-         {Case{"complete NTFS", true, "NTFS", true}, Case{"truncated NTFS", false, "NTFS", false},
-          Case{"complete FAT32", true, "FAT32", false}}) {
+    for (const Case& c : {Case{"complete NTFS", ImageKind::Complete, VolumeKind::Ntfs, true},
+                          Case{"truncated NTFS", ImageKind::Truncated, VolumeKind::Ntfs, false},
+                          Case{"complete FAT32", ImageKind::Complete, VolumeKind::Fat32, false}}) {
         SCOPED_TRACE(c.name);
         Scenario s(1700, 1700);
-        s.panel.Option1 = c.option1;
-        s.panel.Option2 = !c.option1;
-        s.state.txtImCompl = s.state.txtImCutt = "1625";
-        s.panel.FSlbl = c.fs;
+        s.plan.kind = c.kind;
+        s.plan.sizes = ImageSizes{1625, 1625};
+        s.plan.fileSystem = c.fs;
         s.run();
         const uint64_t dataBytes = 1625 * 512;
         ASSERT_EQ(std::filesystem::file_size(s.image), dataBytes + (c.extraSector ? 512 : 0));
@@ -193,7 +191,7 @@ TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sectors);
         Scenario s(std::stoull(c.sectors), 256);  // sparse
-        s.complete(c.sectors, "NTFS");
+        s.complete(std::stoll(c.sectors), VolumeKind::Ntfs);
         abortInBlock(s.view, 0);
         const OperationRun result = s.run();
         EXPECT_TRUE(s.logHas(c.lines)) << s.view.text();
@@ -226,9 +224,9 @@ TEST(CreateImage, ACountBeyondTheVolumeIsCutToItsSize) {
         SCOPED_TRACE(c.name);
         Scenario s(128, 128);
         if (c.complete) {
-            s.complete(c.stated, "FAT32");
+            s.complete(std::stoll(c.stated), VolumeKind::Fat32);
         } else {
-            s.truncated(c.stated);
+            s.truncated(std::stoll(c.stated));
         }
         const OperationRun result = s.run();
         EXPECT_TRUE(s.logHas("Opening image file: " + s.image.string() + " ...\r\n" + c.cutLine +
@@ -275,7 +273,7 @@ TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scenario s(c.sectors, c.sectors, {{"unreadable", c.unreadable}});
-        s.truncated(std::to_string(c.sectors));
+        s.truncated(static_cast<int64_t>(c.sectors));
         s.run();
         EXPECT_EQ(std::filesystem::file_size(s.image), c.sectors * 512);
         for (const Piece& p : c.layout) {
@@ -316,7 +314,7 @@ class NoFileGrowth {
 // A full disk: every write fails. The run is counted and reported, not silent.
 TEST(CreateImage, LostWritesAreCountedLoggedAndReported) {
     Scenario s(256, 256);
-    s.truncated("160");
+    s.truncated(160);
     {
         NoFileGrowth full;
         s.run();
@@ -337,7 +335,7 @@ TEST(CreateImage, LostWritesAreCountedLoggedAndReported) {
 TEST(CreateImage, AbortInBlockTenOfAThousandThenASecondRun) {
     const uint64_t sectors = 1000 * 64 + 36;
     Scenario s(sectors, sectors);
-    s.complete(std::to_string(sectors), "NTFS");
+    s.complete(static_cast<int64_t>(sectors), VolumeKind::Ntfs);
     abortInBlock(s.view, 10);
     const OperationRun aborted = s.run();
     EXPECT_TRUE(s.logHas("Blocks to read:1000\r\ncount = 1001\r\n36\r\nrest bytes: 18432\r\n"))
@@ -367,7 +365,7 @@ TEST(CreateImage, ALongerOldFileIsCutToTheNewImage) {
         const std::string junk(1 << 20, '\xAA');
         old << junk;
     }
-    s.truncated("100");
+    s.truncated(100);
     s.run();
     EXPECT_EQ(std::filesystem::file_size(s.image), 51200u);
     EXPECT_EQ(readAt(s.image, 0, 51200), patternSectors(0, 100));
@@ -390,7 +388,7 @@ TEST(CreateImage, AnOldImageStaysUntilTheRunEndsThenTheNewOneTakesItsPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scenario s(640, 640);
-        s.truncated("640");
+        s.truncated(640);
         const std::vector<uint8_t> old(3 << 20, 0xAA);
         writeFile(s.image, old);
         const auto partial = s.image.string() + ".partial";
@@ -417,7 +415,7 @@ TEST(CreateImage, AnOldImageStaysUntilTheRunEndsThenTheNewOneTakesItsPlace) {
 // When the new image cannot take the destination's place, the run says so and where it is.
 TEST(CreateImage, ANewImageThatCannotTakeItsPlaceIsKeptAndReported) {
     Scenario s(128, 128);
-    s.truncated("128");
+    s.truncated(128);
     s.view.onPump = [&](int) {
         if (s.view.progressMax == 0 || std::filesystem::is_directory(s.image)) return;
         std::filesystem::create_directory(
@@ -437,19 +435,19 @@ TEST(CreateImage, FailedOpensCloseWhatWasOpened) {
     {
         SCOPED_TRACE("volume refused: the window closes, no file");
         Scenario s(128, 128, {{"open", "denied"}});
-        s.truncated("100");
+        s.truncated(100);
         EXPECT_EQ(s.run().end, RunEnd::CloseWindow);
         EXPECT_EQ(s.messages.texts(),
                   (std::vector<std::string>{
                       "Error opening the drive.\r\nClose some applications and try again."}));
         EXPECT_FALSE(std::filesystem::exists(s.image));
-        EXPECT_FALSE(s.handles.volumeHandle);
+        EXPECT_EQ(s.openHandles(), 0);
     }
     {
         SCOPED_TRACE("image file refused: back to Ready, volume closed");
         Scenario s(128, 128);
-        s.truncated("100");
-        s.panel.Label11 = (s.dir / "no such folder" / "x.RAWT").string();
+        s.truncated(100);
+        s.plan.imagePath = (s.dir / "no such folder" / "x.RAWT").string();
         const OperationRun result = s.run();
         EXPECT_EQ(result.end, RunEnd::Ready);
         EXPECT_FALSE(result.transfer);
@@ -457,26 +455,27 @@ TEST(CreateImage, FailedOpensCloseWhatWasOpened) {
                   (std::vector<std::string>{
                       "Error opening the FILE.\r\nClose some applications and try again."}));
         EXPECT_EQ(s.view.statuses.back(), "Ready.");
-        EXPECT_FALSE(s.handles.volumeHandle);
+        EXPECT_EQ(s.openHandles(), 0);
     }
     {
         SCOPED_TRACE("no file chosen: the volume is closed and nothing copied");
         Scenario s(128, 128);
-        s.truncated("100");
-        s.panel.Label11.clear();
+        s.truncated(100);
+        s.plan.imagePath.clear();
         const OperationRun result = s.run();
         EXPECT_FALSE(result.transfer);
         EXPECT_TRUE(s.logHas("Opening image file:  ...\r\n"));
-        EXPECT_FALSE(s.handles.volumeHandle);
+        EXPECT_EQ(s.openHandles(), 0);
     }
 }
 
 // No analysis (or one that found nothing) gives S = 0: an empty image reported as a success.
 TEST(CreateImage, NothingToImageIsRefusedBeforeAnythingIsOpened) {
-    for (const char* sectors : {"", "0"}) {
-        SCOPED_TRACE(sectors);
+    for (const std::optional<int64_t> sectors :
+         {std::optional<int64_t>{}, std::optional<int64_t>{0}}) {
+        SCOPED_TRACE(sectors.has_value());
         Scenario s(128, 128);
-        s.truncated(sectors);
+        if (sectors) s.truncated(*sectors);
         const OperationRun result = s.run();
         EXPECT_EQ(result.end, RunEnd::Ready);
         EXPECT_FALSE(result.transfer);
@@ -484,13 +483,13 @@ TEST(CreateImage, NothingToImageIsRefusedBeforeAnythingIsOpened) {
         EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Warning);
         EXPECT_TRUE(s.view.lines.empty());
         EXPECT_FALSE(std::filesystem::exists(s.image));
-        EXPECT_FALSE(s.handles.volumeHandle);
+        EXPECT_EQ(s.openHandles(), 0);
     }
 }
 
 TEST(CreateImage, TheImageFileIsReleasedAfterARun) {
     Scenario s(128, 128);
-    s.truncated("64");
+    s.truncated(64);
     s.run();
     // The image is opened without sharing: a second exclusive open only works once it is closed.
     OpenResult again = openDevice(*s.platform, s.image.string(), OpenMode::modeImageCreate);

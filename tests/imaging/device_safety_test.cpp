@@ -4,15 +4,17 @@
 // closed.
 #include <gtest/gtest.h>
 
+#include "device/device_paths.h"
 #include "imaging/create_image.h"
 #include "imaging/resize_ntfs.h"
-#include "imaging/restore_decoding.h"
+#include "imaging/restore_choice.h"
 #include "imaging/restore_image.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
 #include "support/sector_pattern.h"
 #include "support/temp_dir.h"
+#include "support/throwing_platform.h"
 
 namespace sectorama {
 namespace {
@@ -42,14 +44,13 @@ struct Restore {
         test::writePatternImage(dir / "image.RAWT", kImageSectors, kImageSectors);
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
-        platform = std::move(loaded.platform);
-        panel.drvDrive2 = "d: [DATA]";
-        panel.Label29 = (dir / "image.RAWT").string();
-        state.filesize = std::to_string(kImageSectors * 512);
+        platform = std::make_unique<test::ThrowingPlatform>(std::move(loaded.platform));
+        plan.destination.drive = "d:";
+        plan.destination.volume = platform->identify(volumePath("d:"));
+        plan.image.path = (dir / "image.RAWT").string();
+        plan.image.fileBytes = kImageSectors * 512;
     }
-    OperationRun run() {
-        return runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
-    }
+    OperationRun run() { return restoreImage(*platform, messages, view, plan); }
     std::vector<uint8_t> volume() const {
         return readAt(dir / "disks/disk0.img", 64 * 512, kVolumeSectors * 512);
     }
@@ -60,8 +61,7 @@ struct Restore {
         EXPECT_FALSE(result.transfer);
         EXPECT_FALSE(result.restartRequested);
         EXPECT_EQ(volume(), old());
-        EXPECT_FALSE(handles.volumeHandle);
-        EXPECT_FALSE(handles.imageHandle);
+        EXPECT_EQ(platform->openHandles(), 0);
         ASSERT_EQ(messages.shown.size(), 1u) << view.text();
         EXPECT_EQ(messages.shown[0].icon, MsgIcon::Error);
         for (const std::string& piece : pieces)
@@ -71,13 +71,10 @@ struct Restore {
     }
 
     TempDir dir;
-    std::unique_ptr<Platform> platform;
+    std::unique_ptr<test::ThrowingPlatform> platform;
     ScriptedMessages messages;
     RecordingView view;
-    ImageHandles handles;
-    HandlePtr mainVolumeHandle;
-    RestorePanel panel;
-    MainState state;
+    RestorePlan plan;
 };
 
 TEST(RestoreSafety, AVolumeInUseIsNotWritten) {
@@ -113,9 +110,9 @@ TEST(RestoreSafety, AnImageOnTheDestinationVolumeIsRefused) {
         SCOPED_TRACE(name);
         Restore r;
         std::filesystem::rename(r.dir / "image.RAWT", r.dir / "drives/d/image.RAWT");
-        r.panel.Label29 = std::string(name) == "host path"
-                              ? (r.dir / "drives/d/image.RAWT").string()
-                              : R"(d:\image.RAWT)";
+        r.plan.image.path = std::string(name) == "host path"
+                                ? (r.dir / "drives/d/image.RAWT").string()
+                                : R"(d:\image.RAWT)";
         r.expectRefused(r.run(), {"d:", "the volume it would be restored onto"});
     }
 }
@@ -123,22 +120,21 @@ TEST(RestoreSafety, AnImageOnTheDestinationVolumeIsRefused) {
 // Opened first, judged by what was opened: a device is no image file.
 TEST(RestoreSafety, AnImageThatIsADeviceIsRefused) {
     Restore r;
-    r.panel.Label29 = R"(\\.\PhysicalDrive1)";
+    r.plan.image.path = R"(\\.\PhysicalDrive1)";
     r.expectRefused(r.run(), {R"(\\.\PhysicalDrive1)", "not a regular file"});
 }
 
 TEST(RestoreSafety, ThePanelDoesNotReadADeviceAsAnImage) {
     Restore r;
     DetailRows details;
-    HandlePtr mainFileHandle;
-    restoreImageChosen(*r.platform, r.messages, r.panel, r.state, details, mainFileHandle,
-                       R"(\\.\PhysicalDrive1)");
+    RestoreChoice choice;
+    chooseRestoreImage(*r.platform, r.messages, choice, R"(\\.\PhysicalDrive1)", details);
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_NE(r.messages.shown[0].text.find("not a regular file (it is a block device)"),
               std::string::npos)
         << r.messages.shown[0].text;
-    EXPECT_TRUE(r.panel.fslblrest.empty());
-    EXPECT_FALSE(mainFileHandle);
+    EXPECT_FALSE(choice.plan.image.kind);
+    EXPECT_EQ(r.platform->openHandles(), 0);
 }
 
 // The size adjustment writes the restored volume's boot sector: not while somebody uses it, and
@@ -147,36 +143,28 @@ TEST(ResizeSafety, AVolumeInUseGetsNoAdjustment) {
     Restore r(std::map<std::string, std::string>{{"mounted", "/media/data"}});
     const std::optional<DeviceIdentity> volume = r.platform->identify(R"(\\.\d:)");
     ASSERT_TRUE(volume);
-    EXPECT_EQ(resizeNTFS(*r.platform, r.messages, r.view, r.mainVolumeHandle, "30000000",
-                         "d: [DATA]", *volume),
+    EXPECT_EQ(resizeNtfs(*r.platform, r.messages, r.view, 30000000, "d:", *volume),
               ResizeOutcome::NotOpened);
     EXPECT_EQ(r.volume(), r.old());
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_NE(r.messages.shown[0].text.find("d: is mounted on /media/data"), std::string::npos)
         << r.messages.shown[0].text;
     EXPECT_FALSE(std::filesystem::exists(r.dir / "events.log"));
-    EXPECT_FALSE(r.mainVolumeHandle);
+    EXPECT_EQ(r.platform->openHandles(), 0);
 }
 
 TEST(CreateSafety, ADeviceIsNeverWrittenAsTheImageFile) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
     Restore r;
-    CreatePanel panel;
-    panel.drvDrive = "d: [DATA]";
-    panel.Label11 = "/dev/full";
-    MainState state;
-    state.txtImCutt = "64";
-    ImageHandles handles;
-    const OperationRun result =
-        runCreateImage(*r.platform, r.messages, r.view, handles, panel, state);
+    const ImageCreationPlan plan{"d:", ImageKind::Truncated, ImageSizes{0, 64}, {}, "/dev/full"};
+    const OperationRun result = createImage(*r.platform, r.messages, r.view, plan);
     EXPECT_FALSE(result.transfer);
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_EQ(r.messages.shown[0].text,
               "/dev/full is not a regular file (it is a character device): an image file must be a "
               "plain file. "
               "Nothing was read or written.");
-    EXPECT_FALSE(handles.volumeHandle);
-    EXPECT_FALSE(handles.imageHandle);
+    EXPECT_EQ(r.platform->openHandles(), 0);
     EXPECT_FALSE(std::filesystem::exists("/dev/full.partial"));
 }
 

@@ -1,7 +1,7 @@
 // Where an image may be written: file systems that hold files over 4 GiB only.
 #include <gtest/gtest.h>
 
-#include "imaging/create_panel.h"
+#include "imaging/image_creation_plan.h"
 #include "imaging/image_destination.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
@@ -56,9 +56,7 @@ TEST(ImageDestination, ChoosingAFileOnAVirtualMachine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ScriptedMessages messages;
-        CreatePanel panel;
-        chooseImageDestination(*platform, messages, panel, c.path);
-        EXPECT_EQ(panel.Label11, c.accepted ? c.path : "");
+        EXPECT_EQ(chooseImageDestination(*platform, messages, c.path), c.accepted ? c.path : "");
         if (c.accepted) {
             EXPECT_TRUE(messages.shown.empty());
         } else {
@@ -75,33 +73,37 @@ TEST(ImageDestination, ChoosingAFileOnAVirtualMachine) {
     }
 }
 
-TEST(CreatePanel, FilterNextAndTheSectorCount) {
-    CreatePanel panel;
-    MainState state;
-    state.txtImCompl = "2880";
-    state.txtImCutt = "1234.5";
-    EXPECT_EQ(imageFileFilter(panel), "RAW Image Truncated (*.RAWT)|*.RAWT");
-    EXPECT_EQ(sectorsToImage(panel, state), 1234);  // halves to the even neighbour
-    panel.Option1 = true;
-    panel.Option2 = false;
-    EXPECT_EQ(imageFileFilter(panel), "RAW Image Complete (*.RAWC)|*.RAWC");
-    EXPECT_EQ(sectorsToImage(panel, state), 2880);
-    panel.Option1 = false;
-    EXPECT_EQ(sectorsToImage(panel, state), 0);
+TEST(ImageCreationPlan, FilterNextAndTheSectorCount) {
+    ImageCreationPlan plan;
+    plan.kind = ImageKind::Truncated;
+    plan.sizes = ImageSizes{2880, 1234};
+    EXPECT_EQ(imageFileFilter(plan.kind), "RAW Image Truncated (*.RAWT)|*.RAWT");
+    EXPECT_EQ(sectorsToImage(plan), 1234);
+    plan.kind = ImageKind::Complete;
+    EXPECT_EQ(imageFileFilter(plan.kind), "RAW Image Complete (*.RAWC)|*.RAWC");
+    EXPECT_EQ(sectorsToImage(plan), 2880);
+    plan.sizes->completeSectors = -5;  // a damaged NTFS boot sector's count
+    EXPECT_EQ(sectorsToImage(plan), 0);
+    plan.sizes->completeSectors = 2880;
+    plan.kind.reset();
+    EXPECT_EQ(imageFileFilter(plan.kind), "");
+    EXPECT_EQ(sectorsToImage(plan), 0);
 
     ScriptedMessages messages;
-    HandlePtr none;
-    EXPECT_FALSE(createImageNext(messages, panel, state, none));
+    EXPECT_FALSE(createImageNext(messages, plan));
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select an image file first! "}));
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
-    panel.Label11 = "/tmp/x.RAWT";
+    plan.imagePath = "/tmp/x.RAWT";
     // Neither option checked: nothing to image.
-    EXPECT_FALSE(createImageNext(messages, panel, state, none));
+    EXPECT_FALSE(createImageNext(messages, plan));
     EXPECT_EQ(messages.shown.back().text, kNothingToImage);
     EXPECT_EQ(messages.shown.back().icon, MsgIcon::Warning);
-    panel.Option2 = true;
-    EXPECT_TRUE(createImageNext(messages, panel, state, none));
+    plan.kind = ImageKind::Truncated;
+    EXPECT_TRUE(createImageNext(messages, plan));
     EXPECT_EQ(messages.shown.size(), 2u);
+    plan.sizes.reset();  // no analysis
+    EXPECT_FALSE(createImageNext(messages, plan));
+    EXPECT_EQ(messages.shown.back().text, kNothingToImage);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/sector_pattern.h"
 #include "support/small_volumes.h"
 #include "support/temp_dir.h"
+#include "support/throwing_platform.h"
 
 namespace sectorama {
 namespace {
@@ -24,7 +25,7 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         const char* name;
         std::map<std::string, std::string> volumeKeys;
         uint64_t ntfsSectors;  // the file system the volume holds; 0 = none
-        const char* size;      // txtbewaar
+        int64_t size;          // the destination's file-system size before the restore
         ResizeOutcome outcome;
         std::vector<std::string> messageStarts;
         const char* log;  // after the two opening lines
@@ -33,7 +34,7 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         {"cannot be opened",
          {{"open", "denied"}},
          0,
-         "63",
+         63,
          ResizeOutcome::NotOpened,
          {"Error opening the drive.\r\nClose some applications and try again."},
          nullptr},
@@ -41,7 +42,7 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         {"boot sector unreadable",
          {{"unreadable", "0"}},
          0,
-         "63",
+         63,
          ResizeOutcome::RestartRequested,
          {"Error reading the drive. **", "Sectorama will now reboot your PC"},
          ""},
@@ -49,7 +50,7 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         {"no file system to grow",
          {},
          0,
-         "63",
+         63,
          ResizeOutcome::Failed,
          {"The file system on e: could not be enlarged to 63 sectors:\r\nntfsresize: "},
          "FS needs to be resized to:63 sectors\r\n"},
@@ -57,7 +58,7 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         {"not smaller",
          {},
          32,
-         "32",
+         32,
          ResizeOutcome::Failed,
          {"The file system on e: is not smaller than 32 sectors; it is left as it is."},
          "FS needs to be resized to:32 sectors\r\n"},
@@ -75,16 +76,14 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         const auto before = readAt(dir / "volumes/e.img", 0, 64 * 512);
         machine.addImageVolume('e', "volumes/e.img", c.volumeKeys);
         machine.write();
-        auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
-        ASSERT_TRUE(platform);
+        auto loaded = std::move(loadVirtualMachine(dir.path().string()).platform);
+        ASSERT_TRUE(loaded);
+        test::ThrowingPlatform platform(std::move(loaded));
         ScriptedMessages messages;
         RecordingView log;
-        HandlePtr mainVolumeHandle;
-        const std::optional<DeviceIdentity> volume = platform->identify(R"(\\.\e:)");
+        const std::optional<DeviceIdentity> volume = platform.identify(R"(\\.\e:)");
         ASSERT_TRUE(volume);
-        EXPECT_EQ(
-            resizeNTFS(*platform, messages, log, mainVolumeHandle, c.size, "e: [BIG]", *volume),
-            c.outcome);
+        EXPECT_EQ(resizeNtfs(platform, messages, log, c.size, "e:", *volume), c.outcome);
         ASSERT_EQ(messages.shown.size(), c.messageStarts.size())
             << testing::PrintToString(messages.texts());
         for (std::size_t i = 0; i < c.messageStarts.size(); ++i) {
@@ -94,7 +93,7 @@ TEST(ResizeNtfs, WhatEachFailureChanges) {
         EXPECT_EQ(log.text(), c.log ? opened + c.log : "");
         EXPECT_EQ(readAt(dir / "volumes/e.img", 0, 64 * 512), before);
         EXPECT_FALSE(std::filesystem::exists(dir / "events.log"));
-        EXPECT_FALSE(mainVolumeHandle);
+        EXPECT_EQ(platform.openHandles(), 0);
     }
 }
 

@@ -2,6 +2,7 @@
 // worked log, unreadable image blocks, lost writes and the size adjustment at its end.
 #include <gtest/gtest.h>
 
+#include "device/device_paths.h"
 #include "imaging/restore_image.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
@@ -9,6 +10,8 @@
 #include "support/sector_pattern.h"
 #include "support/small_volumes.h"
 #include "support/temp_dir.h"
+#include "support/throwing_platform.h"
+#include "transfer/safe_mode_warning.h"
 
 namespace sectorama {
 namespace {
@@ -20,41 +23,48 @@ using test::ScriptedMessages;
 using test::TempDir;
 
 TEST(CheckRestoreMatch, KindsAndSizes) {
+    using Kind = std::optional<VolumeKind>;
+    using Size = std::optional<int64_t>;
+    constexpr Kind kFat = VolumeKind::Fat;
+    constexpr Kind kFat32 = VolumeKind::Fat32;
+    constexpr Kind kNtfs = VolumeKind::Ntfs;
     struct Case {
-        const char* image;
-        const char* imageSize;
-        const char* destination;
-        const char* destinationSize;
+        Kind image;
+        Size imageSize;
+        Kind destination;
+        Size destinationSize;
         bool before;
         const char* message;  // "" = none
         bool after;
     };
     const Case cases[] = {
-        {"FAT32", "2000000", "FAT32", "2000000", false, "", true},
-        {"FAT32", "2000000", "FAT32", "2000001", true, "Destination not equal!", false},
-        {"FAT32", "2000000", "FAT32", "1999999", true, "Destination not equal!", false},
-        {"FAT", "40000", "FAT", "40000", false, "", true},
-        {"NTFS", "20000000", "NTFS", "30000000", false, "", true},
-        {"NTFS", "20000000", "NTFS", "20000000", false, "", true},
-        {"NTFS", "20000000", "NTFS", "19999999", true, "Destination not equal or larger!", false},
-        {"NTFS", "20000000", "FAT32", "30000000", true, "No FS match!", false},
-        {"FAT32", "2000000", "", "", true, "No FS match!",
-         false},                                             // image chosen before the destination
-        {"", "2000000", "NTFS", "2000000", true, "", true},  // image not decoded: nothing changes
-        {"NTFS", "", "NTFS", "2000000", false, "", false},
+        {kFat32, 2000000, kFat32, 2000000, false, "", true},
+        {kFat32, 2000000, kFat32, 2000001, true, "Destination not equal!", false},
+        {kFat32, 2000000, kFat32, 1999999, true, "Destination not equal!", false},
+        {kFat, 40000, kFat, 40000, false, "", true},
+        {kNtfs, 20000000, kNtfs, 30000000, false, "", true},
+        {kNtfs, 20000000, kNtfs, 20000000, false, "", true},
+        {kNtfs, 20000000, kNtfs, 19999999, true, "Destination not equal or larger!", false},
+        {kNtfs, 20000000, kFat32, 30000000, true, "No FS match!", false},
+        // The image chosen before the destination.
+        {kFat32, 2000000, {}, {}, true, "No FS match!", false},
+        {{}, 2000000, kNtfs, 2000000, true, "", true},  // image not decoded: nothing changes
+        {kNtfs, {}, kNtfs, 2000000, false, "", false},
+        // A FAT destination of unknown size matches no image, not even an empty one.
+        {kFat, 0, kFat, {}, true, "Destination not equal!", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.image) + " " + c.imageSize + " onto " + c.destination + " " +
-                     c.destinationSize);
-        RestorePanel panel;
-        panel.fslblrest = c.image;
-        panel.FSSizeImg = c.imageSize;
-        panel.lblbewaar = c.destination;
-        panel.txtbewaar = c.destinationSize;
-        panel.Command24 = c.before;
+        SCOPED_TRACE(fileSystemSizeText(c.imageSize) + " onto " +
+                     fileSystemSizeText(c.destinationSize));
+        RestoreChoice choice;
+        choice.plan.image.kind = c.image;
+        choice.plan.image.fileSystemSectors = c.imageSize;
+        choice.plan.destination.kind = c.destination;
+        choice.plan.destination.fileSystemSectors = c.destinationSize;
+        choice.nextEnabled = c.before;
         ScriptedMessages messages;
-        checkRestoreMatch(panel, messages);
-        EXPECT_EQ(panel.Command24, c.after);
+        checkRestoreMatch(messages, choice);
+        EXPECT_EQ(choice.nextEnabled, c.after);
         if (*c.message == '\0') {
             EXPECT_TRUE(messages.shown.empty());
         } else {
@@ -66,9 +76,10 @@ TEST(CheckRestoreMatch, KindsAndSizes) {
 }
 
 // A machine with a destination volume d: (old contents 0x5A) and the image file image.RAWC,
-// whose reads can fail where a test says. Label29 names the file. The image is the sector pattern
-// behind a small FAT whose clusters are all in use, so that the restore takes it for complete.
-// Another volume e: (zeros, disk 2) when asked for.
+// whose reads can fail where a test says, and a plan that restores the file onto d:. The image is
+// the sector pattern behind a small FAT whose clusters are all in use, so that the restore takes
+// it for complete. Another volume e: (zeros, disk 2) when asked for. The platform counts the
+// handles left open.
 struct Scenario {
     Scenario(uint64_t imageSectors, std::map<std::string, std::string> imageKeys = {},
              std::map<std::string, std::string> volumeKeys = {}, uint64_t volumeSectors = 512,
@@ -86,15 +97,21 @@ struct Scenario {
         volumeFile = machine.diskImage(0);
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
-        platform = std::move(loaded.platform);
-        panel.drvDrive2 = "d: [DATA]";
-        panel.Label29 = imageFile.string();
-        state.filesize = std::to_string(imageSectors * 512);
+        platform = std::make_unique<test::ThrowingPlatform>(std::move(loaded.platform));
+        plan.destination.drive = "d:";
+        plan.destination.volume = platform->identify(volumePath("d:"));
+        plan.image.path = imageFile.string();
+        plan.image.fileBytes = imageSectors * 512;
     }
 
-    OperationRun run() {
-        return runRestoreImage(*platform, messages, view, handles, panel, state, mainVolumeHandle);
+    OperationRun run() { return restoreImage(*platform, messages, view, plan); }
+    // An NTFS image of imageSize sectors onto a destination NTFS of destinationSize.
+    void ntfs(int64_t imageSize, int64_t destinationSize) {
+        plan.image.kind = plan.destination.kind = VolumeKind::Ntfs;
+        plan.image.fileSystemSectors = imageSize;
+        plan.destination.fileSystemSectors = destinationSize;
     }
+    int openHandles() const { return platform->openHandles(); }
     std::vector<uint8_t> volume(uint64_t sector, uint64_t count) const {
         return readAt(volumeFile, (64 + sector) * 512, count * 512);
     }
@@ -111,16 +128,13 @@ struct Scenario {
     TempDir dir;
     std::filesystem::path imageFile = dir / "image.RAWC";
     std::filesystem::path volumeFile;
-    std::unique_ptr<Platform> platform;
+    std::unique_ptr<test::ThrowingPlatform> platform;
     ScriptedMessages messages;
     RecordingView view;
-    ImageHandles handles;
-    HandlePtr mainVolumeHandle;
-    RestorePanel panel;
-    MainState state;
+    RestorePlan plan;
 };
 
-// The worked 10 GiB complete NTFS image, counted from `filesize` without copying it: an abort
+// The worked 10 GiB complete NTFS image, counted from the file's size without copying it: an abort
 // before the first block makes it the last. A lower-case name restores alike but is not called
 // complete.
 TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
@@ -128,10 +142,9 @@ TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
         SCOPED_TRACE(name);
         Scenario s(128);
         std::filesystem::rename(s.imageFile, s.dir / name);
-        s.panel.Label29 = (s.dir / name).string();
-        s.state.filesize = "10733958144";
-        s.panel.fslblrest = s.panel.lblbewaar = "NTFS";
-        s.panel.FSSizeImg = s.panel.txtbewaar = "20964761";
+        s.plan.image.path = (s.dir / name).string();
+        s.plan.image.fileBytes = 10733958144u;
+        s.ntfs(20964761, 20964761);
         s.view.onPump = [&s](int) {
             if (s.view.progressMax > 0) s.view.abortField = true;
         };
@@ -141,7 +154,7 @@ TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
                   "Opened_Disk_Handle for Drive d: = Success ...\r\n"
                   "Drive was succesfully locked for exclusive access = True\r\n"
                   "Opening image file: " +
-                      s.panel.Label29 +
+                      s.plan.image.path +
                       " ...\r\n"
                       "file opened success.\r\n" +
                       std::string(complete ? "is complete NTFS image\r\n" : "") +
@@ -162,8 +175,7 @@ TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
         EXPECT_EQ(s.volume(64 + 26, 1), s.old(1));
         EXPECT_FALSE(result.restartRequested);
         EXPECT_TRUE(s.messages.shown.empty());
-        EXPECT_FALSE(s.handles.imageHandle);
-        EXPECT_FALSE(s.handles.volumeHandle);
+        EXPECT_EQ(s.openHandles(), 0);
     }
 }
 
@@ -216,9 +228,7 @@ TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
     for (const Case& c : {Case{"30000000", true}, Case{"20000000", false}}) {
         SCOPED_TRACE(c.destinationSize);
         Scenario s(200);
-        s.panel.fslblrest = s.panel.lblbewaar = "NTFS";
-        s.panel.FSSizeImg = "20000000";
-        s.panel.txtbewaar = c.destinationSize;
+        s.ntfs(20000000, std::stoll(c.destinationSize));
         const OperationRun result = s.run();
         EXPECT_FALSE(result.restartRequested);
         EXPECT_EQ(result.failed, c.resized);
@@ -240,7 +250,7 @@ TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
         }
         EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
         EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
-        EXPECT_FALSE(s.mainVolumeHandle);
+        EXPECT_EQ(s.openHandles(), 0);
     }
 }
 
@@ -248,13 +258,12 @@ TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
 // must not receive the size adjustment, nor the restored one the other's size.
 TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {
     Scenario s(200, {}, {}, 512, true);
-    s.panel.fslblrest = s.panel.lblbewaar = "NTFS";
-    s.panel.FSSizeImg = "20000000";
-    s.panel.txtbewaar = "30000000";
+    s.ntfs(20000000, 30000000);
     s.view.onPump = [&s](int) {
         if (s.view.progressMax == 0) return;
-        s.panel.drvDrive2 = "e: [OTHER]";
-        s.panel.txtbewaar = "50000000";
+        s.plan.destination.drive = "e:";
+        s.plan.destination.volume = s.platform->identify(volumePath("e:"));
+        s.plan.destination.fileSystemSectors = 50000000;
     };
     const OperationRun result = s.run();
     EXPECT_FALSE(result.restartRequested);
@@ -288,33 +297,38 @@ TEST(RestoreImage, FailedOpens) {
                   (std::vector<std::string>{
                       "Error opening the FILE.\r\nClose some applications and try again."}));
         EXPECT_EQ(s.volume(0, 128), s.old(128));
-        EXPECT_FALSE(s.handles.volumeHandle);
+        holder.handle.reset();
+        EXPECT_EQ(s.openHandles(), 0);
         EXPECT_EQ(s.view.statuses.back(), "Ready.");
     }
 }
 
-TEST(RestoreImageNext, ClosesTheMainHandleAndWarnsOutsideSafeMode) {
-    TempDir dir;
-    MachineBuilder machine(dir.path());
-    machine.addDisk(0, 128);
-    machine.write();
-    auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
-    ASSERT_TRUE(platform);
-    for (MsgAnswer answer : {MsgAnswer::Ok, MsgAnswer::Cancel}) {
-        HandlePtr mainVolumeHandle = platform->open(R"(\\.\PhysicalDrive0)", {kGenericRead}).handle;
-        ASSERT_TRUE(mainVolumeHandle);
-        ScriptedMessages messages;
-        messages.answers = {answer};
-        EXPECT_EQ(restoreImageNext(*platform, messages, mainVolumeHandle), answer == MsgAnswer::Ok);
-        EXPECT_FALSE(mainVolumeHandle);
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text,
-                  "It is advised to perform this restore in safe mode,\r\ncontinueing may lead to "
-                  "undesired "
-                  "results!\r\n\r\nPress OK to continue anyway.");
-        EXPECT_EQ(messages.shown[0].title, "Warning!");
-        EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OkCancel);
-        EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+// Outside safe mode the restore asks first; in safe mode it goes on without a question.
+TEST(RestoreImageNext, WarnsOutsideSafeMode) {
+    for (const bool safeMode : {false, true}) {
+        TempDir dir;
+        MachineBuilder machine(dir.path());
+        if (safeMode) machine.setMachine("safe_mode", "yes");
+        machine.write();
+        auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
+        ASSERT_TRUE(platform);
+        for (MsgAnswer answer : {MsgAnswer::Ok, MsgAnswer::Cancel}) {
+            ScriptedMessages messages;
+            messages.answers = {answer};
+            EXPECT_EQ(safeModeOrConfirmed(*platform, messages, kRestoreSafeModeWarning),
+                      safeMode || answer == MsgAnswer::Ok);
+            if (safeMode) {
+                EXPECT_TRUE(messages.shown.empty());
+                continue;
+            }
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text,
+                      "It is advised to perform this restore in safe mode,\r\ncontinueing may lead "
+                      "to undesired results!\r\n\r\nPress OK to continue anyway.");
+            EXPECT_EQ(messages.shown[0].title, "Warning!");
+            EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OkCancel);
+            EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+        }
     }
 }
 

@@ -38,13 +38,12 @@ struct MountPanelFixture {
         return file.string();
     }
     void choose(const std::string& path) {
-        chooseMountImage(*platform, messages, hidden, details, model, path);
+        chooseMountImage(*platform, messages, details, model, path);
     }
 
     test::TempDir dir;
     std::unique_ptr<Platform> platform;
     test::ScriptedMessages messages;
-    MainState hidden;
     DetailRows details;
     MountImageModel model;
 };

@@ -108,32 +108,26 @@ class LoopSafety : public ::testing::Test {
     }
 
     OperationRun restore(const std::string& drive, const fs::path& image) {
-        RestorePanel panel;
-        panel.drvDrive2 = drive;
-        panel.Label29 = image.string();
-        MainState state;
+        RestorePlan plan;
+        plan.destination.drive = drive;
+        plan.destination.volume = platform_->identify(volumePath(drive));
+        plan.image.path = image.string();
         std::error_code ec;  // a link to a device has no file size
-        state.filesize =
-            std::to_string(fs::is_regular_file(image, ec) ? fs::file_size(image) : kMiB);
-        ImageHandles handles;
-        HandlePtr mainVolumeHandle;
+        plan.image.fileBytes = fs::is_regular_file(image, ec) ? fs::file_size(image) : kMiB;
         messages_ = {};
         view_ = {};
-        return runRestoreImage(*platform_, messages_, view_, handles, panel, state,
-                               mainVolumeHandle);
+        return restoreImage(*platform_, messages_, view_, plan);
     }
 
-    OperationRun copy(const LoopDevice& source, const LoopDevice& target,
-                      const std::string& sectors) {
-        DiskCopyPanel panel;
-        panel.Phsource = std::to_string(source.diskNumber());
-        panel.Phdestination = std::to_string(target.diskNumber());
-        panel.source.tot = sectors;
-        DiskCopyHandles handles;
-        std::string diskcopied;
+    OperationRun copy(const LoopDevice& source, const LoopDevice& target, int64_t sectors) {
         messages_ = {};
         view_ = {};
-        return runDiskCopy(*platform_, messages_, view_, handles, panel, diskcopied);
+        return copyDisk(*platform_, messages_, view_,
+                        {std::to_string(source.diskNumber()),
+                         std::to_string(target.diskNumber()),
+                         {},
+                         {},
+                         sectors});
     }
 
     // The one error box of a refused run, which must name every piece.
@@ -173,31 +167,33 @@ TEST_F(LoopSafety, ADiskThatEndsMidCylinderIsCopiedWhole) {
     writeBytes(source.node(), 301 * kMiB - kMiB, noise(kMiB, 1));  // the partition's tail
 
     ScriptedMessages panelMessages;
-    DiskCopyPanel panel;
-    panel.Phsource = std::to_string(source.diskNumber());
-    panel.Phdestination = std::to_string(target.diskNumber());
-    showSourceValues(*platform_, panelMessages, panel);
-    showDestinationValues(*platform_, panelMessages, panel);
-    EXPECT_EQ(panel.source.cyl, "38");
-    EXPECT_EQ(panel.source.tot, "616448");
-    EXPECT_EQ(panel.destination.tot, "616448");
+    DiskCopyChoice choice;
+    choice.source.number = std::to_string(source.diskNumber());
+    choice.destination.number = std::to_string(target.diskNumber());
+    showSourceValues(*platform_, panelMessages, choice);
+    showDestinationValues(*platform_, panelMessages, choice);
+    EXPECT_EQ(choice.source.facts->geometry.cylinders, 38);
+    EXPECT_EQ(choice.source.total, 616448);
+    EXPECT_EQ(choice.destination.total, 616448);
     EXPECT_TRUE(panelMessages.shown.empty());
-    ASSERT_TRUE(panel.Command27);
+    ASSERT_TRUE(choice.nextEnabled);
 
-    const OperationRun copied = copy(source, target, panel.source.tot);
+    messages_ = {};
+    view_ = {};
+    const OperationRun copied = copyDisk(*platform_, messages_, view_, copyPlan(choice));
     ASSERT_TRUE(copied.transfer) << messages_.texts().size();
     EXPECT_TRUE(copied.transfer->clean());
     EXPECT_EQ(test::runTool({"cmp", source.node(), target.node()}).exitCode, 0)
         << "every sector is copied";
 
     const uint64_t before = checksum(small.node());
-    panel.Phdestination = std::to_string(small.diskNumber());
-    showDestinationValues(*platform_, panelMessages, panel);
-    EXPECT_EQ(panel.destination.tot, "612352");
+    choice.destination.number = std::to_string(small.diskNumber());
+    showDestinationValues(*platform_, panelMessages, choice);
+    EXPECT_EQ(choice.destination.total, 612352);
     EXPECT_EQ(
         panelMessages.texts(),
         (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
-    expectRefusal(copy(source, small, panel.source.tot),
+    expectRefusal(copy(source, small, *choice.source.total),
                   {"Source and destination disk parameters do not allow copying!"});
     EXPECT_EQ(checksum(small.node()), before);
 }
@@ -233,7 +229,7 @@ TEST_F(LoopSafety, AMountedDestinationIsNotWritten) {
         expectRefusal(restore(drive, image),
                       {drive + " (" + node + ")", node + " " + c.trace, "Nothing was written"});
         expectRefusal(
-            copy(source, target, "131072"),
+            copy(source, target, 131072),
             {R"(\\.\PhysicalDrive)" + std::to_string(target.diskNumber()), node + " " + c.trace});
         EXPECT_EQ(checksum(target.node()), before);
     }

@@ -42,7 +42,7 @@ class CountedHandle final : public DeviceHandle {
 };
 
 OpenResult ThrowingPlatform::open(std::string_view path, const OpenRequest& request) {
-    OpenResult opened = inner_->open(path, request);
+    OpenResult opened = ForwardingPlatform::open(path, request);
     if (opened.ok())
         opened.handle =
             std::make_unique<CountedHandle>(std::move(opened.handle), *this, std::string(path));
@@ -51,7 +51,7 @@ OpenResult ThrowingPlatform::open(std::string_view path, const OpenRequest& requ
 
 OpenResult ThrowingPlatform::openIdentified(const DeviceIdentity& device,
                                             const OpenRequest& request) {
-    OpenResult opened = inner_->openIdentified(device, request);
+    OpenResult opened = ForwardingPlatform::openIdentified(device, request);
     if (opened.ok())
         opened.handle =
             std::make_unique<CountedHandle>(std::move(opened.handle), *this, device.path);

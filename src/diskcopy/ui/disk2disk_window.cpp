@@ -12,25 +12,15 @@ Disk2Disk::Disk2Disk(frmMain& main)
                       main.messages()),
       main_(main) {}
 
-void Disk2Disk::pump() {
-    OperationWindow::pump();
-    panel_ = diskCopyPanelFields(main_.diskCopyPanel);
-}
-
 void Disk2Disk::runOperation() {
-    panel_ = diskCopyPanelFields(main_.diskCopyPanel);
-    const OperationRun run = runDiskCopy(main_.platform(), main_.messages(), *this, handles_,
-                                         panel_, main_.state().diskcopied);
+    const CopyPlan plan = copyPlan(diskCopyChoice(main_.diskCopyPanel));
+    const OperationRun run = copyDisk(main_.platform(), main_.messages(), *this, plan);
+    if (run.transfer) main_.setDiskCopied();
     if (run.end == RunEnd::CloseWindow) close();
 }
 
 void Disk2Disk::exiting() {
     main_.cleardsk2dsk();
-}
-
-void Disk2Disk::closeHandles() {
-    closeField(handles_.sourceHandle);
-    closeField(handles_.targetHandle);
 }
 
 }  // namespace sectorama::ui

@@ -2,7 +2,6 @@
 // destination.
 #pragma once
 
-#include "diskcopy/copy_panel.h"
 #include "diskcopy/disk_copy.h"
 #include "shell/ui/operation_window.h"
 
@@ -10,27 +9,21 @@ namespace sectorama::ui {
 
 class frmMain;
 
-// Its public text diskcopied lives in the main window's state (MainState::diskcopied), because
-// it must outlive the window.
+// Whether a disk was copied is kept by the main window (frmMain::diskCopied), because it must
+// outlive this window.
 class Disk2Disk final : public OperationWindow {
     Q_OBJECT
 
   public:
     explicit Disk2Disk(frmMain& main);
 
-    // The main window stays usable during a run, so the panel's fields are read again each time
-    // the events have run: the run sees them as they are when it needs them.
-    void pump() override;
-
   protected:
+    // The run reads the panel once, at its start: the disks and the source's total.
     void runOperation() override;
     void exiting() override;
-    void closeHandles() override;
 
   private:
     frmMain& main_;
-    sectorama::DiskCopyPanel panel_;
-    DiskCopyHandles handles_;
 };
 
 }  // namespace sectorama::ui

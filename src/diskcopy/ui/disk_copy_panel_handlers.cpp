@@ -6,99 +6,105 @@
 #include "diskcopy/ui/disk2disk_window.h"
 #include "shell/ui/fields_first_messages.h"
 #include "shell/ui/frm_main.h"
+#include "transfer/text_count.h"
 
 namespace sectorama::ui {
 namespace {
 
-// One side's controls and the core's values they show; source and destination alike.
+// One side's controls and the core's side they show; source and destination alike.
 struct SideControls {
     QComboBox* DiskCopyPanel::*list;
-    std::string sectorama::DiskCopyPanel::*number;
     std::array<QLineEdit * DiskCopyPanel::*, 4>
         texts;  // cylinders, heads, sectors per track, total
     QLabel* DiskCopyPanel::*size;
     QGroupBox* DiskCopyPanel::*frame;
-    DiskValues sectorama::DiskCopyPanel::*values;
+    std::optional<DiskFacts> DiskCopyPanel::*facts;
+    CopySide DiskCopyChoice::*side;
+    void (*fetch)(Platform&, Messages&, DiskCopyChoice&);
 };
 
-const std::array<SideControls, 2> kSides{{
-    {&DiskCopyPanel::Phsource,
-     &sectorama::DiskCopyPanel::Phsource,
-     {&DiskCopyPanel::txtscyl, &DiskCopyPanel::txtshead, &DiskCopyPanel::txtssect,
-      &DiskCopyPanel::txtstot},
-     &DiskCopyPanel::Label47,
-     &DiskCopyPanel::Frame15,
-     &sectorama::DiskCopyPanel::source},
-    {&DiskCopyPanel::Phdestination,
-     &sectorama::DiskCopyPanel::Phdestination,
-     {&DiskCopyPanel::txtdcyl, &DiskCopyPanel::txtdhead, &DiskCopyPanel::txtdsect,
-      &DiskCopyPanel::txtdtot},
-     &DiskCopyPanel::Label48,
-     &DiskCopyPanel::Frame18,
-     &sectorama::DiskCopyPanel::destination},
-}};
+const SideControls kSource{&DiskCopyPanel::Phsource,
+                           {&DiskCopyPanel::txtscyl, &DiskCopyPanel::txtshead,
+                            &DiskCopyPanel::txtssect, &DiskCopyPanel::txtstot},
+                           &DiskCopyPanel::Label47,
+                           &DiskCopyPanel::Frame15,
+                           &DiskCopyPanel::sourceFacts,
+                           &DiskCopyChoice::source,
+                           showSourceValues};
+const SideControls kDestination{&DiskCopyPanel::Phdestination,
+                                {&DiskCopyPanel::txtdcyl, &DiskCopyPanel::txtdhead,
+                                 &DiskCopyPanel::txtdsect, &DiskCopyPanel::txtdtot},
+                                &DiskCopyPanel::Label48,
+                                &DiskCopyPanel::Frame18,
+                                &DiskCopyPanel::destinationFacts,
+                                &DiskCopyChoice::destination,
+                                showDestinationValues};
 
-constexpr std::array<std::string DiskValues::*, 4> kValueTexts{&DiskValues::cyl, &DiskValues::head,
-                                                               &DiskValues::sect, &DiskValues::tot};
-
-void showFields(DiskCopyPanel& controls, const sectorama::DiskCopyPanel& fields) {
-    for (const SideControls& side : kSides) {
-        const DiskValues& values = fields.*side.values;
-        for (std::size_t i = 0; i < kValueTexts.size(); ++i) {
-            (controls.*side.texts[i])->setText(QString::fromStdString(values.*kValueTexts[i]));
-        }
-        (controls.*side.size)->setText(QString::fromStdString(values.size));
-        (controls.*side.frame)->setTitle(QString::fromStdString(values.frame));
-    }
-    controls.Command27->setEnabled(fields.Command27);
+QString number(int64_t value) {
+    return QString::number(value);
 }
 
-// One core step on the panel's fields, then the fields shown; its boxes show over them too.
-template <typename Step>
-void onFields(frmMain& main, Step step) {
-    sectorama::DiskCopyPanel fields = diskCopyPanelFields(main.diskCopyPanel);
-    const auto show = [&main, &fields] { showFields(main.diskCopyPanel, fields); };
+// The total fields hold the counts the check compares and the copy takes; an empty field is no
+// count. The destination's can be typed over, so the number is read back from its text.
+std::optional<int64_t> totalIn(const QLineEdit& field) {
+    const std::string text = field.text().toStdString();
+    if (text.empty()) return std::nullopt;
+    return countFromText(text);
+}
+
+CopySide sideOf(const DiskCopyPanel& controls, const SideControls& side) {
+    return {(controls.*side.list)->currentText().toStdString(), controls.*side.facts,
+            totalIn(*(controls.*side.texts[3]))};
+}
+
+// The values fetched for a side.
+void showSide(DiskCopyPanel& controls, const SideControls& side, const DiskFacts& facts) {
+    const DiskGeometry& g = facts.geometry;
+    const std::array<QString, 4> values{number(g.cylinders), number(g.tracksPerCylinder),
+                                        number(g.sectorsPerTrack), number(facts.totalSectors)};
+    for (std::size_t i = 0; i < values.size(); ++i) (controls.*side.texts[i])->setText(values[i]);
+    (controls.*side.size)->setText(QString::fromStdString(diskSizeText(facts)));
+    (controls.*side.frame)->setTitle(QString::fromStdString(geometryCaption(facts.number)));
+}
+
+// A ">" button: the side's values fetched, then the check; its boxes show over the new values.
+void fetchSide(frmMain& main, const SideControls& side) {
+    DiskCopyPanel& controls = main.diskCopyPanel;
+    DiskCopyChoice choice = diskCopyChoice(controls);
+    const CopySide& fetched = choice.*side.side;
+    // Without a disk number nothing is fetched, and the fields stay as they are.
+    const bool fetches = !fetched.number.empty();
+    const auto show = [&controls, &side, &choice, &fetched, fetches] {
+        if (fetches && fetched.facts) {
+            showSide(controls, side, *fetched.facts);
+            controls.*side.facts = fetched.facts;
+        }
+        controls.Command27->setEnabled(choice.nextEnabled);
+    };
     FieldsFirstMessages messages(main.messages(), show);
-    step(fields, messages);
+    side.fetch(main.platform(), messages, choice);
     show();
 }
 
 void next(frmMain& main) {
-    if (!diskCopyNext(main.platform(), main.messages(), diskCopyPanelFields(main.diskCopyPanel)))
-        return;
+    if (!diskCopyNext(main.platform(), main.messages(), diskCopyChoice(main.diskCopyPanel))) return;
     main.showWindow(WindowSlot::Disk2Disk);
     QCoreApplication::processEvents();
 }
 
 }  // namespace
 
-sectorama::DiskCopyPanel diskCopyPanelFields(const DiskCopyPanel& controls) {
-    sectorama::DiskCopyPanel fields;
-    for (const SideControls& side : kSides) {
-        fields.*side.number = (controls.*side.list)->currentText().toStdString();
-        DiskValues& values = fields.*side.values;
-        for (std::size_t i = 0; i < kValueTexts.size(); ++i) {
-            values.*kValueTexts[i] = (controls.*side.texts[i])->text().toStdString();
-        }
-        values.size = (controls.*side.size)->text().toStdString();
-        values.frame = (controls.*side.frame)->title().toStdString();
-    }
-    fields.Command27 = controls.Command27->isEnabled();
-    return fields;
+DiskCopyChoice diskCopyChoice(const DiskCopyPanel& controls) {
+    return {sideOf(controls, kSource), sideOf(controls, kDestination),
+            controls.Command27->isEnabled()};
 }
 
 void wireDiskCopyPanel(frmMain& main) {
     DiskCopyPanel& controls = main.diskCopyPanel;
-    QObject::connect(controls.Command25, &QAbstractButton::clicked, &main, main.caught([&main] {
-        onFields(main, [&main](auto& fields, Messages& messages) {
-            showSourceValues(main.platform(), messages, fields);
-        });
-    }));
-    QObject::connect(controls.Command26, &QAbstractButton::clicked, &main, main.caught([&main] {
-        onFields(main, [&main](auto& fields, Messages& messages) {
-            showDestinationValues(main.platform(), messages, fields);
-        });
-    }));
+    QObject::connect(controls.Command25, &QAbstractButton::clicked, &main,
+                     main.caught([&main] { fetchSide(main, kSource); }));
+    QObject::connect(controls.Command26, &QAbstractButton::clicked, &main,
+                     main.caught([&main] { fetchSide(main, kDestination); }));
     QObject::connect(controls.Command27, &QAbstractButton::clicked, &main,
                      main.caught([&main] { next(main); }));
     main.windows().setFactory(WindowSlot::Disk2Disk, [&main] { return new Disk2Disk(main); });

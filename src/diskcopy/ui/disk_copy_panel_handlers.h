@@ -1,9 +1,9 @@
 // The disk copy panel's handlers: the ">" buttons that show a disk's values with the pair check,
-// and "Next >>". Each reads the controls into the core's fields, runs the core and shows the
+// and "Next >>". Each reads the controls into the core's choice, runs the core and shows the
 // result.
 #pragma once
 
-#include "diskcopy/copy_panel.h"
+#include "diskcopy/copy_choice.h"
 #include "shell/ui/main_panels.h"
 
 namespace sectorama::ui {
@@ -13,7 +13,8 @@ class frmMain;
 // Connects the panel's controls and lets the main window load Disk2Disk.
 void wireDiskCopyPanel(frmMain& main);
 
-// The panel's controls as the core reads them.
-sectorama::DiskCopyPanel diskCopyPanelFields(const DiskCopyPanel& controls);
+// The panel's controls as the core reads them: the lists' texts, the facts the ">" buttons
+// fetched, and the numbers in the total fields (the destination's can be typed over).
+DiskCopyChoice diskCopyChoice(const DiskCopyPanel& controls);
 
 }  // namespace sectorama::ui

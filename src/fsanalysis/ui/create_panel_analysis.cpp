@@ -11,34 +11,20 @@
 namespace sectorama::ui {
 namespace {
 
-std::string text(const QString& s) {
-    return s.toStdString();
-}
 QString text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// The panel as the analysis finds it: what it leaves alone on a failure must stay as shown.
-CreatePanelView panelView(const CreatePanel& c) {
-    CreatePanelView view;
-    view.picImage.width = mapColumns(*c.picImage);
-    view.Text9 = text(c.Text9->toPlainText());
-    view.FSlbl = text(c.FSlbl->text());
-    view.captions = {text(c.Option1->text()), text(c.Option2->text())};
-    view.Option1Checked = c.Option1->isChecked();
-    view.Option2Checked = c.Option2->isChecked();
-    return view;
-}
-
-void showView(CreatePanel& c, const CreatePanelView& view) {
-    c.Text9->setPlainText(text(view.Text9));
-    c.FSlbl->setText(text(view.FSlbl));
-    c.Option1->setText(text(view.captions.Option1));
-    c.Option2->setText(text(view.captions.Option2));
-    // Options are exclusive: checking one unchecks the other, and the checked one cannot be
-    // unchecked directly.
-    c.Option1->setChecked(view.Option1Checked);
-    c.Option2->setChecked(view.Option2Checked);
+void showAnalysis(CreatePanel& c, bool diskette) {
+    const VolumeAnalysis& analysis = c.analysis;
+    c.Text9->setPlainText(text(analysis.remark));
+    c.FSlbl->setText(analysis.kind ? kindLabel(*analysis.kind) : "");
+    if (analysis.captions) {
+        c.Option1->setText(text(analysis.captions->complete));
+        c.Option2->setText(text(analysis.captions->truncated));
+    }
+    // A diskette is imaged whole. Options are exclusive: checking one unchecks the other.
+    if (diskette) c.Option1->setChecked(true);
 }
 
 }  // namespace
@@ -47,13 +33,15 @@ void analyseChosenDrive(frmMain& main) {
     CreatePanel& c = main.createPanel;
     const QString entry = c.drvDrive->currentText();
     if (entry.isEmpty()) return;
-    CreatePanelView view = panelView(c);
-    AnalysisOutputs outputs{main.state(), view, main.detailRows(),
-                            userNumericFormat().decimalPoint};
-    analyseVolume(main.platform(), main.messages(), driveOf(text(entry)), outputs);
+    const std::string drive = driveOf(entry.toStdString());
+    VolumeAnalysis& analysis = c.analysis;
+    analysis.map.width = mapColumns(*c.picImage);
+    const uint64_t drawn = analysis.map.redrawn;
+    analyseVolume(main.platform(), main.messages(), drive, analysis, main.detailRows(),
+                  userNumericFormat().decimalPoint);
     // Without a scan (a failed bitmap read) the picture keeps what it shows.
-    if (view.picImage.redrawn > 0) drawClusterMap(*c.picImage, view.picImage);
-    showView(c, view);
+    if (analysis.map.redrawn != drawn) drawClusterMap(*c.picImage, analysis.map);
+    showAnalysis(c, isDisketteDrive(drive));
     refreshFsDetails(main);
     c.Command1->setEnabled(true);
 }

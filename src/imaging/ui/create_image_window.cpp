@@ -1,7 +1,7 @@
 #include "imaging/ui/create_image_window.h"
 
 #include "imaging/create_image.h"
-#include "imaging/ui/create_panel_fields.h"
+#include "imaging/ui/create_panel_plan.h"
 #include "shell/ui/frm_main.h"
 
 namespace sectorama::ui {
@@ -15,24 +15,18 @@ CreateImage::CreateImage(frmMain& main)
 
 void CreateImage::pump() {
     OperationWindow::pump();
-    panel_ = createPanelFields(main_.createPanel);
+    plan_ = creationPlan(main_.createPanel);
 }
 
 void CreateImage::runOperation() {
-    panel_ = createPanelFields(main_.createPanel);
-    const OperationRun run =
-        runCreateImage(main_.platform(), main_.messages(), *this, handles_, panel_, main_.state());
+    plan_ = creationPlan(main_.createPanel);
+    const OperationRun run = createImage(main_.platform(), main_.messages(), *this, plan_);
     // Inside the run's guard, so the window goes once the handler has returned.
     if (run.end == RunEnd::CloseWindow) close();
 }
 
 void CreateImage::closing() {
     main_.clearcreate();
-}
-
-void CreateImage::closeHandles() {
-    closeField(handles_.imageHandle);
-    closeField(handles_.volumeHandle);
 }
 
 }  // namespace sectorama::ui

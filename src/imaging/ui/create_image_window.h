@@ -2,8 +2,7 @@
 // panel's volume into the chosen image file.
 #pragma once
 
-#include "imaging/create_panel.h"
-#include "imaging/image_handles.h"
+#include "imaging/image_creation_plan.h"
 #include "shell/ui/operation_window.h"
 
 namespace sectorama::ui {
@@ -16,20 +15,18 @@ class CreateImage final : public OperationWindow {
   public:
     explicit CreateImage(frmMain& main);
 
-    // The create panel stays usable during a run, and the run reads FSlbl and Option1 again
-    // after the blocks: the copy it reads is brought up to date at every pump.
+    // The create panel stays usable during a run, and the run reads the kind and the option
+    // again after the blocks: the plan it reads is brought up to date at every pump.
     void pump() override;
 
   protected:
     void runOperation() override;
     // Closing in any way, Exit included, clears the create panel.
     void closing() override;
-    void closeHandles() override;
 
   private:
     frmMain& main_;
-    ImageHandles handles_;  // volumeHandle, imageHandle
-    sectorama::CreatePanel panel_;
+    ImageCreationPlan plan_;
 };
 
 }  // namespace sectorama::ui

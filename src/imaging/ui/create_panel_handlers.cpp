@@ -4,27 +4,24 @@
 
 #include "fsanalysis/ui/create_panel_analysis.h"
 #include "imaging/ui/create_image_window.h"
-#include "imaging/ui/create_panel_fields.h"
+#include "imaging/ui/create_panel_plan.h"
 #include "shell/ui/frm_main.h"
 
 namespace sectorama::ui {
 namespace {
 
 void chooseImageFile(frmMain& main) {
-    sectorama::CreatePanel fields = createPanelFields(main.createPanel);
+    CreatePanel& c = main.createPanel;
     const std::string chosen =
-        main.fileDialogs().openFile({kBrowseImageTitle, imageFileFilter(fields), 1});
+        main.fileDialogs().openFile({kBrowseImageTitle, imageFileFilter(chosenImageKind(c)), 1});
     // The name shows while the destination check may still refuse it.
-    main.createPanel.Label11->setText(QString::fromStdString(chosen));
-    chooseImageDestination(main.platform(), main.messages(), fields, chosen);
-    main.createPanel.Label11->setText(QString::fromStdString(fields.Label11));
+    c.Label11->setText(QString::fromStdString(chosen));
+    const std::string kept = chooseImageDestination(main.platform(), main.messages(), chosen);
+    c.Label11->setText(QString::fromStdString(kept));
 }
 
 void openCreateImage(frmMain& main) {
-    if (!createImageNext(main.messages(), createPanelFields(main.createPanel), main.state(),
-                         main.mainVolumeHandle)) {
-        return;
-    }
+    if (!createImageNext(main.messages(), creationPlan(main.createPanel))) return;
     main.showWindow(WindowSlot::CreateImage);
     QCoreApplication::processEvents();
 }

@@ -1,7 +1,6 @@
 #include "imaging/ui/restore_image_window.h"
 
 #include "imaging/restore_image.h"
-#include "imaging/ui/restore_panel_handlers.h"
 #include "shell/ui/frm_main.h"
 #include "system/exit_windows.h"
 
@@ -16,13 +15,12 @@ RestoreImage::RestoreImage(frmMain& main)
 
 void RestoreImage::pump() {
     OperationWindow::pump();
-    panel_ = restorePanelFields(main_.restorePanel);
+    plan_ = main_.restorePanel.choice.plan;
 }
 
 void RestoreImage::runOperation() {
-    panel_ = restorePanelFields(main_.restorePanel);
-    const OperationRun run = runRestoreImage(main_.platform(), main_.messages(), *this, handles_,
-                                             panel_, main_.state(), main_.mainVolumeHandle);
+    plan_ = main_.restorePanel.choice.plan;
+    const OperationRun run = restoreImage(main_.platform(), main_.messages(), *this, plan_);
     if (run.restartRequested && clsExitWindows(main_.platform()).ExitWindows(2)) {
         // The system restarts and closes the program without asking: no closing order runs.
         main_.endProgram(0);
@@ -37,13 +35,6 @@ void RestoreImage::exiting() {
 
 void RestoreImage::closing() {
     main_.show();
-}
-
-// The size adjustment works through the main window's volume handle.
-void RestoreImage::closeHandles() {
-    closeField(handles_.imageHandle);
-    closeField(handles_.volumeHandle);
-    closeField(main_.mainVolumeHandle);
 }
 
 }  // namespace sectorama::ui

@@ -2,8 +2,7 @@
 // destination, with the NTFS size adjustment at its end (and a restart where it asks for one).
 #pragma once
 
-#include "imaging/image_handles.h"
-#include "imaging/restore_panel.h"
+#include "imaging/restore_choice.h"
 #include "shell/ui/operation_window.h"
 
 namespace sectorama::ui {
@@ -16,20 +15,18 @@ class RestoreImage final : public OperationWindow {
   public:
     explicit RestoreImage(frmMain& main);
 
-    // The main window stays usable during a run, so the panel's fields are read again each time
-    // the events have run: the run sees them as they are when it needs them.
+    // The main window stays usable during a run, so the panel's choice is read again each time
+    // the events have run: the run sees it as it is when it needs it.
     void pump() override;
 
   protected:
     void runOperation() override;
     void exiting() override;
     void closing() override;
-    void closeHandles() override;
 
   private:
     frmMain& main_;
-    sectorama::RestorePanel panel_;
-    ImageHandles handles_;  // volumeHandle (destination), imageHandle
+    RestorePlan plan_;
 };
 
 }  // namespace sectorama::ui

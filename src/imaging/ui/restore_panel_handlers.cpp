@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 
+#include "device/device_paths.h"
 #include "fsanalysis/ui/fs_details_window.h"
-#include "imaging/create_panel.h"
-#include "imaging/restore_decoding.h"
+#include "imaging/image_creation_plan.h"
 #include "imaging/ui/restore_image_window.h"
 #include "shell/ui/drive_list_box.h"
 #include "shell/ui/fields_first_messages.h"
 #include "shell/ui/frm_main.h"
+#include "transfer/safe_mode_warning.h"
 
 namespace sectorama::ui {
 namespace {
@@ -17,64 +18,55 @@ QString shown(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void showFields(RestorePanel& controls, const sectorama::RestorePanel& fields) {
-    controls.lblbewaar->setText(shown(fields.lblbewaar));
-    controls.txtbewaar->setText(shown(fields.txtbewaar));
-    controls.Label29->setText(shown(fields.Label29));
-    controls.fslblrest->setText(shown(fields.fslblrest));
-    controls.FSSizeImg->setText(shown(fields.FSSizeImg));
-    controls.Command24->setEnabled(fields.Command24);
+QString kindText(std::optional<VolumeKind> kind) {
+    return kind ? kindLabel(*kind) : "";
 }
 
-// One core step on the panel's fields, then the fields shown; its boxes show over them too.
+void showChoice(RestorePanel& controls) {
+    const RestorePlan& plan = controls.choice.plan;
+    controls.lblbewaar->setText(kindText(plan.destination.kind));
+    controls.txtbewaar->setText(shown(fileSystemSizeText(plan.destination.fileSystemSectors)));
+    controls.Label29->setText(shown(plan.image.path));
+    controls.fslblrest->setText(kindText(plan.image.kind));
+    controls.FSSizeImg->setText(shown(fileSystemSizeText(plan.image.fileSystemSectors)));
+    controls.Command24->setEnabled(controls.choice.nextEnabled);
+}
+
+// One core step on the panel's choice, then the choice shown; its boxes show over it too.
 template <typename Step>
-void onFields(frmMain& main, Step step) {
-    sectorama::RestorePanel fields = restorePanelFields(main.restorePanel);
-    const auto show = [&main, &fields] {
-        showFields(main.restorePanel, fields);
+void onChoice(frmMain& main, Step step) {
+    const auto show = [&main] {
+        showChoice(main.restorePanel);
         // An open details window shows what the decoding left in the list.
         refreshFsDetails(main);
     };
     FieldsFirstMessages messages(main.messages(), show);
-    step(fields, messages);
+    step(main.restorePanel.choice, messages);
     show();
 }
 
 void destinationChosen(frmMain& main) {
-    onFields(main, [&main](sectorama::RestorePanel& fields, Messages& messages) {
-        restoreDestinationChosen(main.platform(), messages, fields, main.state(), main.detailRows(),
-                                 main.mainVolumeHandle);
+    const std::string drive = driveOf(main.restorePanel.drvDrive2->currentText().toStdString());
+    onChoice(main, [&main, &drive](RestoreChoice& choice, Messages& messages) {
+        chooseRestoreDestination(main.platform(), messages, choice, drive, main.detailRows());
     });
 }
 
 void chooseImage(frmMain& main) {
     const std::string path =
         main.fileDialogs().openFile({kBrowseImageTitle, kRestoreImageFilter, 1});
-    onFields(main, [&main, &path](sectorama::RestorePanel& fields, Messages& messages) {
-        restoreImageChosen(main.platform(), messages, fields, main.state(), main.detailRows(),
-                           main.mainFileHandle, path);
+    onChoice(main, [&main, &path](RestoreChoice& choice, Messages& messages) {
+        chooseRestoreImage(main.platform(), messages, choice, path, main.detailRows());
     });
 }
 
 void next(frmMain& main) {
-    if (!restoreImageNext(main.platform(), main.messages(), main.mainVolumeHandle)) return;
+    if (!safeModeOrConfirmed(main.platform(), main.messages(), kRestoreSafeModeWarning)) return;
     main.showWindow(WindowSlot::RestoreImage);
     QCoreApplication::processEvents();
 }
 
 }  // namespace
-
-sectorama::RestorePanel restorePanelFields(const RestorePanel& controls) {
-    sectorama::RestorePanel fields;
-    fields.drvDrive2 = controls.drvDrive2->currentText().toStdString();
-    fields.lblbewaar = controls.lblbewaar->text().toStdString();
-    fields.txtbewaar = controls.txtbewaar->text().toStdString();
-    fields.Label29 = controls.Label29->text().toStdString();
-    fields.fslblrest = controls.fslblrest->text().toStdString();
-    fields.FSSizeImg = controls.FSSizeImg->text().toStdString();
-    fields.Command24 = controls.Command24->isEnabled();
-    return fields;
-}
 
 void wireRestorePanel(frmMain& main) {
     RestorePanel& controls = main.restorePanel;

@@ -7,10 +7,8 @@
 #include <span>
 
 #include "fsanalysis/fs_details.h"
-#include "platform/device_handle.h"
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"
-#include "shell/main_state.h"
 #include "shell/navigation_steps.h"
 #include "shell/ui/main_panels.h"
 #include "shell/ui/main_toolbar.h"
@@ -36,13 +34,11 @@ class frmMain final : public QWidget {
     Platform& platform() { return platform_; }
     Messages& messages() { return messages_; }
     FileDialogs& fileDialogs() { return fileDialogs_; }
-    // The hidden fields: AnalysisRecord and the other shared texts.
-    MainState& state() { return state_; }
     // The details list of the last boot-sector decoding, which FSDetails shows.
     DetailRows& detailRows() { return detailRows_; }
-    // The handles a panel keeps open between its handlers (closed by their owners).
-    HandlePtr mainVolumeHandle;
-    HandlePtr mainFileHandle;
+    // True once a disk copy ran; it outlives the disk copy window.
+    bool diskCopied() const { return diskCopied_; }
+    void setDiskCopied() { diskCopied_ = true; }
 
     MainToolbar toolbar;
     HomePanel homePanel;
@@ -80,8 +76,8 @@ class frmMain final : public QWidget {
     void openHelp();
     void showAbout();
 
-    // Wraps a handler of this window's controls so that what it throws ends at the slot: the
-    // handles the panels keep open are closed and the text is shown in an error box.
+    // Wraps a handler of this window's controls so that what it throws ends at the slot, its text
+    // shown in an error box.
     template <typename Handler>
     auto caught(Handler handler) {
         return [this, handler] { handle(handler); };
@@ -116,8 +112,8 @@ class frmMain final : public QWidget {
     Platform& platform_;
     Messages& messages_;
     FileDialogs& fileDialogs_;
-    MainState state_;
     DetailRows detailRows_;
+    bool diskCopied_ = false;
     WindowSlots windows_;
     std::function<void(int)> programEnd_;
     bool programEnded_ = false;

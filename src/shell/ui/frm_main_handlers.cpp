@@ -48,10 +48,7 @@ void frmMain::wireHandlers() {
 }
 
 void frmMain::handle(const std::function<void()>& handler) {
-    catchAtSlot(messages_, handler, [this] {
-        closeField(mainVolumeHandle);
-        closeField(mainFileHandle);
-    });
+    catchAtSlot(messages_, handler);
 }
 
 void frmMain::buildTaskList() {

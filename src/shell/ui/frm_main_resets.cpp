@@ -14,8 +14,10 @@ void emptyList(QComboBox* list) {
 
 void frmMain::clearcreate() {
     createPanel.FSlbl->clear();
+    createPanel.analysis.kind.reset();
     createPanel.picImage->clear();
     createPanel.Text9->clear();
+    createPanel.analysis.remark.clear();
     createPanel.Label11->clear();
 }
 
@@ -26,8 +28,13 @@ void frmMain::clearrestimg() {
     restorePanel.Label29->clear();
     restorePanel.fslblrest->clear();
     restorePanel.FSSizeImg->clear();
-    state_.DestSize.clear();
     restorePanel.Command24->setEnabled(false);
+    // The list's drive stays chosen, with the volume it was resolved to.
+    RestorePlan& plan = restorePanel.choice.plan;
+    plan.destination.kind.reset();
+    plan.destination.fileSystemSectors.reset();
+    plan.image = {};
+    restorePanel.choice.nextEnabled = false;
 }
 
 void frmMain::cleardsk2dsk() {
@@ -41,6 +48,8 @@ void frmMain::cleardsk2dsk() {
     d.Label47->clear();
     d.Label48->clear();
     d.Command27->setEnabled(false);
+    d.sourceFacts.reset();
+    d.destinationFacts.reset();
 }
 
 void frmMain::clearmount() {

@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "diskcopy/copy_choice.h"
+#include "fsanalysis/cluster_analysis.h"
+#include "imaging/restore_choice.h"
 #include "platform/platform.h"
 
 namespace sectorama::ui {
@@ -57,6 +60,8 @@ struct CreatePanel {
     QToolButton* Command2;  // browse
     QPushButton* Command8;  // back
     QPushButton* Command7;  // next
+    // What the analyses of the chosen drives found; the handlers show it in the controls.
+    VolumeAnalysis analysis;
 };
 
 struct RestorePanel {
@@ -72,6 +77,8 @@ struct RestorePanel {
     QLabel* FSSizeImg;
     QPushButton* Command23;  // back
     QPushButton* Command24;  // next
+    // The destination and the image chosen, which the controls show.
+    RestoreChoice choice;
 };
 
 struct DiskCopyPanel {
@@ -96,6 +103,9 @@ struct DiskCopyPanel {
     QLabel* Label48;
     QPushButton* Command28;  // back
     QPushButton* Command27;  // next
+    // What the ">" buttons fetched last, with the disks they resolved.
+    std::optional<DiskFacts> sourceFacts;
+    std::optional<DiskFacts> destinationFacts;
 };
 
 struct MountPanel {

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QToolButton>
 
-#include "shell/main_state.h"
+#include "shell/panel.h"
 #include "shell/ui/drawn_icons.h"
 
 namespace sectorama::ui {

@@ -69,7 +69,7 @@ class Disk2DiskTest : public QObject {
     void aRunCopiesTheSourcesSectors() {
         DiskCopyFixture f(true);
         OperationWindow* w = openCopy(f);
-        QVERIFY(f.window->state().diskcopied.empty());
+        QVERIFY(!f.window->diskCopied());
         clickControl(w, "CommandOpenDisk");
         QCOMPARE(f.disk(1, 0, 136), f.disk(0, 0, 136));
         QCOMPARE(f.disk(1, 136, kDiskSectors - 136), old(kDiskSectors - 136));
@@ -93,7 +93,7 @@ class Disk2DiskTest : public QObject {
         QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
         QVERIFY(idle(w));
         QVERIFY(f.messages.shown.empty());
-        QCOMPARE(f.window->state().diskcopied, std::string("y"));
+        QVERIFY(f.window->diskCopied());
     }
 
     // Abort at the first block: that block is the last, the remainder follows it.
@@ -108,7 +108,7 @@ class Disk2DiskTest : public QObject {
                 std::string::npos);
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QVERIFY(idle(w));
-        QCOMPARE(f.window->state().diskcopied, std::string("y"));
+        QVERIFY(f.window->diskCopied());
     }
 
     // Exit shows the main window and clears the panel; diskcopied stays for the next window.
@@ -127,10 +127,10 @@ class Disk2DiskTest : public QObject {
         QVERIFY(f.shownText("txtstot").isEmpty());
         QVERIFY(f.shownText("Label48").isEmpty());
         QVERIFY(!f.nextEnabled());
-        QCOMPARE(f.window->state().diskcopied, std::string("y"));
+        QVERIFY(f.window->diskCopied());
         QWidget* again = f.window->showWindow(WindowSlot::Disk2Disk);
         QVERIFY(again != nullptr);
-        QCOMPARE(f.window->state().diskcopied, std::string("y"));
+        QVERIFY(f.window->diskCopied());
     }
 
     // The run reads the disk numbers at its start: a destination typed meanwhile that does not
@@ -145,7 +145,7 @@ class Disk2DiskTest : public QObject {
                      "Error opening the drive.\r\nClose some applications and try again."});
         deleteClosedWindows();
         QVERIFY(w.isNull());
-        QVERIFY(f.window->state().diskcopied.empty());
+        QVERIFY(!f.window->diskCopied());
         QCOMPARE(f.disk(1, 0, kDiskSectors), old(kDiskSectors));
     }
 };

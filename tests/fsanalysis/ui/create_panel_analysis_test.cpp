@@ -7,26 +7,11 @@
 
 #include "fsanalysis/ui/create_panel_fixture.h"
 
-using sectorama::MainState;
 using sectorama::Rgb;
 using sectorama::test::Analysis;
 using sectorama::test::MainWindowFixture;
 
 namespace {
-
-// The fields of the AnalysisRecord and the sector counts, by caption.
-const std::pair<const char*, std::string MainState::*> kRecord[] = {
-    {"BMP Buffer Size", &MainState::Text1},
-    {"No. Clusters", &MainState::Text6},
-    {"Units", &MainState::Text2},
-    {"Bytes per unit", &MainState::Text3},
-    {"Last used unit", &MainState::Text4},
-    {"Calculated cluster count", &MainState::Text5},
-    {"Used clusters", &MainState::Text8},
-    {"Last filled cluster", &MainState::Text7},
-    {"Sect2Image complete", &MainState::txtImCompl},
-    {"Sect2Image cutt-off", &MainState::txtImCutt},
-};
 
 QString text(const std::string& s) {
     return QString::fromStdString(s);
@@ -51,18 +36,20 @@ bool sameDetails(const sectorama::DetailRows& a, const sectorama::DetailRows& b)
            });
 }
 
-// The panel shows the core's analysis: record, remark, label, captions, options, map, details.
+// The panel holds and shows the core's analysis of a volume: counts, remark, label, captions, map,
+// details; the options as they were.
 void verifyShows(const MainWindowFixture& f, const Analysis& expected) {
-    for (const auto& [caption, field] : kRecord) {
-        QVERIFY2(f.window->state().*field == expected.state.*field, caption);
-    }
-    QCOMPARE(f.find<QPlainTextEdit>("Text9")->toPlainText(), text(expected.panel.Text9));
-    QCOMPARE(f.find<QLabel>("FSlbl")->text(), text(expected.panel.FSlbl));
-    QCOMPARE(f.find<QRadioButton>("Option1")->text(), text(expected.panel.captions.Option1));
-    QCOMPARE(f.find<QRadioButton>("Option2")->text(), text(expected.panel.captions.Option2));
-    QCOMPARE(f.find<QRadioButton>("Option1")->isChecked(), expected.panel.Option1Checked);
-    QCOMPARE(f.find<QRadioButton>("Option2")->isChecked(), expected.panel.Option2Checked);
-    QVERIFY(mapShows(sectorama::test::mapDrawing(f), expected.panel.picImage.columns));
+    const sectorama::VolumeAnalysis& held = f.window->createPanel.analysis;
+    QVERIFY(held.usage == expected.analysis.usage);
+    QVERIFY(held.sizes == expected.analysis.sizes);
+    QVERIFY(expected.analysis.kind && expected.analysis.captions);
+    QCOMPARE(f.find<QPlainTextEdit>("Text9")->toPlainText(), text(expected.analysis.remark));
+    QCOMPARE(f.find<QLabel>("FSlbl")->text(), QString(kindLabel(*expected.analysis.kind)));
+    QCOMPARE(f.find<QRadioButton>("Option1")->text(), text(expected.analysis.captions->complete));
+    QCOMPARE(f.find<QRadioButton>("Option2")->text(), text(expected.analysis.captions->truncated));
+    QVERIFY(!f.find<QRadioButton>("Option1")->isChecked());
+    QVERIFY(f.find<QRadioButton>("Option2")->isChecked());
+    QVERIFY(mapShows(sectorama::test::mapDrawing(f), expected.analysis.map.columns));
     QVERIFY(sameDetails(f.window->detailRows(), expected.details));
     QVERIFY(f.find("Command1")->isEnabled());
 }
@@ -102,9 +89,9 @@ class CreatePanelAnalysisTest : public QObject {
             sectorama::test::analysedByTheCore(*f.platform, drive.toStdString());
         verifyShows(f, expected);
         QCOMPARE(f.find<QLabel>("FSlbl")->text(), label);
-        QCOMPARE(f.window->state().Text2, std::string("453"));
+        QCOMPARE(f.window->createPanel.analysis.usage->units, uint64_t{453});
         QCOMPARE(int(expected.details.size()), detailRows);
-        const auto& columns = expected.panel.picImage.columns;
+        const auto& columns = expected.analysis.map.columns;
         QVERIFY2(std::count(columns.begin(), columns.end(), sectorama::kFreeColour) < 453,
                  "a map with used clusters");
         QVERIFY(f.messages.shown.empty());
@@ -149,16 +136,14 @@ class CreatePanelAnalysisTest : public QObject {
         f.click("Command16");
         f.click("Command15");
         const QImage before = sectorama::test::mapDrawing(f);
-        const MainState record = f.window->state();
+        const auto usage = f.window->createPanel.analysis.usage;
+        QVERIFY(usage);
         sectorama::test::chooseDrive(f, "e:");
         QVERIFY(f.messages.texts() ==
                 std::vector<std::string>{sectorama::kErrorReadingDriveInformation});
         QCOMPARE(sectorama::test::mapDrawing(f), before);
-        for (std::size_t i = 0; i < 8;
-             ++i) {  // the AnalysisRecord proper; the decoder still writes the counts
-            QVERIFY2(f.window->state().*kRecord[i].second == record.*kRecord[i].second,
-                     kRecord[i].first);
-        }
+        // The counts of the bitmap stay; the decoder still writes the image counts.
+        QVERIFY(f.window->createPanel.analysis.usage == usage);
         QVERIFY(f.find("Command1")->isEnabled());
     }
 
@@ -180,8 +165,7 @@ class CreatePanelAnalysisTest : public QObject {
                  QString("Complete diskette image - 1.44 Mb"));
         QCOMPARE(f.find<QRadioButton>("Option2")->text(),
                  QString("Truncated diskette image - 1.44 Mb"));
-        QCOMPARE(f.window->state().txtImCompl, std::string("2880"));
-        QCOMPARE(f.window->state().txtImCutt, std::string("2880"));
+        QVERIFY(f.window->createPanel.analysis.sizes == (sectorama::ImageSizes{2880, 2880}));
         QCOMPARE(f.find<QLabel>("FSlbl")->text(), QString("NTFS"));  // left as it was
         QVERIFY(f.find("Command1")->isEnabled());
     }

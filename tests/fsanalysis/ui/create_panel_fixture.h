@@ -33,18 +33,16 @@ inline void madeVolumesMachine(MachineBuilder& machine) {
     machine.addImageVolume('d', "volumes/d.img", {{"label", "DATA"}, {"root", "drives/d"}});
 }
 
-// What the core's analysis gives for a drive, on fresh fields.
+// What the core's analysis gives for a drive, analysed afresh.
 struct Analysis {
-    MainState state;
-    CreatePanelView panel;
+    VolumeAnalysis analysis;
     DetailRows details;
 };
 
 inline Analysis analysedByTheCore(Platform& platform, const std::string& drive) {
     Analysis a;
     ScriptedMessages quiet;
-    AnalysisOutputs outputs{a.state, a.panel, a.details, userNumericFormat().decimalPoint};
-    analyseVolume(platform, quiet, drive, outputs);
+    analyseVolume(platform, quiet, drive, a.analysis, a.details, userNumericFormat().decimalPoint);
     return a;
 }
 

@@ -3,16 +3,16 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "device/device_paths.h"
-#include "device/open_modes.h"
 #include "fsanalysis/ui/create_panel_fixture.h"
-#include "imaging/create_panel.h"
+#include "imaging/image_creation_plan.h"
 #include "imaging/image_destination.h"
+#include "support/throwing_platform.h"
 
 using sectorama::MsgIcon;
 using sectorama::test::MachineBuilder;
 using sectorama::test::MainWindowFixture;
 using sectorama::test::panelControl;
+using sectorama::test::ThrowingPlatform;
 using sectorama::ui::WindowSlot;
 
 namespace {
@@ -103,20 +103,22 @@ class CreateImageChoiceTest : public QObject {
         QVERIFY(!std::filesystem::exists(file));
     }
 
-    void nextClosesTheMainVolumeHandleAndShowsCreateImage() {
+    // No handle of the main window outlives its handler, so none stands in the way of the run's
+    // lock.
+    void nextLeavesNothingOpenAndShowsCreateImage() {
         if (const std::string missing = sectorama::test::missingVolumeTools(); !missing.empty()) {
             QSKIP(missing.c_str());
         }
-        MainWindowFixture f(sectorama::test::madeVolumesMachine);
+        MainWindowFixture f(sectorama::test::madeVolumesMachine, true,
+                            [](std::unique_ptr<sectorama::Platform> inner) {
+                                return std::make_unique<ThrowingPlatform>(std::move(inner));
+                            });
+        const auto& counting = static_cast<const ThrowingPlatform&>(*f.platform);
         f.click("Command16");
         sectorama::test::chooseImageFile(f, (f.dir / "x.RAWT").string());
-        sectorama::OpenResult held = sectorama::openDevice(*f.platform, sectorama::volumePath("c:"),
-                                                           sectorama::OpenMode::modeRead);
-        QVERIFY(held.ok());
-        f.window->mainVolumeHandle = std::move(held.handle);
         QTest::mouseClick(panelControl(f, "Command7"), Qt::LeftButton);
 
-        QVERIFY(!f.window->mainVolumeHandle);
+        QCOMPARE(counting.openHandles(), 0);
         QWidget* w = f.window->windows().window(WindowSlot::CreateImage);
         QVERIFY(w != nullptr);
         QVERIFY(w->isVisible());

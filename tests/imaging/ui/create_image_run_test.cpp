@@ -12,7 +12,7 @@
 #include "device/open_for_operation.h"
 #include "device/open_modes.h"
 #include "fsanalysis/ui/create_panel_fixture.h"
-#include "imaging/create_panel.h"
+#include "imaging/image_creation_plan.h"
 #include "shell/ui/window_controls.h"
 
 using sectorama::test::clickControl;
@@ -45,7 +45,8 @@ QWidget* openCreateImage(MainWindowFixture& f, bool complete, const std::string&
 }
 
 int64_t sectorsOf(const MainWindowFixture& f, bool complete) {
-    return std::stoll(complete ? f.window->state().txtImCompl : f.window->state().txtImCutt);
+    const sectorama::ImageSizes sizes = f.window->createPanel.analysis.sizes.value();
+    return complete ? sizes.completeSectors : sizes.truncatedSectors;
 }
 
 // The log of a run of S sectors of c: into `file` that read everything.
@@ -208,7 +209,8 @@ class CreateImageRunTest : public QObject {
         const std::filesystem::path file = f.dir / "c.RAWT";
         f.click("Command16");
         sectorama::test::chooseImageFile(f, file.string());
-        f.window->state().txtImCutt = "100";  // as an analysis before the volume was taken away
+        // As an analysis before the volume was taken away.
+        f.window->createPanel.analysis.sizes = sectorama::ImageSizes{100, 100};
         f.messages.shown.clear();
         QTest::mouseClick(panelControl(f, "Command7"), Qt::LeftButton);
         QPointer<QWidget> w = createImage(f);
@@ -230,7 +232,7 @@ class CreateImageRunTest : public QObject {
         MainWindowFixture f(sectorama::test::madeVolumesMachine);
         const std::filesystem::path file = f.dir / "c.RAWT";
         QWidget* w = openCreateImage(f, false, file.string());
-        f.window->state().txtImCutt = "0";
+        f.window->createPanel.analysis.sizes->truncatedSectors = 0;
         clickControl(w, "Command2");
         QCOMPARE(f.messages.texts(), std::vector<std::string>{sectorama::kNothingToImage});
         QCOMPARE(f.messages.shown.front().icon, sectorama::MsgIcon::Warning);

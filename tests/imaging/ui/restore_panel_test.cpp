@@ -43,7 +43,6 @@ class RestorePanelTest : public QObject {
         QCOMPARE(f.shownText("txtbewaar"), size);
         QVERIFY(f.messages.shown.empty());
         QVERIFY(!f.nextEnabled());
-        QVERIFY(!f.window->mainVolumeHandle);
     }
 
     void anImageShowsItsPathKindAndSize() {
@@ -59,8 +58,7 @@ class RestorePanelTest : public QObject {
         QCOMPARE(f.shownText("Label29"), QString::fromStdString(image));
         QCOMPARE(f.shownText("fslblrest"), QString("FAT32"));
         QCOMPARE(f.shownText("FSSizeImg"), QString("300"));
-        QCOMPARE(f.window->state().filesize, std::to_string(70 * 512));
-        QVERIFY(!f.window->mainFileHandle);
+        QCOMPARE(f.window->restorePanel.choice.plan.image.fileBytes, uint64_t{70 * 512});
         // Chosen before any destination: the kinds differ.
         QCOMPARE(f.messages.texts(), std::vector<std::string>{"No FS match!"});
     }

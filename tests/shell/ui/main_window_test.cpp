@@ -180,7 +180,12 @@ class MainWindowTest : public QObject {
         for (const char* name : {"lblbewaar", "Label29", "fslblrest", "FSSizeImg"})
             f.find<QLabel>(name)->setText("x");
         f.find<QLineEdit>("txtbewaar")->setText("123");
-        f.window->state().DestSize = "123";
+        sectorama::RestoreChoice& choice = f.window->restorePanel.choice;
+        choice.plan.destination.kind = sectorama::VolumeKind::Ntfs;
+        choice.plan.destination.fileSystemSectors = 123;
+        choice.plan.image.kind = sectorama::VolumeKind::Ntfs;
+        choice.plan.image.path = "x";
+        choice.nextEnabled = true;
         f.find("Command24")->setEnabled(true);
         f.click("Command21");
         f.find<QLabel>("Label23")->setText("x");
@@ -190,7 +195,9 @@ class MainWindowTest : public QObject {
             QVERIFY2(f.find<QLabel>(name)->text().isEmpty(), name);
         }
         QVERIFY(f.find<QLineEdit>("txtbewaar")->text().isEmpty());
-        QVERIFY(f.window->state().DestSize.empty());
+        QVERIFY(!choice.plan.destination.kind && !choice.plan.destination.fileSystemSectors);
+        QVERIFY(!choice.plan.image.kind && choice.plan.image.path.empty());
+        QVERIFY(!choice.nextEnabled);
         QVERIFY(!f.find("Command24")->isEnabled());
         QCOMPARE(f.find<QComboBox>("drvDrive2")->currentText(), QString("c: [SYSTEM]"));
         f.click("Command21");

@@ -50,7 +50,6 @@ class SlotExceptionsTest : public QObject {
         f.throwing().throwOnRead(sectorama::volumePath("d:"), 1, kFailure);
         f.chooseDestination('d');
         expectOneErrorBox(f);
-        QVERIFY(!f.window->mainVolumeHandle);
         QCOMPARE(f.throwing().openHandles(), 0);
 
         f.messages.shown.clear();

@@ -1,8 +1,8 @@
-// The disk copy panel: a disk's values, the pair check in either fetch order, "Next >>".
+// The disk copy panel's choices: a disk's values, the pair check in either fetch order, "Next >>".
 #include <gtest/gtest.h>
 
 #include "device/size_text.h"
-#include "diskcopy/copy_panel.h"
+#include "diskcopy/copy_choice.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
@@ -30,34 +30,39 @@ std::unique_ptr<Platform> machineWith(const TempDir& dir,
     return std::move(loaded.platform);
 }
 
-TEST(CopyPanel, TheButtonShowsGeometryTotalSizeAndFrame) {
+TEST(CopyChoice, TheButtonFetchesGeometryTotalSizeAndTheDisk) {
     TempDir dir;
     auto platform = machineWith(dir, {"9729/255/63", "300000/255/63"});
     ScriptedMessages messages;
-    DiskCopyPanel panel;
-    panel.Phsource = "0";
-    showSourceValues(*platform, messages, panel);
-    EXPECT_EQ(panel.source.cyl, "9729");
-    EXPECT_EQ(panel.source.head, "255");
-    EXPECT_EQ(panel.source.sect, "63");
-    EXPECT_EQ(panel.source.tot, "156296385");
-    EXPECT_EQ(panel.source.size, sizeText(int64_t{156296385} * 512));
-    EXPECT_EQ(panel.source.frame, R"( disk geometry for \\.\PhysicalDisk0 )");
+    DiskCopyChoice choice;
+    choice.source.number = "0";
+    showSourceValues(*platform, messages, choice);
+    ASSERT_TRUE(choice.source.facts);
+    const DiskFacts& source = *choice.source.facts;
+    EXPECT_EQ(source.number, "0");
+    EXPECT_EQ(source.geometry.cylinders, 9729);
+    EXPECT_EQ(source.geometry.tracksPerCylinder, 255u);
+    EXPECT_EQ(source.geometry.sectorsPerTrack, 63u);
+    EXPECT_EQ(source.totalSectors, 156296385);
+    EXPECT_EQ(choice.source.total, 156296385);
+    EXPECT_EQ(diskSizeText(source), sizeText(int64_t{156296385} * 512));
+    EXPECT_EQ(geometryCaption(source.number), R"( disk geometry for \\.\PhysicalDisk0 )");
+    ASSERT_TRUE(source.disk);
+    EXPECT_TRUE(source.disk->sameDevice(*platform->identify(R"(\\.\PhysicalDrive0)")));
     // Only the source chosen: no message, "Next >>" unchanged.
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_FALSE(panel.Command27);
+    EXPECT_FALSE(choice.nextEnabled);
 
-    panel.Phdestination = "1";
-    showDestinationValues(*platform, messages, panel);
-    EXPECT_EQ(panel.destination.tot, "4819500000");  // more than 2^32 sectors, shown whole
-    EXPECT_TRUE(panel.Command27);
-    EXPECT_TRUE(panel.destination.frame.ends_with("PhysicalDisk1 "));
+    choice.destination.number = "1";
+    showDestinationValues(*platform, messages, choice);
+    EXPECT_EQ(choice.destination.total, 4819500000);  // more than 2^32 sectors, whole
+    EXPECT_TRUE(choice.nextEnabled);
 }
 
 // Partitions run to a disk's last sector, which is rarely the end of a whole cylinder: the total,
 // the size text and the size check take the disk's real capacity; the geometry fields stay whole
 // cylinders. An explicit geometry of a virtual disk is its capacity.
-TEST(CopyPanel, TheTotalIsTheDisksRealCapacity) {
+TEST(CopyChoice, TheTotalIsTheDisksRealCapacity) {
     TempDir dir;
     MachineBuilder machine(dir.path());
     machine.addDisk(0, 616448);  // 301 MiB: 38 cylinders and 5,978 sectors
@@ -67,28 +72,28 @@ TEST(CopyPanel, TheTotalIsTheDisksRealCapacity) {
     auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
     ASSERT_TRUE(platform);
     ScriptedMessages messages;
-    DiskCopyPanel panel;
-    panel.Phsource = "0";
-    panel.Phdestination = "1";
-    showSourceValues(*platform, messages, panel);
-    EXPECT_EQ(panel.source.cyl, "38");
-    EXPECT_EQ(panel.source.tot, "616448");
-    EXPECT_EQ(panel.source.size, sizeText(int64_t{616448} * 512));
-    showDestinationValues(*platform, messages, panel);
-    EXPECT_EQ(panel.destination.cyl, "38");
-    EXPECT_EQ(panel.destination.tot, "612352");
+    DiskCopyChoice choice;
+    choice.source.number = "0";
+    choice.destination.number = "1";
+    showSourceValues(*platform, messages, choice);
+    EXPECT_EQ(choice.source.facts->geometry.cylinders, 38);
+    EXPECT_EQ(choice.source.total, 616448);
+    EXPECT_EQ(diskSizeText(*choice.source.facts), sizeText(int64_t{616448} * 512));
+    showDestinationValues(*platform, messages, choice);
+    EXPECT_EQ(choice.destination.facts->geometry.cylinders, 38);
+    EXPECT_EQ(choice.destination.total, 612352);
     EXPECT_EQ(
         messages.texts(),
         (std::vector<std::string>{"Source and destination disk parameters do not allow copying!"}));
-    EXPECT_FALSE(panel.Command27);
+    EXPECT_FALSE(choice.nextEnabled);
 
-    panel.Phdestination = "2";
-    showDestinationValues(*platform, messages, panel);
-    EXPECT_EQ(panel.destination.tot, "642600");
-    EXPECT_TRUE(panel.Command27);
+    choice.destination.number = "2";
+    showDestinationValues(*platform, messages, choice);
+    EXPECT_EQ(choice.destination.total, 642600);
+    EXPECT_TRUE(choice.nextEnabled);
 }
 
-TEST(CopyPanel, PairChecks) {
+TEST(CopyChoice, PairChecks) {
     struct Case {
         const char* name;
         std::vector<std::string> geometries;
@@ -123,70 +128,76 @@ TEST(CopyPanel, PairChecks) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         auto platform = machineWith(dir, c.geometries);
-        DiskCopyPanel panel;
-        panel.Phsource = c.source;
-        panel.Phdestination = c.destination;
+        DiskCopyChoice choice;
+        choice.source.number = c.source;
+        choice.destination.number = c.destination;
         for (int click = 0; click < 2; ++click) {
             ScriptedMessages messages;
             if ((click == 0) != c.destinationFirst) {
-                showSourceValues(*platform, messages, panel);
+                showSourceValues(*platform, messages, choice);
             } else {
-                showDestinationValues(*platform, messages, panel);
+                showDestinationValues(*platform, messages, choice);
             }
             EXPECT_EQ(messages.texts(), c.messagesPerClick[static_cast<std::size_t>(click)])
                 << "click " << click;
             for (const auto& m : messages.shown) EXPECT_EQ(m.icon, MsgIcon::Error);
         }
-        EXPECT_EQ(panel.Command27, c.next);
+        EXPECT_EQ(choice.nextEnabled, c.next);
     }
 }
 
-TEST(CopyPanel, ASizeFailureKeepsNextDisabledAfterTheSameDiskCheck) {
-    DiskCopyPanel panel;
-    panel.Phsource = "0";
-    panel.Phdestination = "1";
-    panel.source.tot = "156296385";
-    panel.destination.tot = "156280320";
-    panel.Command27 = true;
+TEST(CopyChoice, ASizeFailureKeepsNextDisabledAfterTheSameDiskCheck) {
+    DiskCopyChoice choice;
+    choice.source.number = "0";
+    choice.destination.number = "1";
+    choice.source.total = 156296385;
+    choice.destination.total = 156280320;
+    choice.nextEnabled = true;
     ScriptedMessages messages;
-    checkCopyPair(panel, messages);
-    EXPECT_FALSE(panel.Command27);
+    checkCopyPair(messages, choice);
+    EXPECT_FALSE(choice.nextEnabled);
     // Once both disks differ and the totals fit, the check enables it again.
-    panel.destination.tot = "156296385";
-    checkCopyPair(panel, messages);
-    EXPECT_TRUE(panel.Command27);
+    choice.destination.total = 156296385;
+    checkCopyPair(messages, choice);
+    EXPECT_TRUE(choice.nextEnabled);
+    // Without the destination's total only the disks are compared.
+    choice.destination.total.reset();
+    choice.nextEnabled = false;
+    checkCopyPair(messages, choice);
+    EXPECT_TRUE(choice.nextEnabled);
 }
 
-TEST(CopyPanel, ButtonsNeedAChosenDisk) {
+TEST(CopyChoice, ButtonsNeedAChosenDisk) {
     TempDir dir;
     auto platform = machineWith(dir, {"10/255/63"});
     ScriptedMessages messages;
-    DiskCopyPanel panel;
-    showDestinationValues(*platform, messages, panel);
+    DiskCopyChoice choice;
+    showDestinationValues(*platform, messages, choice);
     EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Please select a drive first!"}));
     EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
-    EXPECT_TRUE(panel.destination.tot.empty());
+    EXPECT_FALSE(choice.destination.total);
+    EXPECT_FALSE(choice.destination.facts);
 }
 
-TEST(CopyPanel, NextWarnsOutsideSafeMode) {
+TEST(CopyChoice, NextWarnsOutsideSafeMode) {
     TempDir normal;
     TempDir safe;
     auto normalPlatform = machineWith(normal, {"10/255/63", "10/255/63"});
     auto safePlatform = machineWith(safe, {"10/255/63", "10/255/63"}, true);
-    DiskCopyPanel panel;
+    DiskCopyChoice choice;
     {
         ScriptedMessages messages;
-        EXPECT_FALSE(diskCopyNext(*normalPlatform, messages, panel));
+        EXPECT_FALSE(diskCopyNext(*normalPlatform, messages, choice));
         EXPECT_EQ(
             messages.texts(),
             (std::vector<std::string>{"Please select a source and destination disk first! "}));
     }
-    panel.Phsource = "0";
-    panel.Phdestination = "1";
+    choice.source.number = "0";
+    choice.destination.number = "1";
     for (MsgAnswer answer : {MsgAnswer::Ok, MsgAnswer::Cancel}) {
         ScriptedMessages messages;
         messages.answers = {answer};
-        EXPECT_EQ(diskCopyNext(*normalPlatform, messages, panel), answer == MsgAnswer::Ok);
+        EXPECT_EQ(diskCopyNext(*normalPlatform, messages, choice), answer == MsgAnswer::Ok);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0].text,
                   "It is advised to perform this operation in safe mode,\r\ncontinueing may lead "
@@ -197,7 +208,7 @@ TEST(CopyPanel, NextWarnsOutsideSafeMode) {
         EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OkCancel);
     }
     ScriptedMessages quiet;
-    EXPECT_TRUE(diskCopyNext(*safePlatform, quiet, panel));
+    EXPECT_TRUE(diskCopyNext(*safePlatform, quiet, choice));
     EXPECT_TRUE(quiet.shown.empty());
 }
 

@@ -1,0 +1,16 @@
+// The create panel's controls read as the image creation takes them.
+#pragma once
+
+#include "imaging/image_creation_plan.h"
+#include "shell/ui/main_panels.h"
+
+namespace sectorama::ui {
+
+// The option chosen; nullopt when neither is checked.
+std::optional<ImageKind> chosenImageKind(const CreatePanel& controls);
+
+// The drive list's current drive, the option, the analysis's counts and kind, and Label11 as they
+// are now.
+ImageCreationPlan creationPlan(const CreatePanel& controls);
+
+}  // namespace sectorama::ui
