@@ -103,7 +103,13 @@ std::string percentText(uint64_t part, uint64_t whole) {
         std::snprintf(text, sizeof text, "%3" PRIu64 "%%", percent);
         return text;
     }
-    // Hundredths of a percent, half rounded up.
+    // One decimal when that is exact; else two, the last one rounded half up (which may carry
+    // into the whole percent: "100.00%").
+    if (static_cast<Wide>(part) * 1000 % whole == 0) {
+        const auto tenths = static_cast<uint64_t>(Wide(part) * 1000 / whole);
+        std::snprintf(text, sizeof text, "%3" PRIu64 ".%" PRIu64 "%%", tenths / 10, tenths % 10);
+        return text;
+    }
     const auto hundredths = static_cast<uint64_t>((Wide(part) * 20000 + whole) / (Wide(whole) * 2));
     std::snprintf(text, sizeof text, "%3" PRIu64 ".%02" PRIu64 "%%", hundredths / 100,
                   hundredths % 100);

@@ -39,8 +39,8 @@ std::string mapTotalsText(const MapTotals& totals);
 // prefix and a blank ("1040 k", "72704 ").
 std::string siByteCount(uint64_t bytes);
 
-// part / whole in percent: whole numbers bare ("50%"), others rounded to two decimals
-// ("0.05%", "100.00%"); the integer part at least three wide.
+// part / whole in percent as ddrescuelog writes it: whole numbers bare ("50%"), one exact decimal
+// ("87.5%"), else two decimals rounded ("0.05%", "100.00%"); the integer part at least three wide.
 std::string percentText(uint64_t part, uint64_t whole);
 
 }  // namespace sectorama
