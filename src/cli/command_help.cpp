@@ -145,6 +145,28 @@ const std::vector<CommandHelp>& commandHelp() {
            "reported."}},
          "The volume DRIVE, over the length of the image; FILE is only read.",
          {kRunOk, kRunFailed, kUsage, kRunLostData}},
+        {"image verify",
+         "Check an image file against its SHA-256 checksum",
+         "Reads FILE whole and compares its SHA-256 with the one in FILE.sha256, a file in the "
+         "layout sha256sum writes (so \"sha256sum -c FILE.sha256\" checks it too). Prints "
+         "\"FILE: OK\" or \"FILE: FAILED\".",
+         {{"FILE", "The image file; its checksum is read from FILE.sha256 beside it."}},
+         {},
+         "Nothing.",
+         {{"0", "The image matches its checksum."},
+          {"1", "There is no checksum, or the image could not be read."},
+          kUsage,
+          {"3", "The image does not match its checksum: it was changed or damaged."}}},
+        {"map show",
+         "Show the totals of a rescue map",
+         "Reads a rescue map in GNU ddrescue's mapfile format (ddrescue's own maps included) and "
+         "prints its totals as ddrescuelog -t does: the bytes and areas not tried, rescued, not "
+         "trimmed, not scraped and bad. A malformed map is refused with its line and the "
+         "problem.",
+         {{"FILE", "The map file."}},
+         {},
+         "Nothing.",
+         {kOk, kFailed, kUsage}},
         {"disk copy",
          "Copy one physical disk onto another",
          "Checks that the destination is as large as the source and not the same disk, asks, then "

@@ -115,14 +115,14 @@ TEST(CliCompletion, CompletesCommandWordsAndEachCommandsOptions) {
         "t() { COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _sectorama_cli; "
         "echo \"${COMPREPLY[*]}\"; }\n"
         "t sectorama-cli im\n"
-        "t sectorama-cli --machine DIR image ''\n"
+        "t sectorama-cli --machine DIR mbr ''\n"
         "t sectorama-cli image create c: x --t\n"
         "t sectorama-cli smart --\n";
     const test::ToolResult result = test::runTool({"bash", "-c", probe, "probe", script.string()});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output,
               "image\n"
-              "create restore\n"
+              "backup restore\n"
               "--truncated\n"
               "--machine --json --help --version --history\n");
     if (test::haveTool("shellcheck")) {
