@@ -47,6 +47,7 @@ std::string textWithEntry(std::string_view bootText, std::string_view defaultPat
 
 // addBootEntry. Refused, with nothing changed, when the backup exists, c: is not reachable,
 // boot.ini cannot be read or names no default installation, or the companion cannot be copied.
+// The backup is a plain file (no attributes), so that nothing stands in the way of deleting it.
 BootEntryOutcome addBootEntry(Platform& platform, Messages& messages,
                               const std::string& currentFolder);
 
