@@ -78,7 +78,7 @@ class SmartQueryTest : public ::testing::Test {
         VirtualLoad loaded = loadVirtualMachine(machine.dir().string());
         ASSERT_TRUE(loaded.platform) << loaded.error;
         inner_ = std::move(loaded.platform);
-        platform_ = std::make_unique<test::SmartDoublePlatform>(*inner_);
+        platform_ = std::make_unique<test::ForwardingPlatform>(*inner_);
         platform_->onOpenSmart = [this](std::string_view path,
                                         const OpenRequest& request) -> SmartOpenResult {
             openedPath_ = std::string(path);
@@ -92,7 +92,7 @@ class SmartQueryTest : public ::testing::Test {
 
     test::TempDir temp_;
     std::unique_ptr<Platform> inner_;
-    std::unique_ptr<test::SmartDoublePlatform> platform_;
+    std::unique_ptr<test::ForwardingPlatform> platform_;
     std::shared_ptr<SmartLog> log_ = std::make_shared<SmartLog>();
     std::function<void(ScriptedSmartTransport&)> script_ = [](ScriptedSmartTransport& t) {
         t.sectors[kAtaIdentifyDevice] = test::identifySector(test::sampleIdentity());

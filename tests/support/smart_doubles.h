@@ -1,5 +1,5 @@
-// Doubles for the S.M.A.R.T. channel: a platform that passes everything to a real (virtual) one
-// but can hand out a scripted channel, and that channel, which records every call.
+// Doubles for the S.M.A.R.T. channel: a scripted channel that records every call, which
+// ForwardingPlatform's onOpenSmart can hand out.
 #pragma once
 
 #include <functional>
@@ -42,19 +42,6 @@ class ScriptedSmartTransport final : public SmartTransport {
 
   private:
     std::shared_ptr<SmartLog> log_;
-};
-
-// A platform that passes everything through but can hand out a scripted S.M.A.R.T. channel.
-class SmartDoublePlatform final : public ForwardingPlatform {
-  public:
-    explicit SmartDoublePlatform(Platform& inner) : ForwardingPlatform(inner) {}
-    // When set, openSmart asks this instead of the inner platform.
-    std::function<SmartOpenResult(std::string_view path, const OpenRequest& request)> onOpenSmart;
-
-    SmartOpenResult openSmart(std::string_view path, const OpenRequest& request) override {
-        return onOpenSmart ? onOpenSmart(path, request)
-                           : ForwardingPlatform::openSmart(path, request);
-    }
 };
 
 }  // namespace sectorama::test
