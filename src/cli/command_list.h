@@ -12,6 +12,8 @@ int runAnalyse(CommandContext& context, Platform* platform);
 int runDiskCopyCommand(CommandContext& context, Platform* platform);
 int runImageCreate(CommandContext& context, Platform* platform);
 int runImageRestore(CommandContext& context, Platform* platform);
+int runImageVerify(CommandContext& context, Platform* platform);
+int runMapShow(CommandContext& context, Platform* platform);
 int runSmart(CommandContext& context, Platform* platform);
 int runMbrBackup(CommandContext& context, Platform* platform);
 int runMbrRestore(CommandContext& context, Platform* platform);

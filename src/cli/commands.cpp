@@ -10,6 +10,8 @@ const std::vector<Command>& commands() {
         {"analyse", "DRIVE [--width W]", true, runAnalyse},
         {"image create", "DRIVE FILE [--complete|--truncated] [--yes]", true, runImageCreate},
         {"image restore", "FILE DRIVE [--yes] [--reboot]", true, runImageRestore},
+        {"image verify", "FILE", true, runImageVerify},
+        {"map show", "FILE", true, runMapShow},
         {"disk copy", "SRC DST [--yes]", true, runDiskCopyCommand},
         {"smart", "N [--history]", true, runSmart},
         {"mbr backup", "N FILE", true, runMbrBackup},

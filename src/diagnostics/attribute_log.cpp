@@ -4,27 +4,13 @@
 #include <charconv>
 #include <ctime>
 
+#include "device/drive_file_name.h"
+
 namespace sectorama {
 
 namespace {
 
 constexpr std::size_t kTimeTextLength = 19;  // yyyy-mm-dd HH:MM:SS
-
-bool isNameCharacter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '.' ||
-           c == '-' || c == '_';
-}
-
-std::string namePart(std::string_view text) {
-    const std::string_view padding(" \0", 2);
-    const std::size_t first = text.find_first_not_of(padding);
-    if (first == std::string_view::npos) return {};
-    text = text.substr(first, text.find_last_not_of(padding) - first + 1);
-    std::string out;
-    for (char c : text) out += isNameCharacter(c) ? c : '_';
-    return out;
-}
 
 // "yyyy-mm-dd HH:MM:SS", digits where the pattern has them.
 bool isTimeText(std::string_view text) {
@@ -65,8 +51,8 @@ std::optional<LoggedAttribute> parseTriplet(std::string_view text) {
 }  // namespace
 
 std::string attributeLogFileName(const DriveIdentity& identity) {
-    const std::string model = namePart(identity.model);
-    const std::string serial = namePart(identity.serialNumber);
+    const std::string model = driveFileNamePart(identity.model);
+    const std::string serial = driveFileNamePart(identity.serialNumber);
     if (model.empty() && serial.empty()) return {};
     return model + "-" + serial + ".ata.csv";
 }
