@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/command.h"
+#include "cli/help_text.h"
 #include "platform/platform_factory.h"
 
 namespace sectorama::cli {
@@ -18,17 +19,13 @@ std::vector<std::string> splitWords(const char* words) {
     return out;
 }
 
-void printUsage(std::ostream& err) {
-    err << "usage: sectorama-cli [--machine DIR] COMMAND [--json] ...\n";
-    for (const Command& c : commands()) err << "  " << c.words << ' ' << c.usage << '\n';
-}
-
 }  // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> machineDir;
     std::vector<std::string> rest;
     bool json = false;
+    bool help = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--machine") {
             if (i + 1 >= args.size()) {
@@ -39,7 +36,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } else if (args[i] == "--json") {
             json = true;
         } else if (args[i] == "--help" || args[i] == "-h") {
-            printUsage(out);
+            help = true;
+        } else if (args[i] == "--version") {
+            printVersion(out);
             return kExitOk;
         } else {
             rest.push_back(args[i]);
@@ -55,8 +54,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             wordCount = words.size();
         }
     }
+    if (help && (chosen != nullptr || rest.empty())) {
+        chosen != nullptr ? printCommandHelp(out, *chosen) : printOverview(out);
+        return kExitOk;
+    }
     if (chosen == nullptr) {
-        printUsage(err);
+        printOverview(err);
         return kExitUsage;
     }
     CommandContext context{machineDir,

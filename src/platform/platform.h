@@ -70,6 +70,19 @@ class Platform {
     // anything but a file is refused (EEXIST). code 0 when done.
     virtual OsError replaceFile(std::string_view from, std::string_view to) = 0;
 
+    // GetFileAttributes of a file path as open() takes it: the read-only, hidden and system bits
+    // as the file system keeps them, kFileAttributeDirectory for a folder ("x:\" is the
+    // volume's root). ENOENT when nothing is there, also for "x:\..." while x: is not mounted.
+    virtual FileAttributesResult fileAttributes(std::string_view path) = 0;
+    // SetFileAttributes: the read-only, hidden and system bits of a file as `attributes` says;
+    // other bits are ignored. Where the file system keeps attribute bits (the FAT and NTFS
+    // drivers that expose them; a virtual machine records them beside the file) all three go
+    // there; elsewhere read-only is the file's mode, and asking for hidden or system fails with
+    // ENOTSUP after read-only was set.
+    virtual OsError setFileAttributes(std::string_view path, uint32_t attributes) = 0;
+    // DeleteFile: removes a file (never a folder: EISDIR). code 0 when done.
+    virtual OsError removeFile(std::string_view path) = 0;
+
     // Grows the NTFS file system on the volume a choice resolved to, which a restore left smaller
     // than the volume, with its $Bitmap and other structures, so that it and the backup boot
     // sector after it take sizeBytes from the volume's start (the file system in whole clusters);

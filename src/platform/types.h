@@ -17,6 +17,11 @@ inline constexpr uint32_t kCreateNew = 1;
 inline constexpr uint32_t kOpenExisting = 3;
 inline constexpr uint32_t kOpenAlways = 4;
 inline constexpr uint32_t kFileAttributeNormal = 0x80;
+// The file attribute bits the program sets and reads (GetFileAttributes, SetFileAttributes).
+inline constexpr uint32_t kFileAttributeReadOnly = 0x1;
+inline constexpr uint32_t kFileAttributeHidden = 0x2;
+inline constexpr uint32_t kFileAttributeSystem = 0x4;
+inline constexpr uint32_t kFileAttributeDirectory = 0x10;
 
 // What one open asks of the system: access, sharing, creation rule, flags.
 struct OpenRequest {
@@ -30,6 +35,13 @@ struct OpenRequest {
 struct OsError {
     int code = 0;
     bool notFound() const { return code == ENOENT; }
+};
+
+// What GetFileAttributes found: the attribute bits, or the error (ENOENT: nothing there).
+struct FileAttributesResult {
+    OsError error;
+    uint32_t attributes = 0;
+    bool exists() const { return error.code == 0; }
 };
 
 // The published DISK_GEOMETRY structure; all zeros when it cannot be read.

@@ -1,5 +1,7 @@
 #include "shell/open_help.h"
 
+#include <filesystem>
+
 #include "shell/panel_catalog.h"
 
 namespace sectorama {
@@ -7,7 +9,14 @@ namespace sectorama {
 std::string helpPagePath(Platform& platform, Panel visible) {
     const PanelInfo* info = panelInfo(visible);
     if (info == nullptr) return {};
-    return platform.programFolder() + "/help/" + info->helpPage;
+    const std::string folder = platform.programFolder();
+    const std::string beside = folder + "/help/" + info->helpPage;
+    if (platform.fileAttributes(beside).exists()) return beside;
+    const std::string installed =
+        (std::filesystem::path(folder) / kInstalledHelpFolder / info->helpPage)
+            .lexically_normal()
+            .string();
+    return platform.fileAttributes(installed).exists() ? installed : beside;
 }
 
 void openHelp(Platform& platform, Panel visible) {

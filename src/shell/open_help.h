@@ -8,7 +8,12 @@
 
 namespace sectorama {
 
-// programFolder/help/<page>; empty when no panel is visible.
+// Where the help pages are installed, from the program's folder: <prefix>/bin ->
+// <prefix>/share/sectorama/help.
+inline constexpr const char* kInstalledHelpFolder = "../share/sectorama/help";
+
+// The page of the visible panel: programFolder/help/<page> where the pages lie beside the program
+// (a build tree), else the installed one; empty when no panel is visible.
 std::string helpPagePath(Platform& platform, Panel visible);
 
 // Nothing happens when no panel is visible; the handler's answer is not tested.

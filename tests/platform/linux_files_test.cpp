@@ -191,3 +191,37 @@ TEST_F(LinuxFiles, PathFsNameNamesTheMountedFileSystem) {
 
 }  // namespace
 }  // namespace sectorama
+
+namespace sectorama {
+namespace {
+
+// A host folder (ext4, tmpfs) keeps no attribute bits: read-only is the mode, hidden and system
+// cannot be kept and say so, and a folder is a folder.
+TEST(LinuxFileAttributes, ReadOnlyIsTheModeElsewhereNothingIsKept) {
+    test::TempDir temp;
+    LinuxPlatformOptions options;
+    options.settingsFile = (temp / "registry.ini").string();
+    auto platform = makeLinuxPlatform(options);
+    const std::string file = (temp / "boot.ini").string();
+    std::ofstream(file) << "text";
+    const auto attributes = [&] { return platform->fileAttributes(file).attributes; };
+
+    EXPECT_EQ(platform->setFileAttributes(file, kFileAttributeReadOnly).code, 0);
+    EXPECT_EQ(attributes(), kFileAttributeReadOnly);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(platform->setFileAttributes(file, 7).code, ENOTSUP);
+    EXPECT_EQ(attributes(), kFileAttributeReadOnly) << "read-only is set all the same";
+    EXPECT_EQ(platform->setFileAttributes(file, 0).code, 0);
+    EXPECT_EQ(attributes(), 0u);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::owner_write);
+
+    EXPECT_EQ(platform->fileAttributes(temp.path().string()).attributes, kFileAttributeDirectory);
+    EXPECT_EQ(platform->removeFile(temp.path().string()).code, EISDIR);
+    EXPECT_EQ(platform->removeFile(file).code, 0);
+    EXPECT_TRUE(platform->fileAttributes(file).error.notFound());
+    EXPECT_TRUE(platform->removeFile(file).notFound());
+}
+
+}  // namespace
+}  // namespace sectorama

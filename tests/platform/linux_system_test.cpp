@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/linux/linux_platform.h"
+#include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "system/exit_windows.h"
 
@@ -12,23 +13,8 @@ namespace sectorama {
 namespace {
 
 namespace fs = std::filesystem;
-using Argv = std::vector<std::string>;
-
-class RecordingRunner final : public CommandRunner {
-  public:
-    std::vector<Argv> ran;
-    std::vector<Argv> started;
-    std::function<int(const Argv&)> status = [](const Argv&) { return 0; };
-
-    int run(const Argv& argv) override {
-        ran.push_back(argv);
-        return status(argv);
-    }
-    bool start(const Argv& argv) override {
-        started.push_back(argv);
-        return true;
-    }
-};
+using test::Argv;
+using test::RecordingRunner;
 
 // Sets or removes an environment variable for one test and puts the old value back.
 class ScopedEnv {

@@ -316,3 +316,50 @@ TEST(HostFiles, SharingCreationAndShortReads) {
 
 }  // namespace
 }  // namespace sectorama
+
+namespace sectorama {
+namespace {
+
+// Read-only is the host file's mode; hidden and system are recorded beside the file and go where
+// the file goes.
+TEST(HostFiles, AttributesStayWithTheirFile) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "drives/c");
+    MachineBuilder machine(dir.path());
+    machine.addImageVolume('c', machine.addDisk(0, 64), {{"root", "drives/c"}});
+    machine.write();
+    auto platform = std::move(loadVirtualMachine(dir.path().string()).platform);
+    ASSERT_TRUE(platform);
+    const auto host = [&](const char* name) { return dir / "drives/c" / name; };
+    const auto attributes = [&](const char* path) {
+        return platform->fileAttributes(path).attributes;
+    };
+    std::ofstream(host("boot.ini")) << "old";
+    std::ofstream(host("new.ini")) << "new";
+
+    EXPECT_EQ(platform->setFileAttributes(R"(c:\boot.ini)", 7 | kFileAttributeNormal).code, 0);
+    EXPECT_EQ(attributes(R"(c:\boot.ini)"), 7u);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(host("boot.ini")).permissions() &
+                  (perms::owner_write | perms::group_write | perms::others_write),
+              perms::none)
+        << "read-only is the mode";
+    EXPECT_EQ(test::readText(host(".boot.ini.attributes")), "hidden system\n");
+    EXPECT_EQ(attributes(R"(c:\)"), kFileAttributeDirectory);
+    EXPECT_TRUE(platform->fileAttributes(R"(c:\missing.ini)").error.notFound());
+
+    // The file put in boot.ini's place brings its own attributes.
+    EXPECT_EQ(platform->setFileAttributes(R"(c:\new.ini)", kFileAttributeHidden).code, 0);
+    EXPECT_EQ(platform->replaceFile(R"(c:\new.ini)", R"(c:\boot.ini)").code, 0);
+    EXPECT_EQ(attributes(R"(c:\boot.ini)"), kFileAttributeHidden);
+    EXPECT_EQ(test::readText(host(".boot.ini.attributes")), "hidden\n");
+    EXPECT_FALSE(std::filesystem::exists(host(".new.ini.attributes")));
+
+    EXPECT_EQ(platform->removeFile(R"(c:\)").code, EISDIR);
+    EXPECT_EQ(platform->removeFile(R"(c:\boot.ini)").code, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "drives/c")) << "the record went with the file";
+    EXPECT_TRUE(platform->removeFile(R"(c:\boot.ini)").notFound());
+}
+
+}  // namespace
+}  // namespace sectorama

@@ -5,8 +5,10 @@
 #include <fstream>
 
 #include "platform/common/shell_quote.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
+#include "support/recording_runner.h"
 #include "support/temp_dir.h"
 
 namespace sectorama {
@@ -41,6 +43,40 @@ TEST(OpenHelp, NothingOpensWhileNoPanelIsVisible) {
     ASSERT_TRUE(machine.platform) << machine.error;
     openHelp(*machine.platform, Panel::None);
     EXPECT_EQ(readEvents(dir), "");
+}
+
+}  // namespace
+}  // namespace sectorama
+
+namespace sectorama {
+namespace {
+
+// Installed, the pages lie in the data folder beside the program's bin folder; in a build tree
+// they lie beside the program and are found there first. Linux opens them with xdg-open.
+TEST(OpenHelp, BesideTheProgramFirstThenTheInstalledDataFolder) {
+    namespace fs = std::filesystem;
+    test::TempDir temp;
+    fs::create_directories(temp / "proc/self");
+    fs::create_directories(temp / "usr/bin");
+    fs::create_symlink(temp / "usr/bin/sectorama", temp / "proc/self/exe");
+    fs::create_directories(temp / "usr/share/sectorama/help");
+    std::ofstream(temp / "usr/share/sectorama/help/hlp_img.htm") << "<html></html>";
+    auto runner = std::make_shared<test::RecordingRunner>();
+    LinuxPlatformOptions options;
+    options.proc = (temp / "proc").string();
+    options.settingsFile = (temp / "registry.ini").string();
+    options.runner = runner;
+    auto platform = makeLinuxPlatform(options);
+
+    openHelp(*platform, Panel::Restore);
+    fs::create_directories(temp / "usr/bin/help");
+    std::ofstream(temp / "usr/bin/help/hlp_img.htm") << "<html></html>";
+    openHelp(*platform, Panel::Create);
+    EXPECT_EQ(runner->started,
+              (std::vector<test::Argv>{
+                  {"xdg-open", (temp / "usr/share/sectorama/help/hlp_img.htm").string()},
+                  {"xdg-open", (temp / "usr/bin/help/hlp_img.htm").string()},
+              }));
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ class ThrowingPlatform final : public Platform {
     OsError replaceFile(std::string_view from, std::string_view to) override {
         return inner_->replaceFile(from, to);
     }
+    FileAttributesResult fileAttributes(std::string_view path) override {
+        return inner_->fileAttributes(path);
+    }
+    OsError setFileAttributes(std::string_view path, uint32_t attributes) override {
+        return inner_->setFileAttributes(path, attributes);
+    }
+    OsError removeFile(std::string_view path) override { return inner_->removeFile(path); }
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         return inner_->enlargeNtfs(volume, sizeBytes);
     }

@@ -76,6 +76,20 @@ std::string holderText(const DeviceHolder& holder) {
            ")";
 }
 
+// A FUSE mount whose daemon is one of the holders: it was given the mount point as an argument.
+bool servedByHolder(const std::vector<DeviceHolder>& holders, const MountEntry& mount) {
+    std::error_code ec;
+    const fs::path point = fs::weakly_canonical(mount.mountPoint, ec);
+    for (const DeviceHolder& holder : holders) {
+        for (const std::string& arg : holder.args) {
+            std::error_code argError;
+            if (!arg.empty() && fs::weakly_canonical(holder.cwd / arg, argError) == point)
+                return true;
+        }
+    }
+    return false;
+}
+
 void addOnce(std::vector<std::string>& texts, std::string text) {
     if (std::find(texts.begin(), texts.end(), text) == texts.end())
         texts.push_back(std::move(text));
@@ -142,17 +156,26 @@ bool holdsFileOn(const std::vector<BlockDevice>& devices, const fs::path& file,
         if (!mount.type.starts_with("fuse")) continue;
         if (!holdersRead) holders = processesHolding(devices, proc);
         holdersRead = true;
-        std::error_code ec;
-        const fs::path point = fs::weakly_canonical(mount.mountPoint, ec);
-        for (const DeviceHolder& holder : holders) {
-            for (const std::string& arg : holder.args) {
-                std::error_code argError;
-                if (!arg.empty() && fs::weakly_canonical(holder.cwd / arg, argError) == point)
-                    return true;
-            }
-        }
+        if (servedByHolder(holders, mount)) return true;
     }
     return false;
+}
+
+std::optional<fs::path> mountFolderOf(const BlockDevice& device, const fs::path& proc) {
+    const std::vector<BlockDevice> devices{device};
+    const std::vector<MountEntry> table = readMountTable(proc / "self" / "mountinfo");
+    for (const MountEntry& mount : table) {
+        if (mount.root == "/" && mountSource(devices, mount) != nullptr) return mount.mountPoint;
+    }
+    std::vector<DeviceHolder> holders;
+    bool holdersRead = false;
+    for (const MountEntry& mount : table) {
+        if (mount.root != "/" || !mount.type.starts_with("fuse")) continue;
+        if (!holdersRead) holders = processesHolding(devices, proc);
+        holdersRead = true;
+        if (servedByHolder(holders, mount)) return mount.mountPoint;
+    }
+    return std::nullopt;
 }
 
 }  // namespace sectorama

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,11 @@ std::vector<std::string> usersOf(const std::vector<BlockDevice>& devices,
 // one of them open and was given the mount point.
 bool holdsFileOn(const std::vector<BlockDevice>& devices, const std::filesystem::path& file,
                  const std::filesystem::path& proc);
+
+// Where the file system on `device` is mounted whole: the mount that names the device by number
+// or source, else a FUSE mount whose serving process holds the device open and was given the
+// mount point (fusefat names no device in the mount table). nullopt when it is not mounted.
+std::optional<std::filesystem::path> mountFolderOf(const BlockDevice& device,
+                                                   const std::filesystem::path& proc);
 
 }  // namespace sectorama

@@ -20,8 +20,8 @@
 #include "platform/linux/device_open.h"
 #include "platform/linux/device_users.h"
 #include "platform/linux/fd_io.h"
+#include "platform/linux/host_attributes.h"
 #include "platform/linux/host_path_fs.h"
-#include "platform/linux/mount_table.h"
 #include "platform/linux/partition_table_reread.h"
 #include "platform/linux/sg_io_smart.h"
 #include "platform/linux/system_control.h"
@@ -163,6 +163,24 @@ class LinuxPlatform final : public Platform {
         return replaceHostFile(source->string(), target->string());
     }
 
+    FileAttributesResult fileAttributes(std::string_view path) override {
+        const std::optional<fs::path> host = hostFilePath(path);
+        return host ? hostFileAttributes(host->string()) : FileAttributesResult{{ENOENT}};
+    }
+
+    OsError setFileAttributes(std::string_view path, uint32_t attributes) override {
+        const std::optional<fs::path> host = hostFilePath(path);
+        return host ? setHostFileAttributes(host->string(), attributes) : OsError{ENOENT};
+    }
+
+    OsError removeFile(std::string_view path) override {
+        const std::optional<fs::path> host = hostFilePath(path);
+        if (!host) return {ENOENT};
+        struct stat st {};
+        if (::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {EISDIR};
+        return ::unlink(host->c_str()) == 0 ? OsError{} : OsError{errno};
+    }
+
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         // Checked as every open of the run is, then handed to ntfsresize by its node.
         OpenResult check = openIdentifiedBlock(
@@ -296,16 +314,11 @@ class LinuxPlatform final : public Platform {
         return std::nullopt;
     }
 
-    std::vector<MountEntry> mounts() const {
-        return readMountTable(fs::path(options_.proc) / "self" / "mountinfo");
-    }
-
     // "x:\dir\file" -> the mount point of x: + "dir/file" (the parser keeps ".." inside the root).
     std::optional<fs::path> hostPathOf(char letter, const std::string& rest) const {
         const std::optional<Volume> found = volume(letter);
         if (!found) return std::nullopt;
-        const std::optional<fs::path> mountPoint =
-            mountPointOf(mounts(), found->device.major, found->device.minor);
+        const std::optional<fs::path> mountPoint = mountFolderOf(found->device, options_.proc);
         if (!mountPoint) return std::nullopt;
         return *mountPoint / rest;
     }

@@ -15,6 +15,7 @@
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/shell_quote.h"
 #include "platform/linux/host_path_fs.h"
+#include "platform/virtual/attribute_record.h"
 #include "platform/virtual/faulty_file.h"
 #include "platform/virtual/image_ntfs_enlarge.h"
 #include "platform/virtual/machine_config.h"
@@ -181,7 +182,30 @@ class VirtualPlatform final : public Platform {
         const std::optional<std::filesystem::path> source = hostPathOf(parseDevicePath(from));
         const std::optional<std::filesystem::path> target = hostPathOf(parseDevicePath(to));
         if (!source || !target) return {ENOENT};
-        return replaceHostFile(source->string(), target->string());
+        const OsError replaced = replaceHostFile(source->string(), target->string());
+        if (replaced.code == 0) moveAttributes(*source, *target);
+        return replaced;
+    }
+
+    FileAttributesResult fileAttributes(std::string_view path) override {
+        const std::optional<std::filesystem::path> host = hostPathOf(parseDevicePath(path));
+        return host ? recordedAttributes(*host) : FileAttributesResult{{ENOENT}};
+    }
+
+    OsError setFileAttributes(std::string_view path, uint32_t attributes) override {
+        const std::optional<std::filesystem::path> host = hostPathOf(parseDevicePath(path));
+        return host ? recordAttributes(*host, attributes) : OsError{ENOENT};
+    }
+
+    OsError removeFile(std::string_view path) override {
+        const std::optional<std::filesystem::path> host = hostPathOf(parseDevicePath(path));
+        if (!host) return {ENOENT};
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(*host, ec)))
+            return {EISDIR};
+        if (::unlink(host->c_str()) != 0) return {errno};
+        forgetAttributes(*host);
+        return {};
     }
 
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {

@@ -1,0 +1,234 @@
+#include "cli/command_help.h"
+
+namespace sectorama::cli {
+
+namespace {
+
+constexpr HelpItem kOk{"0", "Done."};
+constexpr HelpItem kFailed{"1", "It could not be done; the reason is on standard error."};
+constexpr HelpItem kUsage{"2", "The arguments were wrong."};
+constexpr HelpItem kRunOk{"0", "Every block was read and written."};
+constexpr HelpItem kRunFailed{
+    "1",
+    "The run could not start or could not finish its work: a refusal, a question answered "
+    "Cancel, a device or file that could not be opened."};
+constexpr HelpItem kRunLostData{
+    "3",
+    "Blocks were not read or not written (each counted in the log), or the run was aborted "
+    "with Ctrl-C before its end."};
+constexpr HelpItem kYes{
+    "--yes",
+    "Answer OK to the question asked before anything is overwritten. Without it the "
+    "question is asked on the terminal, and without a terminal the answer is Cancel."};
+
+}  // namespace
+
+const ProgramHelp& programHelp() {
+    static const ProgramHelp help{
+        "sectorama-cli",
+        "hard-disk rescue work below the file system, from the command line",
+        "sectorama-cli does the tasks of the Sectorama windows without them: it lists disks and "
+        "drives, writes sector images of partitions and restores them, copies one disk onto "
+        "another, reads S.M.A.R.T. data, and backs up and restores master boot records and boot "
+        "sectors. Its log lines are the windows' own. Long runs show a progress line on a "
+        "terminal and take Ctrl-C as Abort.\n\n"
+        "Without --machine it works on the real system: whole disks from /sys/block, numbered "
+        "from 0, and their partitions (or a disk without partitions) lettered from c: in disk "
+        "order. Raw disk access needs root. Nothing is written to a volume or disk unless a "
+        "command that writes is given and its question is answered OK; a device that is mounted "
+        "or held by another program is refused.\n\n"
+        "With --machine DIR it works on a virtual machine instead: a folder with a machine.ini "
+        "and the disk and volume image files it names. \"sectorama-cli machine create DIR\" "
+        "makes a demo one.",
+        {
+            {"--machine DIR",
+             "Work on the virtual machine in the folder DIR instead of the real system."},
+            {"--json",
+             "Output for scripts: disks, drives, analyse and smart print JSON; a run (image "
+             "create, image restore, disk copy) ends with one summary object with sectors, "
+             "blocksNotRead, blocksNotWritten, aborted and exitStatus."},
+            {"--help, -h",
+             "This overview; after a command's words, that command's arguments, options, what "
+             "it writes and its exit statuses."},
+            {"--version", "The version."},
+        },
+        {
+            {"0", "Done; for a run, every block was read and written."},
+            {"1", "It could not be done, or the run could not start or finish."},
+            {"2", "The arguments were wrong."},
+            {"3", "A run left blocks unread or unwritten, or was aborted."},
+            {"4", "smart: the drive gave no S.M.A.R.T. data."},
+        },
+        {
+            {"SECTORAMA_MACHINE", "The virtual machine folder to use when --machine is not given."},
+        },
+        {
+            {"/var/lib/sectorama/registry.ini", "The program's settings."},
+            {"/var/lib/sectorama/smart/",
+             "One S.M.A.R.T. attribute log per drive (MODEL-SERIAL.ata.csv), in the layout of "
+             "smartd --attributelog."},
+            {"DIR/machine.ini",
+             "A virtual machine's description; its registry.ini, smart/ and "
+             "events.log (what would have been started or restarted) lie "
+             "beside it."},
+        },
+    };
+    return help;
+}
+
+const std::vector<CommandHelp>& commandHelp() {
+    static const std::vector<CommandHelp> table{
+        {"disks",
+         "List the physical disks with their geometry and size",
+         "One line per disk: its number (what the other commands take as N, SRC or DST), the "
+         "cylinders, heads and sectors per track that the windows show, the total sectors, the "
+         "size, and the device behind it.",
+         {},
+         {},
+         "Nothing.",
+         {kOk, kFailed, kUsage}},
+        {"drives",
+         "List the lettered volumes with their file systems",
+         "One line per volume: its entry as the drive lists show it (\"c: [LABEL]\"), its "
+         "file-system name (FAT, FAT32, NTFS, ...; empty when not recognised) and the device that "
+         "holds it.",
+         {},
+         {},
+         "Nothing.",
+         {kOk, kUsage}},
+        {"machine create",
+         "Make the demo virtual machine in a folder",
+         "Builds a virtual machine for trying the program out: disk 0 holds c: (NTFS) and d: "
+         "(FAT32) with a few files, disk 1 is a blank copy target of the same size, and disk 2 "
+         "holds e: (FAT16) with unreadable sectors. Use it with --machine DIR.",
+         {{"DIR", "The folder to build it in; made when missing."}},
+         {},
+         "The machine's image files and machine.ini in DIR; a build that fails removes what it "
+         "made.",
+         {kOk, kFailed, kUsage}},
+        {"analyse",
+         "Analyse the used clusters of a volume",
+         "The create panel's analysis: reads the volume's allocation bitmap and boot sector, then "
+         "prints the cluster counts, the sectors that a complete and a truncated image take, the "
+         "fragmentation remark, the boot sector's details and a cluster map in text.",
+         {{"DRIVE", "The volume's drive letter with its colon, like c:."}},
+         {{"--width W", "The width of the cluster map in characters (453 unless given)."}},
+         "Nothing.",
+         {kOk, kFailed, kUsage}},
+        {"image create",
+         "Write a sector image of a volume to a file",
+         "Copies the volume sector by sector into FILE, in blocks of 64 sectors: the whole volume "
+         "(--complete; a .RAWC file) or up to its last used cluster (--truncated, the default; a "
+         ".RAWT file). A block that cannot be read is written as bytes 0xF6 and counted; a "
+         "complete NTFS image ends with a copy of the boot sector. The image is a plain run of "
+         "sectors without a header.",
+         {{"DRIVE", "The volume to image, like c:."},
+          {"FILE",
+           "The image file. It must lie on a file system that takes large files (NTFS, "
+           "ext4, XFS, ...), not on FAT."}},
+         {{"--complete", "Image the whole volume."},
+          {"--truncated", "Image the volume up to its last used cluster (the default)."},
+          {"--yes", "Replace an existing FILE without asking."}},
+         "FILE only. The new image is written beside it and takes its place when the run ends; "
+         "the volume is only read.",
+         {kRunOk, kRunFailed, kUsage, kRunLostData}},
+        {"image restore",
+         "Write an image file back onto a volume",
+         "Checks that the image holds a FAT, FAT32 or NTFS file system that fits the volume, asks, "
+         "then writes the image onto the volume sector by sector. An NTFS image restored onto a "
+         "larger volume is enlarged to the volume with ntfsresize. Run it from a rescue system: "
+         "the volume must not be mounted or in use.",
+         {{"FILE", "The image file (.RAWC or .RAWT)."}, {"DRIVE", "The volume to overwrite."}},
+         {kYes,
+          {"--reboot",
+           "Restart the computer when the restore asks for it; without it the request is only "
+           "reported."}},
+         "The volume DRIVE, over the length of the image; FILE is only read.",
+         {kRunOk, kRunFailed, kUsage, kRunLostData}},
+        {"image verify",
+         "Check an image file against its SHA-256 checksum",
+         "Reads FILE whole and compares its SHA-256 with the one in FILE.sha256, a file in the "
+         "layout sha256sum writes (so \"sha256sum -c FILE.sha256\" checks it too). Prints "
+         "\"FILE: OK\" or \"FILE: FAILED\".",
+         {{"FILE", "The image file; its checksum is read from FILE.sha256 beside it."}},
+         {},
+         "Nothing.",
+         {{"0", "The image matches its checksum."},
+          {"1", "There is no checksum, or the image could not be read."},
+          kUsage,
+          {"3", "The image does not match its checksum: it was changed or damaged."}}},
+        {"map show",
+         "Show the totals of a rescue map",
+         "Reads a rescue map in GNU ddrescue's mapfile format (ddrescue's own maps included) and "
+         "prints its totals as ddrescuelog -t does: the bytes and areas not tried, rescued, not "
+         "trimmed, not scraped and bad. A malformed map is refused with its line and the "
+         "problem.",
+         {{"FILE", "The map file."}},
+         {},
+         "Nothing.",
+         {kOk, kFailed, kUsage}},
+        {"disk copy",
+         "Copy one physical disk onto another",
+         "Checks that the destination is as large as the source and not the same disk, asks, then "
+         "copies every sector of the source onto the destination. Unreadable blocks are written "
+         "as bytes 0xF6 and counted. Afterwards disconnect one of the two disks before the next "
+         "start: both carry the same identities.",
+         {{"SRC", "The number of the disk to copy, as disks lists it."},
+          {"DST", "The number of the disk to overwrite."}},
+         {kYes},
+         "Every sector of disk DST.",
+         {kRunOk, kRunFailed, kUsage, kRunLostData}},
+        {"smart",
+         "Show a disk's S.M.A.R.T. identity and attributes",
+         "Queries the disk as the diagnostics panel does: its identity, every attribute with its "
+         "threshold and status, the temperature and the reallocated and pending sector counts, "
+         "compared with the values seen last time. With --history it sums up the drive's "
+         "attribute log instead.",
+         {{"N", "The disk number, as disks lists it."}},
+         {{"--history", "Sum up the attribute log of the drive instead of querying it."}},
+         "The drive's attribute log and its last values in the settings (a query only).",
+         {{"0", "The query ran, whatever the drive's state."},
+          kFailed,
+          kUsage,
+          {"4", "The drive gave no S.M.A.R.T. data."}}},
+        {"mbr backup",
+         "Save a disk's master boot record to a file",
+         "Copies the first sector of the disk (512 bytes) into FILE, by convention a .MBF file.",
+         {{"N", "The disk number."}, {"FILE", "The backup file."}},
+         {},
+         "FILE.",
+         {kOk, kFailed, kUsage}},
+        {"mbr restore",
+         "Write a saved master boot record back onto a disk",
+         "Asks, then writes the first 512 bytes of FILE over the disk's first sector (boot code "
+         "and partition table).",
+         {{"N", "The disk number."}, {"FILE", "The backup file."}},
+         {kYes},
+         "The disk's first sector.",
+         {kOk, kFailed, kUsage}},
+        {"bootsector backup",
+         "Save a volume's boot sector to a file",
+         "Copies the first sector of the volume (512 bytes) into FILE, by convention a .BSB file.",
+         {{"DRIVE", "The volume, like c:."}, {"FILE", "The backup file."}},
+         {},
+         "FILE.",
+         {kOk, kFailed, kUsage}},
+        {"bootsector restore",
+         "Write a saved boot sector back onto a volume",
+         "Asks, then writes the first 512 bytes of FILE over the volume's first sector.",
+         {{"DRIVE", "The volume, like c:."}, {"FILE", "The backup file."}},
+         {kYes},
+         "The volume's first sector.",
+         {kOk, kFailed, kUsage}},
+    };
+    return table;
+}
+
+const CommandHelp* helpFor(std::string_view words) {
+    for (const CommandHelp& help : commandHelp()) {
+        if (words == help.words) return &help;
+    }
+    return nullptr;
+}
+
+}  // namespace sectorama::cli

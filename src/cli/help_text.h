@@ -1,0 +1,22 @@
+// The command line's help on a terminal: the overview (--help), one command's help
+// (COMMAND --help) and the version, made from the help table and the command table.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "cli/command.h"
+
+namespace sectorama::cli {
+
+// "1.0.0".
+std::string versionText();
+
+void printOverview(std::ostream& out);
+void printCommandHelp(std::ostream& out, const Command& command);
+void printVersion(std::ostream& out);
+
+// The synopsis of a command: "sectorama-cli [--machine DIR] [--json] image create DRIVE FILE ...".
+std::string commandSynopsis(const Command& command);
+
+}  // namespace sectorama::cli

@@ -1,0 +1,86 @@
+// The files the package installs besides the programs: the desktop entry and the polkit action
+// that lets it start the window as root, the icons, and the window's manual page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "support/machine_builder.h"
+#include "support/run_tool.h"
+
+namespace sectorama {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = SECTORAMA_SOURCE_DIR;
+const fs::path kBuilt = fs::path(SECTORAMA_CLI_PATH).parent_path() / "data";
+
+std::string valueOf(const std::string& text, const std::string& key) {
+    std::smatch found;
+    const std::regex line("(^|\n)" + key + "=([^\n]*)");
+    return std::regex_search(text, found, line) ? found[2].str() : std::string();
+}
+
+TEST(PackageFiles, TheDesktopEntryStartsTheProgramThroughTheAllowedPkexecAction) {
+    const fs::path entry = kBuilt / "sectorama.desktop";
+    const std::string desktop = test::readText(entry);
+    ASSERT_FALSE(desktop.empty());
+    const std::string categories = valueOf(desktop, "Categories");
+    EXPECT_NE(categories.find("System;"), std::string::npos);
+    EXPECT_NE(categories.find("Utility;"), std::string::npos);
+    EXPECT_EQ(valueOf(desktop, "Icon"), "sectorama");
+
+    const std::string exec = valueOf(desktop, "Exec");
+    ASSERT_TRUE(exec.starts_with("pkexec /")) << exec;
+    const std::string policy = test::readText(kBuilt / "org.quillfen.sectorama.policy");
+    EXPECT_NE(policy.find("<annotate key=\"org.freedesktop.policykit.exec.path\">" +
+                          exec.substr(7) + "</annotate>"),
+              std::string::npos)
+        << "pkexec only starts the program the action names";
+    EXPECT_NE(policy.find("org.freedesktop.policykit.exec.allow_gui\">true<"), std::string::npos);
+
+    if (test::haveTool("desktop-file-validate")) {
+        const test::ToolResult checked = test::runTool({"desktop-file-validate", entry.string()});
+        EXPECT_EQ(checked.exitCode, 0) << checked.output;
+        EXPECT_EQ(checked.output.find("error"), std::string::npos) << checked.output;
+    }
+    const fs::path dtd = "/usr/share/polkit-1/policyconfig-1.dtd";
+    if (test::haveTool("xmllint") && fs::exists(dtd)) {
+        const test::ToolResult checked =
+            test::runTool({"xmllint", "--noout", "--dtdvalid", dtd.string(),
+                           (kBuilt / "org.quillfen.sectorama.policy").string()});
+        EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    }
+}
+
+// Each PNG is as large as the theme folder it lies in says.
+TEST(PackageFiles, TheIconsHaveTheirSizes) {
+    const fs::path theme = kSource / "data/icons/hicolor";
+    EXPECT_TRUE(fs::exists(theme / "scalable/apps/sectorama.svg"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const std::vector<uint8_t> head =
+            test::readAt(theme / folder / "apps/sectorama.png", 0, 24);
+        ASSERT_EQ(head.size(), 24u);
+        EXPECT_EQ(std::string(head.begin() + 12, head.begin() + 16), "IHDR");
+        const auto bigEndian = [&](std::size_t at) {
+            return uint32_t{head[at]} << 24 | uint32_t{head[at + 1]} << 16 |
+                   uint32_t{head[at + 2]} << 8 | uint32_t{head[at + 3]};
+        };
+        EXPECT_EQ(bigEndian(16), static_cast<uint32_t>(size));
+        EXPECT_EQ(bigEndian(20), static_cast<uint32_t>(size));
+    }
+}
+
+TEST(PackageFiles, TheWindowsManualPageRendersWithoutWarnings) {
+    if (!test::haveTool("groff")) GTEST_SKIP() << "groff is not installed";
+    const test::ToolResult checked =
+        test::runTool({"groff", "-man", "-ww", "-z", (kSource / "data/man/sectorama.1").string()});
+    EXPECT_EQ(checked.exitCode, 0);
+    EXPECT_EQ(checked.output, "");
+}
+
+}  // namespace
+}  // namespace sectorama

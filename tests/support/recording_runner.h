@@ -1,0 +1,33 @@
+// A command runner for the linux backend that records which argument vectors would run or start,
+// and runs nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/command_runner.h"
+
+namespace sectorama::test {
+
+using Argv = std::vector<std::string>;
+
+class RecordingRunner final : public CommandRunner {
+  public:
+    std::vector<Argv> ran;
+    std::vector<Argv> started;
+    // The exit status a run gives, and whether a start succeeds (false: the program is missing).
+    std::function<int(const Argv&)> status = [](const Argv&) { return 0; };
+    std::function<bool(const Argv&)> startable = [](const Argv&) { return true; };
+
+    int run(const Argv& argv) override {
+        ran.push_back(argv);
+        return status(argv);
+    }
+    bool start(const Argv& argv) override {
+        started.push_back(argv);
+        return startable(argv);
+    }
+};
+
+}  // namespace sectorama::test
