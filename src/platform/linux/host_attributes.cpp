@@ -54,10 +54,6 @@ bool setDriverBits(int fd, uint32_t bits) {
 
 }  // namespace
 
-uint32_t modeForReadOnly(uint32_t mode, bool readOnly) {
-    return readOnly ? (mode & ~uint32_t{0222}) : (mode | 0200);
-}
-
 FileAttributesResult hostFileAttributes(const std::string& path) {
     // O_PATH would not do: neither the ioctl nor the attribute read works through it.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

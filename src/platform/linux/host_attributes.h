@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/common/read_only_mode.h"
 #include "platform/types.h"
 
 namespace sectorama {
@@ -15,8 +16,5 @@ FileAttributesResult hostFileAttributes(const std::string& path);
 // Sets the three bits as `attributes` says and keeps the file's other bits; ENOTSUP when hidden
 // or system was asked for and the file system cannot keep it (read-only is set all the same).
 OsError setHostFileAttributes(const std::string& path, uint32_t attributes);
-
-// The file's mode with the write bits taken away (read-only) or the owner's given back.
-uint32_t modeForReadOnly(uint32_t mode, bool readOnly);
 
 }  // namespace sectorama

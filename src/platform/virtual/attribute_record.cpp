@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/linux/host_attributes.h"
+#include "platform/common/read_only_mode.h"
 
 namespace sectorama {
 

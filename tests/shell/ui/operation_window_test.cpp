@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "transfer/operation_run.h"
 #include "shell/ui/test_windows.h"
+#include "transfer/operation_run.h"
 
 using sectorama::test::ScriptedOperationWindow;
 
