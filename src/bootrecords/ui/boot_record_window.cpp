@@ -9,13 +9,12 @@
 namespace sectorama::ui {
 namespace {
 
-constexpr QSize kWindowSize(440, 304);
-
 // What the twins show; everything they do is the same.
 struct WindowTexts {
     BootRecordKind kind;
     const char* objectName;
     const char* title;
+    QSize size;
     const char* deviceFrame;
     const char* deviceCaption;
     const char* deviceList;
@@ -26,13 +25,13 @@ struct WindowTexts {
 };
 
 constexpr WindowTexts kWindowTexts[] = {
-    {BootRecordKind::MasterBootRecord, "frmMBRBR", "Backup/Restore MBR", " Select a Physical Disk ",
-     "\\\\.\\PhysicalDisk", "PhDisk", " Select a MBR Backup File ", " Select action ",
-     "Create a MBR backup file for the selected disk",
+    {BootRecordKind::MasterBootRecord, "frmMBRBR", "Backup/Restore MBR", QSize(466, 285),
+     " Select a Physical Disk ", "\\\\.\\PhysicalDisk", "PhDisk", " Select a MBR Backup File ",
+     " Select action ", "Create a MBR backup file for the selected disk",
      "Restore a MBR backup file to the selected disk"},
-    {BootRecordKind::BootSector, "frmBoot", "Backup/Restore Boot Sector", " Select disk ",
-     "Select a logical drive", "Drive1", " Select a Boot Sector Backup File ", " Select an action ",
-     "Create a Boot Sector backup file for the selected disk",
+    {BootRecordKind::BootSector, "frmBoot", "Backup/Restore Boot Sector", QSize(465, 285),
+     " Select disk ", "Select a logical drive", "Drive1", " Select a Boot Sector Backup File ",
+     " Select an action ", "Create a Boot Sector backup file for the selected disk",
      "Restore a Boot Sector backup file to the selected disk"},
 };
 
@@ -53,34 +52,34 @@ BootRecordAction chosenAction(const QRadioButton& backup, const QRadioButton& re
 
 BootRecordWindow::BootRecordWindow(frmMain& main, BootRecordKind kind,
                                    const std::vector<std::string>& disks)
-    : ToolWindow(&main, textsOf(kind).objectName, textsOf(kind).title, kWindowSize),
+    : ToolWindow(&main, textsOf(kind).objectName, textsOf(kind).title, textsOf(kind).size),
       main_(main),
       kind_(kind) {
     const WindowTexts& texts = textsOf(kind);
-    QGroupBox* deviceFrame = makeFrame(this, "Frame1", texts.deviceFrame, QRect(24, 36, 392, 56));
-    makeCaption(deviceFrame, texts.deviceCaption, QRect(12, 24, 130, 20));
+    QGroupBox* deviceFrame = makeFrame(this, "Frame1", texts.deviceFrame, QRect(24, 34, 416, 50));
+    makeCaption(deviceFrame, texts.deviceCaption, QRect(12, 22, 130, 20));
     if (bootRecordKind(kind).onDisk) {
-        device = makeComboList(deviceFrame, texts.deviceList, QRect(150, 22, 70, 22));
+        device = makeComboList(deviceFrame, texts.deviceList, QRect(150, 20, 70, 22));
         for (const std::string& number : disks)
             appendKeepingText(*device, QString::fromStdString(number));
     } else {
-        auto* drives = placed<DriveListBox>(deviceFrame, texts.deviceList, QRect(150, 22, 226, 22));
+        auto* drives = placed<DriveListBox>(deviceFrame, texts.deviceList, QRect(150, 20, 254, 22));
         drives->refresh(main.platform());
         device = drives;
     }
 
-    QGroupBox* fileFrame = makeFrame(this, "Frame2", texts.fileFrame, QRect(24, 98, 392, 56));
-    Label2 = makeValue(fileFrame, "Label2", QRect(12, 24, 334, 22));
-    Command1 = makePictureButton(fileFrame, "Command1", Picture::Browse, {354, 23});
+    QGroupBox* fileFrame = makeFrame(this, "Frame2", texts.fileFrame, QRect(24, 88, 416, 50));
+    Label2 = makeValue(fileFrame, "Label2", QRect(12, 20, 360, 22));
+    Command1 = makePictureButton(fileFrame, "Command1", Picture::Browse, {380, 19});
 
-    QGroupBox* actionFrame = makeFrame(this, "Frame3", texts.actionFrame, QRect(24, 160, 392, 72));
-    Option1 = placed<QRadioButton>(actionFrame, "Option1", QRect(12, 22, 370, 20));
+    QGroupBox* actionFrame = makeFrame(this, "Frame3", texts.actionFrame, QRect(24, 142, 416, 66));
+    Option1 = placed<QRadioButton>(actionFrame, "Option1", QRect(12, 20, 392, 20));
     Option1->setText(texts.backupOption);
-    Option2 = placed<QRadioButton>(actionFrame, "Option2", QRect(12, 44, 370, 20));
+    Option2 = placed<QRadioButton>(actionFrame, "Option2", QRect(12, 41, 392, 20));
     Option2->setText(texts.restoreOption);
 
-    Command3 = makeButton(this, "Command3", "Apply", QRect(238, 242, 86, 27));
-    Command2 = makeButton(this, "Command2", "Exit", QRect(330, 242, 86, 27));
+    Command3 = makeButton(this, "Command3", "Apply", QRect(260, 216, 86, 27));
+    Command2 = makeButton(this, "Command2", "Exit", QRect(354, 216, 86, 27));
 
     const auto guarded = [this](void (BootRecordWindow::*handler)()) {
         return [this, handler] {
