@@ -137,8 +137,17 @@ class BootRecordWindowsTest : public QObject {
         for (const char* name : {"Frame1", "Frame2", "Frame3", "Command2", "Command3"})
             QVERIFY2(inside.contains(control(w, name)->geometry()), name);
 
+        // Exit discards the choices: the window opened again starts empty.
+        f.dialogs.answers.push_back((f.dir / "chosen").string());
+        clickControl(w, "Command1");
+        control<QRadioButton>(w, "Option2")->setChecked(true);
         clickControl(w, "Command2");
         QVERIFY(!w->isVisible());
+        sectorama::test::deleteClosedWindows();
+        w = f.open(slot);
+        QVERIFY(w != nullptr && w->isVisible());
+        QVERIFY(control<QLabel>(w, "Label2")->text().isEmpty());
+        QVERIFY(!control<QRadioButton>(w, "Option2")->isChecked());
         QVERIFY(f.messages.shown.empty());
     }
 
