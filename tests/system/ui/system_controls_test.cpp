@@ -6,6 +6,7 @@
 
 #include "platform/common/shell_quote.h"
 #include "shell/ui/main_window_fixture.h"
+#include "support/forwarding_platform.h"
 
 using sectorama::MsgIcon;
 using sectorama::shellQuote;
@@ -44,6 +45,17 @@ class InFolder {
     QString before_;
 };
 
+// A system that refuses every restart and power-off.
+class RefusingRestart final : public sectorama::test::ForwardingPlatform {
+  public:
+    explicit RefusingRestart(std::unique_ptr<sectorama::Platform> inner)
+        : ForwardingPlatform(*inner), inner_(std::move(inner)) {}
+    bool exitWindows(uint32_t) override { return false; }
+
+  private:
+    std::unique_ptr<sectorama::Platform> inner_;
+};
+
 }  // namespace
 
 class SystemControlsTest : public QObject {
@@ -75,6 +87,16 @@ class SystemControlsTest : public QObject {
         QCOMPARE(QString::fromStdString(f.events()), event);
         QCOMPARE(f.programEnds, 1);
         QVERIFY(!f.window->isVisible());
+    }
+
+    void aRefusedRestartLeavesTheProgramOpen() {
+        MainWindowFixture f(safeModeMachine, true, [](std::unique_ptr<sectorama::Platform> inner) {
+            return std::make_unique<RefusingRestart>(std::move(inner));
+        });
+        f.click("Command29");
+        QCOMPARE(f.messages.shown.size(), size_t{1});
+        QCOMPARE(f.programEnds, 0);
+        QVERIFY(f.window->isVisible());
     }
 
     void theDefragmenterButtonExplainsAndStartsNothing() {
