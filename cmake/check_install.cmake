@@ -46,6 +46,9 @@ list(APPEND expected
     share/polkit-1/actions/org.quillfen.sectorama.policy
     share/man/man1/sectorama.1.gz
     share/man/man1/sectorama-cli.1.gz
+    share/man/man1/filedisk.1.gz
+    share/man/man1/explorer.1.gz
+    share/man/man1/runchk.1.gz
     share/bash-completion/completions/sectorama-cli
     share/doc/sectorama/copyright
     share/doc/sectorama/changelog.gz)
@@ -101,7 +104,7 @@ if(at EQUAL -1)
 endif()
 
 # The manual pages are compressed and read as the pages of their programs.
-foreach(page sectorama sectorama-cli)
+foreach(page sectorama sectorama-cli filedisk explorer runchk)
     execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/${page}.1.gz"
         RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE text)
     string(TOUPPER "${page}" title)
