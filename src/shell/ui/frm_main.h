@@ -6,7 +6,11 @@
 #include <functional>
 #include <span>
 
+#include "diskcopy/ui/disk_copy_panel.h"
 #include "fsanalysis/fs_details.h"
+#include "imaging/ui/create_panel.h"
+#include "imaging/ui/restore_panel.h"
+#include "mount/ui/mount_panel.h"
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"
 #include "shell/navigation_steps.h"
@@ -72,8 +76,6 @@ class frmMain final : public QWidget {
     // could not be opened: the message was shown and the program has been ended.
     bool listDisks();
     void buildTaskList();
-    // The help page of the visible panel.
-    void openHelp();
     void showAbout();
 
     // Wraps a handler of this window's controls so that what it throws ends at the slot, its text
@@ -107,7 +109,6 @@ class frmMain final : public QWidget {
     void runSteps(std::span<const NavStep> steps, Panel target);
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
-    void fillMountLists();
 
     Platform& platform_;
     Messages& messages_;

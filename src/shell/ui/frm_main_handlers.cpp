@@ -2,15 +2,17 @@
 // tasks connect to the panels' controls from here too.
 #include <QAbstractButton>
 
+#include "bootrecords/ui/boot_record_window.h"
 #include "diskcopy/ui/disk_copy_panel_handlers.h"
 #include "imaging/ui/create_panel_handlers.h"
 #include "imaging/ui/restore_panel_handlers.h"
-#include "shell/open_help.h"
+#include "mount/ui/mount_panel_handlers.h"
 #include "shell/task_items.h"
 #include "shell/ui/drawn_icons.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
 #include "shell/ui/slot_guard.h"
+#include "system/ui/system_controls.h"
 
 namespace sectorama::ui {
 
@@ -32,7 +34,6 @@ void frmMain::wireHandlers() {
     onClick(toolbar.Command21, [this] { showPanel(Panel::Mount); });
     onClick(toolbar.Command4, [this] { showWindow(WindowSlot::frmBoot); });
     onClick(toolbar.Command5, [this] { showWindow(WindowSlot::frmMBRBR); });
-    onClick(toolbar.Command19, [this] { openHelp(); });
 
     onClick(createPanel.Command8, [this] { backFrom(Panel::Create); });
     onClick(restorePanel.Command23, [this] { backFrom(Panel::Restore); });
@@ -42,6 +43,9 @@ void frmMain::wireHandlers() {
     wireCreatePanel(*this);
     wireRestorePanel(*this);
     wireDiskCopyPanel(*this);
+    wireMountPanel(*this);
+    registerBootRecordWindows(*this);
+    wireSystemControls(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { handle([this, item] { dispatchTask(item); }); });
@@ -71,13 +75,9 @@ void frmMain::dispatchTask(QListWidgetItem* item) {
             showDiagnostics();
             break;
         case TaskActionKind::OpenHelp:
-            openHelp();
+            openHelpForVisiblePanel(*this);
             break;
     }
-}
-
-void frmMain::openHelp() {
-    sectorama::openHelp(platform_, visiblePanel());
 }
 
 }  // namespace sectorama::ui

@@ -1,6 +1,6 @@
-// The controls of the main window's six panels, by their names. Each panel is built by its own
-// function into the panel area; later handlers reach the controls through these members. The
-// create, restore and disk copy panels live with their tasks.
+// The controls of the main window's home and diagnostics panels, by their names. Each panel is
+// built by its own function into the panel area; later handlers reach the controls through these
+// members. The create, restore, disk copy and mount panels live with their tasks' windows.
 #pragma once
 
 #include <QCheckBox>
@@ -13,12 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTreeWidget>
-
-#include "diskcopy/ui/disk_copy_panel.h"
-#include "imaging/ui/create_panel.h"
-#include "imaging/ui/restore_panel.h"
 
 namespace sectorama::ui {
 
@@ -32,23 +27,6 @@ struct HomePanel {
     QListWidget* dispatchlst;  // the task list, icon mode
     BannerLabel* banner;
     QLabel* Image2;  // S.M.A.R.T. compliance logo
-};
-
-struct MountPanel {
-    QGroupBox* FrameMap;
-    QGroupBox* Frame9;
-    QLabel* Label23;        // image file
-    QToolButton* Command9;  // browse
-    QLabel* lblFSImage;
-    QToolButton* Command13;  // details
-    QComboBox* Combo1;       // drive letter to assign
-    QComboBox* Combo3;       // device number
-    QCheckBox* Check2;
-    QPushButton* Command10;  // mount
-    QGroupBox* Frame10;
-    QComboBox* Combo2;       // drive letter to detach
-    QPushButton* Command11;  // unmount
-    QPushButton* Command12;  // back
 };
 
 struct DiagPanel {
@@ -84,7 +62,6 @@ struct DiagPanel {
 };
 
 HomePanel buildHomePanel(QWidget* area);
-MountPanel buildMountPanel(QWidget* area);
 DiagPanel buildDiagPanel(QWidget* area);
 
 }  // namespace sectorama::ui
