@@ -10,24 +10,27 @@ namespace sectorama {
 
 namespace {
 
-std::string countsLine(const char* label, int64_t count) {
-    return label + std::to_string(count) + " (64 sectors/block)";
+std::string countsLine(const char* label, int64_t count, int64_t blockSectors) {
+    return label + std::to_string(count) + " (" + std::to_string(blockSectors) + " sectors/block)";
 }
 
 // One run's state: the single buffer, both ends and the counts.
 class Transfer {
   public:
-    Transfer(const TransferConfig& config, DeviceHandle& source, DeviceHandle& target,
-             OperationView& view, Messages& messages)
+    // The buffer holds one block of the plan (and at least a sector, for the boot sector steps).
+    Transfer(const TransferConfig& config, const TransferPlan& plan, DeviceHandle& source,
+             DeviceHandle& target, OperationView& view, Messages& messages)
         : config_(config),
           source_(source),
           target_(target),
           view_(view),
           messages_(messages),
-          buffer_(std::make_unique<uint8_t[]>(kTransferBlockBytes)) {}
+          buffer_(std::make_unique<uint8_t[]>(
+              static_cast<std::size_t>(std::max(plan.blockBytes(), kSectorBytes)))) {}
 
     void blocks(TransferResult& result) {
         const int64_t n = result.plan.blocks;
+        const int64_t blockBytes = result.plan.blockBytes();
         int64_t k = 1;
         for (; k <= n; ++k) {
             if (view_.abortRequested()) {
@@ -38,18 +41,23 @@ class Transfer {
             if (k > view_.progress()) view_.setProgress(k);
             // The data position is the count of blocks done, not k: after an abort k jumps to n
             // while the next block in line is still the one copied.
-            const int64_t offset = result.blocksCopied * kTransferBlockBytes;
-            if (!readPiece(offset, kTransferBlockBytes)) {
+            const int64_t offset = result.blocksCopied * blockBytes;
+            const int64_t arrived = read(offset, blockBytes);
+            if (arrived == 0 && k == 1 && config_.stopWhenFirstBlockEmpty) {
+                result.firstBlockEmpty = true;
+                return;
+            }
+            if (arrived != blockBytes) {
                 ++result.blocksNotRead;
                 result.lastErrorBlock = k;
                 if (config_.unreadableBlock == UnreadableBlock::ShowAndKeepOld) {
                     messages_.show(kBlockReadErrorBox, MsgIcon::Error);
                 } else {
-                    fill(kTransferBlockBytes);
-                    writePiece(offset, kTransferBlockBytes, result);
+                    fill(blockBytes);
+                    writePiece(offset, blockBytes, result);
                 }
             } else {
-                writePiece(offset, kTransferBlockBytes, result);
+                writePiece(offset, blockBytes, result);
             }
             ++result.blocksCopied;
             if (config_.flushIntervalBlocks > 0 &&
@@ -62,7 +70,7 @@ class Transfer {
 
     void rest(TransferResult& result) {
         const int64_t bytes = result.plan.restBytes();
-        const int64_t offset = result.blocksCopied * kTransferBlockBytes;
+        const int64_t offset = result.blocksCopied * result.plan.blockBytes();
         view_.log("rest bytes: " + std::to_string(bytes));
         const int64_t arrived = read(offset, bytes);
         view_.log("rest bytes read:" + std::to_string(arrived));
@@ -105,6 +113,10 @@ class Transfer {
     // written since the last flush that succeeded is then counted as lost, and at least one: the
     // count must never make a lossy run look smaller, or clean.
     void flushTarget(TransferResult& result) {
+        if (config_.readOnly) {
+            source_.flush();
+            return;
+        }
         if (!target_.flush()) result.blocksNotWritten += std::max<int64_t>(piecesSinceFlush_, 1);
         piecesSinceFlush_ = 0;
     }
@@ -115,12 +127,12 @@ class Transfer {
         if (!source_.seek(static_cast<uint64_t>(offset))) return 0;
         return static_cast<int64_t>(source_.read({buffer_.get(), static_cast<std::size_t>(bytes)}));
     }
-    bool readPiece(int64_t offset, int64_t bytes) { return read(offset, bytes) == bytes; }
     void fill(int64_t bytes) { std::fill_n(buffer_.get(), bytes, kUnreadableFill); }
 
     // Writes the buffer's first `bytes` at `offset`; a piece not written in full, or whose place
     // could not be reached, is counted.
     void writePiece(int64_t offset, int64_t bytes, TransferResult& result) {
+        if (config_.readOnly) return;
         result.bytesWritten = static_cast<uint64_t>(offset + bytes);
         if (!target_.seek(static_cast<uint64_t>(offset))) {
             ++result.blocksNotWritten;
@@ -145,9 +157,10 @@ class Transfer {
 
 }  // namespace
 
-TransferPlan planTransfer(int64_t sectors) {
+TransferPlan planTransfer(int64_t sectors, int64_t blockSectors) {
     sectors = std::max<int64_t>(sectors, 0);
-    return {sectors, sectors / kBlockSectors, sectors % kBlockSectors};
+    blockSectors = std::max<int64_t>(blockSectors, 1);
+    return {sectors, sectors / blockSectors, sectors % blockSectors, blockSectors};
 }
 
 TransferResult runTransfer(const TransferConfig& config, const TransferPlan& plan,
@@ -155,18 +168,28 @@ TransferResult runTransfer(const TransferConfig& config, const TransferPlan& pla
                            Messages& messages) {
     TransferResult result;
     result.plan = plan;
-    Transfer transfer(config, source, target, view, messages);
+    Transfer transfer(config, plan, source, target, view, messages);
 
     view.log(config.sectorsLabel + std::to_string(result.plan.sectors));
+    for (const std::string& line : config.linesBeforeBlockCount) view.log(line);
     view.log(config.blocksLabel + std::to_string(result.plan.blocks));
-    view.setProgressMax(result.plan.blocks);
+    // A run of no whole block (only a remainder, or nothing) shows as one step, never as a bar
+    // without a maximum.
+    const bool restOnly = result.plan.blocks == 0;
+    view.setProgressMax(restOnly ? 1 : result.plan.blocks);
     view.pump();
     view.status(config.runningStatus);
 
     transfer.blocks(result);
+    if (result.firstBlockEmpty) {
+        source.close();
+        target.close();
+        return result;
+    }
     view.log("count = " + std::to_string(result.countAfterLoop));
     view.log(std::to_string(result.plan.restSectors));
     if (result.plan.restSectors != 0) transfer.rest(result);
+    if (restOnly) view.setProgress(1);
     if (config.appendBootSectorCopy && config.appendBootSectorCopy())
         transfer.bootSectorCopy(result);
     if (config.writeNtfsBackupBootSector) transfer.ntfsBackupBootSector(result);
@@ -183,10 +206,11 @@ TransferResult runTransfer(const TransferConfig& config, const TransferPlan& pla
     source.close();
     target.close();
 
-    if (config.logBlocksNotRead) view.log(countsLine("Blocks not read:", result.blocksNotRead));
+    const int64_t b = result.plan.blockSectors;
+    if (config.logBlocksNotRead) view.log(countsLine("Blocks not read:", result.blocksNotRead, b));
     // Only a run that lost writes says so, so that a healthy run's log stays as it always was.
     if (result.blocksNotWritten > 0)
-        view.log(countsLine("Blocks not written:", result.blocksNotWritten));
+        view.log(countsLine("Blocks not written:", result.blocksNotWritten, b));
     if (config.logLastErrorBlock)
         view.log("last error block:" + std::to_string(result.lastErrorBlock));
     return result;

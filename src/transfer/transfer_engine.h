@@ -1,11 +1,13 @@
-// The one block loop behind image creation, image restore and disk copy (and the full surface
-// test to come): S sectors as whole TransferBlocks plus the remainder in one piece, each piece at
-// its own offset on both sides, with the log lines, the abort check and the counts. What differs
-// between the operations is a TransferConfig, never a second loop.
+// The one block loop behind image creation, image restore, disk copy and the full surface test:
+// S sectors as whole blocks plus the remainder in one piece, each piece at its own offset on both
+// sides, with the log lines, the abort check and the counts. What differs between the operations
+// is a TransferConfig (and the block size of the plan), never a second loop.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/device_handle.h"
 #include "views/messages.h"
@@ -25,16 +27,22 @@ inline constexpr const char* kReadErrorsBox =
 inline constexpr const char* kWriteErrorsBox = "One or more errors occurred while writing! ";
 inline constexpr const char* kBlockReadErrorBox = "An error occurred while reading the drive!";
 
-// How S sectors split: `blocks` full TransferBlocks, then `restSectors` (0 to 63) in one piece.
+// How S sectors split: `blocks` full blocks of `blockSectors` (a TransferBlock unless the surface
+// test chose another size), then `restSectors` (0 to blockSectors - 1) in one piece.
 struct TransferPlan {
     int64_t sectors = 0;
     int64_t blocks = 0;
     int64_t restSectors = 0;
+    int64_t blockSectors = kBlockSectors;
+    int64_t blockBytes() const { return blockSectors * kSectorBytes; }
     int64_t restBytes() const { return restSectors * kSectorBytes; }
+    // Where block k (from 1) starts, and where the remainder starts after `blocksDone` blocks.
+    int64_t blockFirstSector(int64_t k) const { return (k - 1) * blockSectors; }
+    int64_t restFirstSector(int64_t blocksDone) const { return blocksDone * blockSectors; }
 };
 
-// A negative count plans nothing.
-TransferPlan planTransfer(int64_t sectors);
+// A negative count plans nothing; a block size below 1 counts as 1.
+TransferPlan planTransfer(int64_t sectors, int64_t blockSectors = kBlockSectors);
 
 // What the loop does with a block that could not be read in full.
 enum class UnreadableBlock {
@@ -68,6 +76,14 @@ struct TransferConfig {
     // the sector after the file system it states, where NTFS keeps its backup boot sector (a
     // truncated image does not carry it, and the target's old one describes another volume).
     bool writeNtfsBackupBootSector = false;
+    // Lines logged between the sectors line and the blocks line (the surface test's mode and
+    // block size).
+    std::vector<std::string> linesBeforeBlockCount;
+    // Reads only: nothing is written or flushed on the target, which may be the source itself.
+    bool readOnly = false;
+    // A first block of which no byte arrives ends the run there (the surface test): nothing more
+    // is read, written or logged, both handles are closed and the result says so.
+    bool stopWhenFirstBlockEmpty = false;
 };
 
 struct TransferResult {
@@ -78,7 +94,8 @@ struct TransferResult {
     int64_t blocksNotWritten = 0;  // including a failed flush or cut, each counted as one
     int64_t lastErrorBlock = 0;
     bool aborted = false;
-    uint64_t bytesWritten = 0;  // where the run's writes end on the target
+    bool firstBlockEmpty = false;  // stopWhenFirstBlockEmpty ended the run
+    uint64_t bytesWritten = 0;     // where the run's writes end on the target
     bool clean() const { return blocksNotRead == 0 && blocksNotWritten == 0; }
 };
 
