@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "diagnostics/smart_texts.h"
+
 namespace sectorama {
 
 namespace {
@@ -34,6 +36,11 @@ std::optional<int64_t> testBlockSizeOrWarn(std::string_view text, Messages& mess
     const std::optional<int64_t> size = testBlockSize(text);
     if (!size) messages.show(kBlockSizeRefused, MsgIcon::Warning);
     return size;
+}
+
+bool diskChosenOrWarn(std::string_view diskText, Messages& messages) {
+    if (diskText.empty()) messages.show(std::string(kSelectDiskFirst), MsgIcon::Warning);
+    return !diskText.empty();
 }
 
 QuickPass quickPass(int64_t diskSectors, int64_t passesDone) {

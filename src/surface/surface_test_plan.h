@@ -31,6 +31,9 @@ std::optional<int64_t> testBlockSize(std::string_view text);
 // The same, with the warning shown when the text is refused.
 std::optional<int64_t> testBlockSizeOrWarn(std::string_view text, Messages& messages);
 
+// "Next >>" needs a disk: false, with the warning shown, when the disk list's text is empty.
+bool diskChosenOrWarn(std::string_view diskText, Messages& messages);
+
 // The quick test: up to 10,000 passes, each reading one piece from the head of the disk and one
 // from its tail, 128 sectors each.
 inline constexpr int64_t kQuickPasses = 10000;

@@ -11,6 +11,7 @@
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
 #include "shell/ui/slot_guard.h"
+#include "surface/ui/frm_test_window.h"
 
 namespace sectorama::ui {
 
@@ -42,6 +43,7 @@ void frmMain::wireHandlers() {
     wireCreatePanel(*this);
     wireRestorePanel(*this);
     wireDiskCopyPanel(*this);
+    wireSurfaceTest(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { handle([this, item] { dispatchTask(item); }); });
