@@ -55,7 +55,11 @@ SurfaceRun runSurfaceTest(Platform& platform, Messages& messages, OperationView&
         run.failed = run.end == RunEnd::CloseWindow;
     }
     // A test that never read the disk has nothing to compare.
-    if (run.end == RunEnd::CloseWindow || (run.failed && !run.full)) return run;
+    if (run.end == RunEnd::CloseWindow) return run;
+    if (run.failed && !run.full) {
+        view.clearAbort();
+        return run;
+    }
     const SmartSnapshot after = host.querySmart();
     reportCounts(view, messages, host, before, after, run);
     view.clearAbort();

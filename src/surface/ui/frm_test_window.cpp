@@ -93,8 +93,7 @@ void wireSurfaceTest(frmMain& main) {
 
 void openQuickTest(frmMain& main, const QString& disk) {
     DiagPanel& panel = main.diagPanel;
-    if (const int index = panel.phsmart->findText(disk); index >= 0)
-        panel.phsmart->setCurrentIndex(index);
+    panel.phsmart->setEditText(disk);
     main.showDiagnostics();
     panel.Option3->setChecked(true);
     panel.SSTab1->setCurrentIndex(kDriveInfoPage);

@@ -55,7 +55,6 @@ struct Fixture : MainWindowFixture {
         list->setCurrentIndex(list->findText(disk));
         find<QRadioButton>(full ? "Option4" : "Option3")->setChecked(true);
         find<QCheckBox>("Check1")->setChecked(readWrite);
-        find<QComboBox>("Combo4")->setEditable(true);
         find<QComboBox>("Combo4")->setEditText(blockSize);
         click("Command33");
         auto* w = qobject_cast<OperationWindow*>(window->windows().window(WindowSlot::FrmTest));
@@ -160,6 +159,7 @@ class FrmTestTest : public QObject {
     void theQuickTestItemOpensTheWindowOnTop() {
         Fixture f;
         f.find<QRadioButton>("Option4")->setChecked(true);
+        f.find<QComboBox>("phsmart")->setEditText("");
         sectorama::ui::openQuickTest(*f.window, "0");
         QVERIFY(f.find<QRadioButton>("Option3")->isChecked());
         QCOMPARE(f.find<QTabWidget>("SSTab1")->currentIndex(), 1);
