@@ -7,6 +7,7 @@
 #include <span>
 
 #include "fsanalysis/fs_details.h"
+#include "mount/ui/mount_panel.h"
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"
 #include "shell/navigation_steps.h"
@@ -107,7 +108,6 @@ class frmMain final : public QWidget {
     void runSteps(std::span<const NavStep> steps, Panel target);
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
-    void fillMountLists();
 
     Platform& platform_;
     Messages& messages_;

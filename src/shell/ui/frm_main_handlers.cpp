@@ -2,9 +2,11 @@
 // tasks connect to the panels' controls from here too.
 #include <QAbstractButton>
 
+#include "bootrecords/ui/boot_record_window.h"
 #include "diskcopy/ui/disk_copy_panel_handlers.h"
 #include "imaging/ui/create_panel_handlers.h"
 #include "imaging/ui/restore_panel_handlers.h"
+#include "mount/ui/mount_panel_handlers.h"
 #include "shell/open_help.h"
 #include "shell/task_items.h"
 #include "shell/ui/drawn_icons.h"
@@ -43,6 +45,8 @@ void frmMain::wireHandlers() {
     wireCreatePanel(*this);
     wireRestorePanel(*this);
     wireDiskCopyPanel(*this);
+    wireMountPanel(*this);
+    registerBootRecordWindows(*this);
     wireSurfaceTest(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,

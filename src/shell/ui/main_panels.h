@@ -108,23 +108,6 @@ struct DiskCopyPanel {
     std::optional<DiskFacts> destinationFacts;
 };
 
-struct MountPanel {
-    QGroupBox* FrameMap;
-    QGroupBox* Frame9;
-    QLabel* Label23;        // image file
-    QToolButton* Command9;  // browse
-    QLabel* lblFSImage;
-    QToolButton* Command13;  // details
-    QComboBox* Combo1;       // drive letter to assign
-    QComboBox* Combo3;       // device number
-    QCheckBox* Check2;
-    QPushButton* Command10;  // mount
-    QGroupBox* Frame10;
-    QComboBox* Combo2;       // drive letter to detach
-    QPushButton* Command11;  // unmount
-    QPushButton* Command12;  // back
-};
-
 struct DiagPanel {
     QGroupBox* FrameDiag;
     QGroupBox* Frame20;
@@ -162,7 +145,6 @@ HomePanel buildHomePanel(QWidget* area);
 CreatePanel buildCreatePanel(QWidget* area, Platform& platform);
 RestorePanel buildRestorePanel(QWidget* area, Platform& platform);
 DiskCopyPanel buildDiskCopyPanel(QWidget* area);
-MountPanel buildMountPanel(QWidget* area);
 DiagPanel buildDiagPanel(QWidget* area);
 
 }  // namespace sectorama::ui
