@@ -90,7 +90,11 @@ int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
                       MsgIcon::Warning, {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
         return kExitFailure;
     QueriedSmart smart(*platform, messages, args->disk);
-    TerminalView view(context.err, isTerminal(context.err));
+    // The rate counts what a step of the bar reads: a pass of two pieces, or a block.
+    const int64_t stepBytes = settings.kind == SurfaceTestKind::Quick
+                                  ? 2 * kQuickPieceSectors * kSectorBytes
+                                  : settings.blockSectors * kSectorBytes;
+    TerminalView view(context.err, isTerminal(context.err), stepBytes);
     const SurfaceRun run = runSurfaceTest(*platform, messages, view, smart, settings);
     const bool aborted = (run.quick && run.quick->aborted) || (run.full && run.full->aborted);
     if (aborted) context.err << "The test was aborted before its end.\n";
