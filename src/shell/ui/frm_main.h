@@ -73,8 +73,6 @@ class frmMain final : public QWidget {
     // could not be opened: the message was shown and the program has been ended.
     bool listDisks();
     void buildTaskList();
-    // The help page of the visible panel.
-    void openHelp();
     void showAbout();
 
     // Wraps a handler of this window's controls so that what it throws ends at the slot, its text

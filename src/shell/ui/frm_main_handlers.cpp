@@ -7,13 +7,13 @@
 #include "imaging/ui/create_panel_handlers.h"
 #include "imaging/ui/restore_panel_handlers.h"
 #include "mount/ui/mount_panel_handlers.h"
-#include "shell/open_help.h"
 #include "shell/task_items.h"
 #include "shell/ui/drawn_icons.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
 #include "shell/ui/slot_guard.h"
 #include "surface/ui/frm_test_window.h"
+#include "system/ui/system_controls.h"
 
 namespace sectorama::ui {
 
@@ -35,7 +35,6 @@ void frmMain::wireHandlers() {
     onClick(toolbar.Command21, [this] { showPanel(Panel::Mount); });
     onClick(toolbar.Command4, [this] { showWindow(WindowSlot::frmBoot); });
     onClick(toolbar.Command5, [this] { showWindow(WindowSlot::frmMBRBR); });
-    onClick(toolbar.Command19, [this] { openHelp(); });
 
     onClick(createPanel.Command8, [this] { backFrom(Panel::Create); });
     onClick(restorePanel.Command23, [this] { backFrom(Panel::Restore); });
@@ -48,6 +47,7 @@ void frmMain::wireHandlers() {
     wireMountPanel(*this);
     registerBootRecordWindows(*this);
     wireSurfaceTest(*this);
+    wireSystemControls(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { handle([this, item] { dispatchTask(item); }); });
@@ -77,13 +77,9 @@ void frmMain::dispatchTask(QListWidgetItem* item) {
             showDiagnostics();
             break;
         case TaskActionKind::OpenHelp:
-            openHelp();
+            openHelpForVisiblePanel(*this);
             break;
     }
-}
-
-void frmMain::openHelp() {
-    sectorama::openHelp(platform_, visiblePanel());
 }
 
 }  // namespace sectorama::ui
