@@ -206,6 +206,32 @@ const std::vector<CommandHelp>& commandHelp() {
           kFailed,
           kUsage,
           {"4", "The drive gave no S.M.A.R.T. data."}}},
+        {"surface-test",
+         "Test a disk's surface, quickly or in full",
+         "Queries the disk's S.M.A.R.T. data, tests its surface, and queries it again. The quick "
+         "test reads 10,000 pieces of 128 sectors from each end of the disk. The full test reads "
+         "the whole disk in blocks of B sectors; with --read-write it writes every block back "
+         "where it came from and overwrites the blocks it cannot read with bytes 0xF6, so that the "
+         "drive gets the chance to reallocate them. When the drive's count of reallocated or "
+         "pending sectors rose during the test, it says so.",
+         {{"N", "The disk number, as disks lists it."}},
+         {{"--quick", "Run the quick read-only test."},
+          {"--full", "Run the full test."},
+          {"--read-write",
+           "Full test only: write every block back (asks first; refused while "
+           "the disk is in use)."},
+          {"--block-size B", "Full test only: the block size in sectors, 1 to 64 (default 64)."},
+          kYes},
+         "With --read-write: every sector of disk N, written back as read, or as bytes 0xF6 "
+         "where it could not be read. Otherwise nothing.",
+         {{"0", "Every block or piece was read (and written back)."},
+          {"1",
+           "The test could not start: a disk that could not be opened or was in use, or a "
+           "question answered Cancel."},
+          kUsage,
+          {"3",
+           "Blocks could not be read or written back (each counted in the log), or the test "
+           "was aborted with Ctrl-C."}}},
         {"mbr backup",
          "Save a disk's master boot record to a file",
          "Copies the first sector of the disk (512 bytes) into FILE, by convention a .MBF file.",

@@ -15,6 +15,7 @@ int runImageRestore(CommandContext& context, Platform* platform);
 int runImageVerify(CommandContext& context, Platform* platform);
 int runMapShow(CommandContext& context, Platform* platform);
 int runSmart(CommandContext& context, Platform* platform);
+int runSurfaceTestCommand(CommandContext& context, Platform* platform);
 int runMbrBackup(CommandContext& context, Platform* platform);
 int runMbrRestore(CommandContext& context, Platform* platform);
 int runBootSectorBackup(CommandContext& context, Platform* platform);

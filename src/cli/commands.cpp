@@ -15,6 +15,8 @@ const std::vector<Command>& commands() {
         {"map show", "FILE", true, runMapShow},
         {"disk copy", "SRC DST [--map MAP] [--yes]", true, runDiskCopyCommand},
         {"smart", "N [--history]", true, runSmart},
+        {"surface-test", "N --quick | --full [--read-write] [--block-size B] [--yes]", true,
+         runSurfaceTestCommand},
         {"mbr backup", "N FILE", true, runMbrBackup},
         {"mbr restore", "N FILE [--yes]", true, runMbrRestore},
         {"bootsector backup", "DRIVE FILE", true, runBootSectorBackup},

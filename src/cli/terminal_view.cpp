@@ -10,7 +10,6 @@ namespace sectorama::cli {
 
 namespace {
 
-constexpr double kBlockBytes = 32768.0;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 // Reading the clock costs no system call; looking for Ctrl-C does, so not at every block.
 constexpr auto kInterruptInterval = std::chrono::milliseconds(20);
@@ -97,7 +96,7 @@ void TerminalView::pump() {
 void TerminalView::drawProgress(std::chrono::steady_clock::time_point now) {
     lastDraw_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    err_ << '\r' << progressText(value_, maximum_, seconds) << "\033[K" << std::flush;
+    err_ << '\r' << progressText(value_, maximum_, seconds, stepBytes_) << "\033[K" << std::flush;
     drawn_ = true;
 }
 
@@ -107,10 +106,11 @@ void TerminalView::clearProgress() {
     drawn_ = false;
 }
 
-std::string progressText(int64_t done, int64_t total, double seconds) {
+std::string progressText(int64_t done, int64_t total, double seconds, int64_t stepBytes) {
     const double percent =
         total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 0.0;
-    const double rate = seconds > 0 ? static_cast<double>(done) * kBlockBytes / seconds : 0.0;
+    const double rate =
+        seconds > 0 ? static_cast<double>(done) * static_cast<double>(stepBytes) / seconds : 0.0;
     char text[96];
     std::snprintf(text, sizeof text, "%5.1f%%  %8.1f MB/s  ", percent, rate / 1e6);
     std::string out = text;

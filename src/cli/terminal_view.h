@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "transfer/transfer_engine.h"
 #include "views/operation_view.h"
 
 namespace sectorama::cli {
@@ -31,8 +32,10 @@ class InterruptAsAbort {
 
 class TerminalView final : public OperationView {
   public:
-    // progressLine: draw the progress line (stderr is a terminal).
-    TerminalView(std::ostream& err, bool progressLine) : err_(err), progressLine_(progressLine) {}
+    // progressLine: draw the progress line (stderr is a terminal). stepBytes: what one step of
+    // the progress bar reads, for the rate (a TransferBlock unless the run says otherwise).
+    TerminalView(std::ostream& err, bool progressLine, int64_t stepBytes = kTransferBlockBytes)
+        : err_(err), progressLine_(progressLine), stepBytes_(stepBytes) {}
     ~TerminalView() override;
 
     void log(const std::string& line) override;
@@ -54,6 +57,7 @@ class TerminalView final : public OperationView {
 
     std::ostream& err_;
     bool progressLine_;
+    int64_t stepBytes_;
     InterruptAsAbort interrupt_;
     bool abort_ = false;
     int64_t maximum_ = 0;
@@ -65,8 +69,10 @@ class TerminalView final : public OperationView {
     bool waitShown_ = false;
 };
 
-// The progress line's text for `done` of `total` blocks after `seconds`: percent, rate, time left.
-std::string progressText(int64_t done, int64_t total, double seconds);
+// The progress line's text for `done` of `total` steps of `stepBytes` after `seconds`: percent,
+// rate, time left.
+std::string progressText(int64_t done, int64_t total, double seconds,
+                         int64_t stepBytes = kTransferBlockBytes);
 
 // True when `err` is this process's stderr and that is a terminal.
 bool isTerminal(const std::ostream& err);

@@ -37,10 +37,10 @@ OperationOpen openForOperation(Platform& platform, Messages& messages, Operation
         if (const std::string caution = readCaution(platform, device, shownName, locked);
             !caution.empty())
             view.warning(caution);
-        return {OpenOutcome::Opened, std::move(handle)};
+        return {OpenOutcome::Opened, std::move(handle), locked};
     }
     const std::string refusal = writeRefusal(platform, device, shownName, locked);
-    if (refusal.empty()) return {OpenOutcome::Opened, std::move(handle)};
+    if (refusal.empty()) return {OpenOutcome::Opened, std::move(handle), locked};
     handle->close();
     messages.show(refusal, MsgIcon::Error);
     return {OpenOutcome::Refused, nullptr};

@@ -25,7 +25,8 @@ enum class OpenOutcome {
 
 struct OperationOpen {
     OpenOutcome outcome = OpenOutcome::Failed;
-    HandlePtr handle;  // the caller's when Opened; empty otherwise
+    HandlePtr handle;     // the caller's when Opened; empty otherwise
+    bool locked = false;  // Opened: the lock attempt succeeded
 };
 
 // What a run's choice of drive or disk names, resolved once so that every open of the run reaches

@@ -12,9 +12,13 @@ bool lockVolume(Platform& platform, DeviceHandle& handle, OperationView& log) {
         platform.sleep(kLockIntervalMs);
         log.waiting(int64_t{attempt + 1} * kLockIntervalMs);
     }
+    logLockOutcome(log, locked);
+    return locked;
+}
+
+void logLockOutcome(OperationView& log, bool locked) {
     log.log(std::string("Drive was succesfully locked for exclusive access = ") +
             (locked ? "True" : "False"));
-    return locked;
 }
 
 }  // namespace sectorama

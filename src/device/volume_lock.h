@@ -22,4 +22,7 @@ inline constexpr uint32_t kLockIntervalMs = 5000 / 20;
 // then one log line with the outcome. Nobody acts on the result but the log.
 bool lockVolume(Platform& platform, DeviceHandle& handle, OperationView& log);
 
+// The line that logs a lock's outcome.
+void logLockOutcome(OperationView& log, bool locked);
+
 }  // namespace sectorama

@@ -106,16 +106,17 @@ void BlockPipeline::readChunk(Slot& slot, int64_t chunk) {
     const auto block = static_cast<std::size_t>(blockBytes_);
     const auto count = static_cast<std::size_t>(slot.blocks);
     const auto offset = static_cast<uint64_t>(chunk * kReadAheadBlocks * blockBytes_);
-    std::fill(slot.readOk.begin(), slot.readOk.end(), char{0});
+    std::fill(slot.readOk.begin(), slot.readOk.end(), kNothing);
     std::size_t whole = 0;
     if (count > 1 && source_.seekOnlySetsPosition() && source_.seek(offset)) {
         const std::size_t got = source_.read(slot.data.bytes().first(count * block));
         whole = std::min(got / block, count);
     }
-    for (std::size_t b = 0; b < whole; ++b) slot.readOk[b] = 1;
+    for (std::size_t b = 0; b < whole; ++b) slot.readOk[b] = kWhole;
     for (std::size_t b = whole; b < count; ++b) {
         const std::span<uint8_t> data = slot.data.bytes().subspan(b * block, block);
-        slot.readOk[b] = source_.seek(offset + b * block) && source_.read(data) == block ? 1 : 0;
+        const std::size_t got = source_.seek(offset + b * block) ? source_.read(data) : 0;
+        slot.readOk[b] = got == block ? kWhole : got == 0 ? kNothing : kPart;
     }
 }
 
@@ -126,7 +127,14 @@ bool BlockPipeline::take(int64_t index) {
     waitIdling(blockRead_, [&] { return (slot.filled && slot.chunk == chunk) || readerDone_; });
     const std::lock_guard lock(mutex_);
     if (!slot.filled || slot.chunk != chunk) return false;  // the reader ended before it
-    return slot.readOk[static_cast<std::size_t>(index % kReadAheadBlocks)] != 0;
+    return slot.readOk[static_cast<std::size_t>(index % kReadAheadBlocks)] == kWhole;
+}
+
+bool BlockPipeline::nothingArrived(int64_t index) {
+    const Slot& slot = slots_[static_cast<std::size_t>(slotOf(index))];
+    const std::lock_guard lock(mutex_);
+    if (!slot.filled || slot.chunk != index / kReadAheadBlocks) return true;
+    return slot.readOk[static_cast<std::size_t>(index % kReadAheadBlocks)] == kNothing;
 }
 
 void BlockPipeline::hand(const PieceOrder& order) {

@@ -58,6 +58,8 @@ class BlockPipeline {
     // Waits (letting the view idle) until block `index` has been read; true when it was read in
     // full. Blocks are taken in order, each once.
     bool take(int64_t index);
+    // After take(index) gave false: true when not a byte of the block arrived (rather than part).
+    bool nothingArrived(int64_t index);
     // Hands the block last taken to the writer.
     void hand(const PieceOrder& order);
     // Stops reading ahead and waits (letting the view idle) until every block handed on has been
@@ -69,10 +71,14 @@ class BlockPipeline {
         AlignedBuffer data;
         int64_t chunk = -1;  // which read ahead it holds
         int64_t blocks = 0;
-        std::vector<char> readOk;
+        std::vector<char> readOk;  // per block: kWhole, kPart or kNothing
         bool filled = false;
         int64_t pending = 0;  // blocks of it not yet through every stage
     };
+
+    static constexpr char kNothing = 0;
+    static constexpr char kPart = 1;
+    static constexpr char kWhole = 2;
 
     void readLoop();
     void readChunk(Slot& slot, int64_t chunk);

@@ -1,5 +1,8 @@
 #include "transfer/transfer_configs.h"
 
+#include <algorithm>
+#include <string>
+
 namespace sectorama {
 
 TransferConfig imageCreationConfig(std::function<bool()> appendBootSectorCopy) {
@@ -20,6 +23,20 @@ TransferConfig imageRestoreConfig() {
     config.unreadableRest = UnreadableRest::WriteWhatArrived;
     config.logBlocksNotRead = false;
     config.writeNtfsBackupBootSector = true;
+    return config;
+}
+
+TransferConfig fullSurfaceTestConfig(bool readWrite, int64_t blockSectors) {
+    TransferConfig config;
+    config.sectorsLabel = "Number of sectors to read: ";
+    config.runningStatus = "Verifying disk ... ";
+    config.linesBeforeBlockCount = {
+        readWrite ? "Starting read/write test ... " : "Starting read-only test ... ",
+        "Block size:" + std::to_string(blockSectors)};
+    config.readOnly = !readWrite;
+    config.stopWhenFirstBlockEmpty = true;
+    config.flushIntervalBlocks =
+        kFlushIntervalBlocks * kBlockSectors / std::max<int64_t>(blockSectors, 1);
     return config;
 }
 

@@ -1,6 +1,7 @@
 // The small differences between the runs of the one transfer loop, side by side.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "transfer/transfer_engine.h"
@@ -18,5 +19,10 @@ TransferConfig imageRestoreConfig();
 
 // Disk copy: 0xF6 for unreadable data, the counts line, no last error block, no extra sector.
 TransferConfig diskCopyConfig();
+
+// The full surface test: reads only, or writes every block back where it came from (0xF6 for an
+// unreadable one); its own sector label, mode and block size lines, and a first block that gives
+// nothing ends the run. The flush interval stays near 64 MiB whatever the block size.
+TransferConfig fullSurfaceTestConfig(bool readWrite, int64_t blockSectors);
 
 }  // namespace sectorama

@@ -14,8 +14,8 @@ namespace sectorama {
 
 namespace {
 
-std::string countsLine(const char* label, int64_t count) {
-    return label + std::to_string(count) + " (64 sectors/block)";
+std::string countsLine(const char* label, int64_t count, int64_t blockSectors) {
+    return label + std::to_string(count) + " (" + std::to_string(blockSectors) + " sectors/block)";
 }
 
 // Runs `work` on a thread of its own and waits for it, letting the view idle meanwhile: a read or
@@ -32,18 +32,20 @@ auto offThread(OperationView& view, Work work) -> decltype(work()) {
 // map, the hash stage the hash; after it, the caller has them all again.
 class Transfer {
   public:
-    Transfer(const TransferConfig& config, DeviceHandle& source, DeviceHandle& target,
-             OperationView& view, Messages& messages)
+    // The buffer holds one block of the plan (and at least a sector, for the boot sector steps).
+    Transfer(const TransferConfig& config, const TransferPlan& plan, DeviceHandle& source,
+             DeviceHandle& target, OperationView& view, Messages& messages)
         : config_(config),
           source_(source),
           target_(target),
           view_(view),
           messages_(messages),
-          buffer_(static_cast<std::size_t>(kTransferBlockBytes)) {}
+          buffer_(static_cast<std::size_t>(std::max(plan.blockBytes(), kSectorBytes))),
+          blockBytes_(plan.blockBytes()) {}
 
     void blocks(TransferResult& result) {
         const int64_t n = result.plan.blocks;
-        BlockPipeline pipeline(source_, n, kTransferBlockBytes, pieceWork(), view_);
+        BlockPipeline pipeline(source_, n, blockBytes_, pieceWork(), view_);
         int64_t k = 1;
         for (; k <= n; ++k) {
             if (view_.abortRequested()) {
@@ -57,6 +59,11 @@ class Transfer {
             PieceOrder order;
             order.index = result.blocksCopied;
             order.readOk = pipeline.take(order.index);
+            if (!order.readOk && k == 1 && config_.stopWhenFirstBlockEmpty &&
+                pipeline.nothingArrived(order.index)) {
+                result.firstBlockEmpty = true;
+                return;
+            }
             if (!order.readOk) {
                 ++result.blocksNotRead;
                 result.lastErrorBlock = k;
@@ -79,7 +86,7 @@ class Transfer {
 
     void rest(TransferResult& result) {
         const int64_t bytes = result.plan.restBytes();
-        const int64_t offset = result.blocksCopied * kTransferBlockBytes;
+        const int64_t offset = result.blocksCopied * result.plan.blockBytes();
         view_.log("rest bytes: " + std::to_string(bytes));
         const int64_t arrived = offThread(view_, [&] { return read(offset, bytes); });
         view_.log("rest bytes read:" + std::to_string(arrived));
@@ -153,7 +160,7 @@ class Transfer {
     }
 
     void writeBlock(PieceOrder& order, std::span<uint8_t> data) {
-        const int64_t offset = order.index * kTransferBlockBytes;
+        const int64_t offset = order.index * blockBytes_;
         const auto bytes = static_cast<int64_t>(data.size());
         if (!order.readOk) record(offset, bytes, BlockOutcome::NotRead);
         if (order.write) {
@@ -165,7 +172,7 @@ class Transfer {
     }
 
     void hashBlock(const PieceOrder& order, std::span<const uint8_t> data) {
-        const int64_t offset = order.index * kTransferBlockBytes;
+        const int64_t offset = order.index * blockBytes_;
         hashRead(offset, data, order.readOk);
         if (order.write) hashWritten(offset, data, order.written);
         if (order.flushLost && config_.hashed == HashedBytes::Written) hashBroken_ = true;
@@ -196,6 +203,10 @@ class Transfer {
     // written since the last flush that succeeded is then counted as lost, and at least one: the
     // count must never make a lossy run look smaller, or clean. False when the flush failed.
     bool flushTarget() {
+        if (config_.readOnly) {
+            source_.flush();
+            return true;
+        }
         const bool flushed = target_.flush();
         if (!flushed) {
             blocksNotWritten_ += std::max<int64_t>(piecesSinceFlush_, 1);
@@ -219,6 +230,7 @@ class Transfer {
 
     // A piece not written in full, or whose place could not be reached, is counted.
     bool writePiece(int64_t offset, std::span<const uint8_t> data) {
+        if (config_.readOnly) return true;
         bytesWritten_ = static_cast<uint64_t>(offset) + data.size();
         if (!target_.seek(static_cast<uint64_t>(offset))) {
             ++blocksNotWritten_;
@@ -269,6 +281,7 @@ class Transfer {
     OperationView& view_;
     Messages& messages_;
     AlignedBuffer buffer_;  // one block, for the pieces after the loop
+    const int64_t blockBytes_;
     // The writer's: where its writes end, and what failed.
     uint64_t bytesWritten_ = 0;
     int64_t blocksNotWritten_ = 0;
@@ -282,9 +295,10 @@ class Transfer {
 
 }  // namespace
 
-TransferPlan planTransfer(int64_t sectors) {
+TransferPlan planTransfer(int64_t sectors, int64_t blockSectors) {
     sectors = std::max<int64_t>(sectors, 0);
-    return {sectors, sectors / kBlockSectors, sectors % kBlockSectors};
+    blockSectors = std::max<int64_t>(blockSectors, 1);
+    return {sectors, sectors / blockSectors, sectors % blockSectors, blockSectors};
 }
 
 TransferResult runTransfer(const TransferConfig& config, const TransferPlan& plan,
@@ -292,18 +306,28 @@ TransferResult runTransfer(const TransferConfig& config, const TransferPlan& pla
                            Messages& messages) {
     TransferResult result;
     result.plan = plan;
-    Transfer transfer(config, source, target, view, messages);
+    Transfer transfer(config, plan, source, target, view, messages);
 
     view.log(config.sectorsLabel + std::to_string(result.plan.sectors));
+    for (const std::string& line : config.linesBeforeBlockCount) view.log(line);
     view.log(config.blocksLabel + std::to_string(result.plan.blocks));
-    view.setProgressMax(result.plan.blocks);
+    // A run of no whole block (only a remainder, or nothing) shows as one step, never as a bar
+    // without a maximum.
+    const bool restOnly = result.plan.blocks == 0;
+    view.setProgressMax(restOnly ? 1 : result.plan.blocks);
     view.pump();
     view.status(config.runningStatus);
 
     transfer.blocks(result);
+    if (result.firstBlockEmpty) {
+        source.close();
+        target.close();
+        return result;
+    }
     view.log("count = " + std::to_string(result.countAfterLoop));
     view.log(std::to_string(result.plan.restSectors));
     if (result.plan.restSectors != 0) transfer.rest(result);
+    if (restOnly) view.setProgress(1);
     if (config.appendBootSectorCopy && config.appendBootSectorCopy()) transfer.bootSectorCopy();
     if (config.writeNtfsBackupBootSector) transfer.ntfsBackupBootSector();
 
@@ -311,10 +335,11 @@ TransferResult runTransfer(const TransferConfig& config, const TransferPlan& pla
     transfer.close(config.cutTargetToWritten);
     transfer.report(result);
 
-    if (config.logBlocksNotRead) view.log(countsLine("Blocks not read:", result.blocksNotRead));
+    const int64_t b = result.plan.blockSectors;
+    if (config.logBlocksNotRead) view.log(countsLine("Blocks not read:", result.blocksNotRead, b));
     // Only a run that lost writes says so, so that a healthy run's log stays as it always was.
     if (result.blocksNotWritten > 0)
-        view.log(countsLine("Blocks not written:", result.blocksNotWritten));
+        view.log(countsLine("Blocks not written:", result.blocksNotWritten, b));
     if (config.logLastErrorBlock)
         view.log("last error block:" + std::to_string(result.lastErrorBlock));
     return result;

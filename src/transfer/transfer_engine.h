@@ -1,15 +1,17 @@
-// The one block loop behind image creation, image restore and disk copy (and the full surface
-// test to come): S sectors as whole TransferBlocks plus the remainder in one piece, each piece at
-// its own offset on both sides, with the log lines, the abort check and the counts. What differs
-// between the operations is a TransferConfig, never a second loop. The devices are read, written
-// and hashed on threads of their own (reading ahead), while the loop's decisions, log lines,
-// boxes, progress and abort check stay on the caller's thread, block by block, exactly as one
-// block at a time would give them.
+// The one block loop behind image creation, image restore, disk copy and the full surface test:
+// S sectors as whole blocks plus the remainder in one piece, each piece at its own offset on both
+// sides, with the log lines, the abort check and the counts. What differs between the operations
+// is a TransferConfig (and the block size of the plan), never a second loop.
+// The devices are read, written and hashed on threads of their own (reading ahead), while the
+// loop's decisions, log lines, boxes, progress and abort check stay on the caller's thread, block
+// by block, exactly as one block at a time would give them.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/device_handle.h"
 #include "rescue/map_recorder.h"
@@ -31,16 +33,22 @@ inline constexpr const char* kReadErrorsBox =
 inline constexpr const char* kWriteErrorsBox = "One or more errors occurred while writing! ";
 inline constexpr const char* kBlockReadErrorBox = "An error occurred while reading the drive!";
 
-// How S sectors split: `blocks` full TransferBlocks, then `restSectors` (0 to 63) in one piece.
+// How S sectors split: `blocks` full blocks of `blockSectors` (a TransferBlock unless the surface
+// test chose another size), then `restSectors` (0 to blockSectors - 1) in one piece.
 struct TransferPlan {
     int64_t sectors = 0;
     int64_t blocks = 0;
     int64_t restSectors = 0;
+    int64_t blockSectors = kBlockSectors;
+    int64_t blockBytes() const { return blockSectors * kSectorBytes; }
     int64_t restBytes() const { return restSectors * kSectorBytes; }
+    // Where block k (from 1) starts, and where the remainder starts after `blocksDone` blocks.
+    int64_t blockFirstSector(int64_t k) const { return (k - 1) * blockSectors; }
+    int64_t restFirstSector(int64_t blocksDone) const { return blocksDone * blockSectors; }
 };
 
-// A negative count plans nothing.
-TransferPlan planTransfer(int64_t sectors);
+// A negative count plans nothing; a block size below 1 counts as 1.
+TransferPlan planTransfer(int64_t sectors, int64_t blockSectors = kBlockSectors);
 
 // Which bytes a run's hash takes, in the order of their places from the start: the target's as they
 // are written (an image file's checksum), or the source's as they are read (a restore checking
@@ -79,6 +87,14 @@ struct TransferConfig {
     // the sector after the file system it states, where NTFS keeps its backup boot sector (a
     // truncated image does not carry it, and the target's old one describes another volume).
     bool writeNtfsBackupBootSector = false;
+    // Lines logged between the sectors line and the blocks line (the surface test's mode and
+    // block size).
+    std::vector<std::string> linesBeforeBlockCount;
+    // Reads only: nothing is written or flushed on the target, which may be the source itself.
+    bool readOnly = false;
+    // A first block of which no byte arrives ends the run there (the surface test): nothing more
+    // is read, written or logged, both handles are closed and the result says so.
+    bool stopWhenFirstBlockEmpty = false;
     // Optional, not owned: the run records what became of each piece of the source (read, not
     // read, read but not written; pieces after an abort stay never tried), for its rescue map.
     MapRecorder* map = nullptr;
@@ -96,7 +112,8 @@ struct TransferResult {
     int64_t blocksNotWritten = 0;  // including a failed flush or cut, each counted as one
     int64_t lastErrorBlock = 0;
     bool aborted = false;
-    uint64_t bytesWritten = 0;  // where the run's writes end on the target
+    bool firstBlockEmpty = false;  // stopWhenFirstBlockEmpty ended the run
+    uint64_t bytesWritten = 0;     // where the run's writes end on the target
     // How many bytes from offset 0 the hash took; nullopt when a piece could not be read or
     // written in full, or came out of order, so that the hash covers no whole stream.
     std::optional<uint64_t> hashedBytes;

@@ -46,6 +46,10 @@ TEST(TerminalView, ProgressText) {
     EXPECT_EQ(progressText(25, 100, 2.0), " 25.0%       0.4 MB/s  0:00:06 left");
     EXPECT_EQ(progressText(32768, 65536, 10.0), " 50.0%     107.4 MB/s  0:00:10 left");
     EXPECT_EQ(progressText(100, 100, 3.0).substr(0, 6), "100.0%");
+    // Steps of another size than a TransferBlock: the surface test's blocks of 1 sector, and the
+    // quick test's passes of two 64 KiB pieces.
+    EXPECT_EQ(progressText(1000000, 2000000, 1.0, 512), " 50.0%     512.0 MB/s  0:00:01 left");
+    EXPECT_EQ(progressText(5000, 10000, 5.0, 131072), " 50.0%     131.1 MB/s  0:00:05 left");
 }
 
 }  // namespace

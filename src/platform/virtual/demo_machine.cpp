@@ -207,12 +207,13 @@ class Builder {
         std::ofstream ini(dir_ / "machine.ini", std::ios::trunc);
         ini << "; Sectorama demo machine: disk 0 holds c: (NTFS) and d: (FAT32), disk 1 is a blank "
                "copy\n"
-               "; target of the same size, disk 2 holds e: (FAT16) and has unreadable sectors.\n"
+               "; target of the same size, disk 2 holds e: (FAT16) and has unreadable sectors,\n"
+               "; which a write reallocates as a drive would (remap).\n"
                "[machine]\nsafe_mode = no\nnt = yes\n\n"
                "[disk.0]\nimage = disks/disk0.img\n\n"
                "[disk.1]\nimage = disks/disk1.img\n\n"
                "[disk.2]\nimage = disks/disk2.img\nunreadable = 40000-40063, 90000-90007, "
-               "120000\n\n"
+               "120000\nremap = yes\n\n"
                "[volume.c]\ndisk = 0\npartition = 1\nlabel = SYSTEM\nroot = drives/c\n\n"
                "[volume.d]\ndisk = 0\npartition = 2\nlabel = DATA\nroot = drives/d\n\n"
                "[volume.e]\ndisk = 2\npartition = 1\nlabel = RESCUE\nroot = drives/e\n";

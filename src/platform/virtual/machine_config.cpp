@@ -185,6 +185,12 @@ class Parser {
             disk.model = value;
             return {};
         }
+        if (key == "remap") {
+            const auto flag = yesNo(value);
+            if (!flag) return "remap must be yes or no, not '" + value + "'";
+            disk.remap = *flag;
+            return {};
+        }
         if (key == "smart") {
             std::stringstream list(value);
             for (std::string item; std::getline(list, item, ',');) {

@@ -30,7 +30,8 @@ struct DiskConfig {
     DeviceFaults faults;
     std::optional<DiskGeometry> geometry;  // nullopt = auto
     std::vector<std::filesystem::path> smart;
-    std::string model;  // what the disk calls itself
+    std::string model;   // what the disk calls itself
+    bool remap = false;  // writes reallocate unreadable sectors, and S.M.A.R.T. counts them
 };
 
 struct VolumeConfig {

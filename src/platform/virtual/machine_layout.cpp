@@ -59,6 +59,7 @@ MachineLayoutResult layOutMachine(const MachineConfig& config) {
                                         : d.byteLength;
         d.faults->unreadable.addShifted(disk.faults.unreadable, 0);
         d.faults->unwritable.addShifted(disk.faults.unwritable, 0);
+        if (disk.remap && !d.faults->remap) d.faults->remap = std::make_shared<LiveRemap>();
         layout.disks[n] = d;
     }
     for (const auto& [letter, volume] : config.volumes) {

@@ -153,6 +153,10 @@ std::unique_ptr<SmartTransport> openRecordedDisk(const std::shared_ptr<SmartReco
     return std::make_unique<RecordedDisk>(recordings->next(diskNumber));
 }
 
+std::unique_ptr<SmartTransport> openRepliesDisk(std::optional<RecordedReplies> replies) {
+    return std::make_unique<RecordedDisk>(std::move(replies));
+}
+
 std::unique_ptr<SmartTransport> openRecordedLegacyDriver(
     std::shared_ptr<SmartRecordings> recordings) {
     return std::make_unique<RecordedLegacyDriver>(std::move(recordings));

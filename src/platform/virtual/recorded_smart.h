@@ -54,6 +54,9 @@ class SmartRecordings {
 std::unique_ptr<SmartTransport> openRecordedDisk(const std::shared_ptr<SmartRecordings>& recordings,
                                                  int diskNumber);
 
+// A channel that answers from the replies given (nullopt: a disk without S.M.A.R.T.).
+std::unique_ptr<SmartTransport> openRepliesDisk(std::optional<RecordedReplies> replies);
+
 // The older systems' driver: one channel for every disk, each command going to the disk its
 // drive number names; a disk's recording is taken at the first command to it.
 std::unique_ptr<SmartTransport> openRecordedLegacyDriver(

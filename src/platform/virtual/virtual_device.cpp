@@ -36,13 +36,20 @@ class VirtualDevice final : public FdHandle {
   protected:
     std::size_t readAt(uint64_t at, std::span<uint8_t> buf) override {
         uint64_t count = std::min<uint64_t>(buf.size(), remaining(at));
-        count = shape_.faults->unreadable.bytesBeforeHit(shape_.firstByte + at, count);
+        const ImageFaults& faults = *shape_.faults;
+        count = faults.remap
+                    ? faults.remap->readableBytes(faults.unreadable, shape_.firstByte + at, count)
+                    : faults.unreadable.bytesBeforeHit(shape_.firstByte + at, count);
         return preadAll(fd(), buf.first(static_cast<std::size_t>(count)), shape_.firstByte + at);
     }
     std::size_t writeAt(uint64_t at, std::span<const uint8_t> buf) override {
         uint64_t count = std::min<uint64_t>(buf.size(), remaining(at));
-        count = shape_.faults->unwritable.bytesBeforeHit(shape_.firstByte + at, count);
-        return pwriteAll(fd(), buf.first(static_cast<std::size_t>(count)), shape_.firstByte + at);
+        const ImageFaults& faults = *shape_.faults;
+        count = faults.unwritable.bytesBeforeHit(shape_.firstByte + at, count);
+        const std::size_t written =
+            pwriteAll(fd(), buf.first(static_cast<std::size_t>(count)), shape_.firstByte + at);
+        if (faults.remap) faults.remap->written(faults.unreadable, shape_.firstByte + at, written);
+        return written;
     }
 
   private:

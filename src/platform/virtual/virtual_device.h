@@ -6,6 +6,7 @@
 
 #include "platform/common/unique_fd.h"
 #include "platform/device_handle.h"
+#include "platform/virtual/live_remap.h"
 #include "platform/virtual/sector_ranges.h"
 
 namespace sectorama {
@@ -15,6 +16,7 @@ namespace sectorama {
 struct ImageFaults {
     SectorRanges unreadable;
     SectorRanges unwritable;
+    std::shared_ptr<LiveRemap> remap;  // null unless the disk remaps
 };
 
 struct VirtualDeviceShape {

@@ -21,6 +21,7 @@
 #include "platform/virtual/attribute_record.h"
 #include "platform/virtual/faulty_file.h"
 #include "platform/virtual/image_ntfs_enlarge.h"
+#include "platform/virtual/live_smart.h"
 #include "platform/virtual/machine_config.h"
 #include "platform/virtual/machine_layout.h"
 #include "platform/virtual/recorded_smart.h"
@@ -224,6 +225,14 @@ class VirtualPlatform final : public Platform {
             if (it == layout_.disks.end() || it->second.open == OpenPolicy::Missing)
                 return {nullptr, {ENOENT}};
             if (it->second.open == OpenPolicy::Denied) return {nullptr, {EACCES}};
+            if (const std::shared_ptr<LiveRemap>& remap = it->second.faults->remap) {
+                // A remapping disk always answers, with the counts as they stand now.
+                std::optional<RecordedReplies> replies = smart_->next(parsed.diskNumber);
+                if (!replies) replies = builtInReplies(config_.disks.at(parsed.diskNumber).model);
+                return {openRepliesDisk(withLiveCounts(std::move(*replies), remap->reallocated(),
+                                                       remap->pending())),
+                        {}};
+            }
             return {openRecordedDisk(smart_, parsed.diskNumber), {}};
         }
         // The older systems' driver exists only where the machine is not of the NT family.

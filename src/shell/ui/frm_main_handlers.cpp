@@ -12,6 +12,7 @@
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
 #include "shell/ui/slot_guard.h"
+#include "surface/ui/frm_test_window.h"
 #include "system/ui/system_controls.h"
 
 namespace sectorama::ui {
@@ -45,6 +46,7 @@ void frmMain::wireHandlers() {
     wireDiskCopyPanel(*this);
     wireMountPanel(*this);
     registerBootRecordWindows(*this);
+    wireSurfaceTest(*this);
     wireSystemControls(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,

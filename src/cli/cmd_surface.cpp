@@ -1,0 +1,104 @@
+// surface-test N --quick | --full [--read-write] [--block-size B] [--yes]: the drive test window's
+// run on a terminal, with the S.M.A.R.T. queries before and after it.
+#include <ostream>
+
+#include "cli/command_list.h"
+#include "cli/run_status.h"
+#include "cli/terminal_messages.h"
+#include "cli/terminal_view.h"
+#include "device/device_paths.h"
+#include "platform/common/device_path.h"
+#include "surface/queried_smart.h"
+
+namespace sectorama::cli {
+
+namespace {
+
+constexpr const char* kUsageLine =
+    "usage: sectorama-cli surface-test N --quick | --full [--read-write] [--block-size B] "
+    "[--yes]\n";
+
+struct SurfaceArgs {
+    int disk = -1;
+    SurfaceTestSettings settings;
+    bool yes = false;
+};
+
+std::optional<SurfaceArgs> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
+    SurfaceArgs parsed;
+    int kinds = 0;
+    bool haveDisk = false;
+    bool blockSizeGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--quick" || arg == "--full") {
+            parsed.settings.kind = arg == "--full" ? SurfaceTestKind::Full : SurfaceTestKind::Quick;
+            ++kinds;
+        } else if (arg == "--read-write") {
+            parsed.settings.readWrite = true;
+        } else if (arg == "--yes") {
+            parsed.yes = true;
+        } else if (arg == "--block-size" && i + 1 < args.size()) {
+            const std::optional<int64_t> size = testBlockSize(args[++i]);
+            if (!size) {
+                err << "sectorama-cli surface-test: the block size must be a whole number from 1 "
+                       "to 64, not \""
+                    << args[i] << "\"\n";
+                return std::nullopt;
+            }
+            parsed.settings.blockSectors = *size;
+            blockSizeGiven = true;
+        } else if (const auto n = parseDiskNumber(arg); n && !haveDisk) {
+            parsed.disk = *n;
+            parsed.settings.diskNumber = arg;
+            haveDisk = true;
+        } else {
+            err << "sectorama-cli surface-test: unexpected \"" << arg << "\"\n" << kUsageLine;
+            return std::nullopt;
+        }
+    }
+    const bool quick = parsed.settings.kind == SurfaceTestKind::Quick;
+    if (!haveDisk || kinds != 1) {
+        err << kUsageLine;
+        return std::nullopt;
+    }
+    if (quick && (parsed.settings.readWrite || blockSizeGiven)) {
+        err << "sectorama-cli surface-test: --read-write and --block-size belong to --full\n";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+int exitStatusOf(const SurfaceRun& run) {
+    const bool unreadableFirstBlock = run.full && run.full->firstBlockEmpty;
+    if ((run.failed || run.end == RunEnd::CloseWindow) && !unreadableFirstBlock)
+        return kExitFailure;
+    return run.clean() ? kExitOk : kExitDataErrors;
+}
+
+}  // namespace
+
+int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
+    const std::optional<SurfaceArgs> args = parseArgs(context.args, context.err);
+    if (!args) return kExitUsage;
+    TerminalMessages messages(context.err, args->yes);
+    const SurfaceTestSettings& settings = args->settings;
+    if (settings.kind == SurfaceTestKind::Full && settings.readWrite &&
+        messages.show("Every block of " + diskPath(settings.diskNumber) +
+                          " will be read and written back in place; blocks that cannot be read "
+                          "are overwritten with bytes 0xF6.",
+                      MsgIcon::Warning, {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
+        return kExitFailure;
+    QueriedSmart smart(*platform, messages, args->disk);
+    // The rate counts what a step of the bar reads: a pass of two pieces, or a block.
+    const int64_t stepBytes = settings.kind == SurfaceTestKind::Quick
+                                  ? 2 * kQuickPieceSectors * kSectorBytes
+                                  : settings.blockSectors * kSectorBytes;
+    TerminalView view(context.err, isTerminal(context.err), stepBytes);
+    const SurfaceRun run = runSurfaceTest(*platform, messages, view, smart, settings);
+    const bool aborted = (run.quick && run.quick->aborted) || (run.full && run.full->aborted);
+    if (aborted) context.err << "The test was aborted before its end.\n";
+    return exitStatusOf(run);
+}
+
+}  // namespace sectorama::cli

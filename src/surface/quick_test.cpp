@@ -1,0 +1,78 @@
+// The quick test reads pieces at both ends of the disk; it writes nothing and has no remainder,
+// so it is a loop of its own rather than a configuration of the transfer engine.
+#include <memory>
+#include <string>
+
+#include "device/device_paths.h"
+#include "device/open_for_operation.h"
+#include "surface/surface_run.h"
+#include "transfer/transfer_engine.h"
+
+namespace sectorama {
+
+namespace {
+
+constexpr int64_t kPieceBytes = kQuickPieceSectors * kSectorBytes;  // 65,536
+
+// Reads one piece; false when fewer bytes arrived than it holds. A piece outside the disk is not
+// read and is no error.
+bool readPiece(DeviceHandle& disk, const QuickPiece& piece, uint8_t* buffer) {
+    if (piece.sectors == 0) return true;
+    const auto bytes = static_cast<std::size_t>(piece.sectors * kSectorBytes);
+    if (!disk.seek(static_cast<uint64_t>(piece.firstSector * kSectorBytes))) return false;
+    return disk.read({buffer, bytes}) == bytes;
+}
+
+}  // namespace
+
+QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView& view,
+                          SurfaceTestHost& host, const std::string& diskNumber,
+                          int64_t diskSectors) {
+    QuickTestResult result;
+    view.setProgress(0);
+    view.setRunning(true);
+    view.status("Trying to open source drive ... ");
+    host.quickTestStarted();
+    const std::string path = diskPath(diskNumber);
+    OpenResult opened = openDevice(platform, path, OpenMode::modeRead);
+    if (!opened.ok()) {
+        messages.show(openFailureText(opened, kErrorOpeningDrive), MsgIcon::Error);
+        view.setRunning(false);
+        result.end = RunEnd::CloseWindow;
+        return result;
+    }
+    DeviceHandle& disk = *opened.handle;
+    view.log("Opened_Disk_Handle for Drive " + path + " = Success ...");
+    view.log("Starting read-only test (Quick) ... ");
+    view.setProgressMax(kQuickPasses);
+    view.pump();
+    view.status("Verifying disk ... ");
+
+    const auto buffer = std::make_unique<uint8_t[]>(kPieceBytes);
+    int64_t i = 1;
+    for (; i <= kQuickPasses; ++i) {
+        if (view.abortRequested()) {
+            i = kQuickPasses;
+            result.aborted = true;
+        }
+        view.pump();
+        if (i > view.progress()) view.setProgress(i);
+        // The positions follow the passes made, not i, which an abort moves to the end.
+        const QuickPass pass = quickPass(diskSectors, result.passesDone);
+        if (!readPiece(disk, pass.head, buffer.get())) ++result.piecesNotRead;
+        if (!readPiece(disk, pass.tail, buffer.get())) ++result.piecesNotRead;
+        ++result.passesDone;
+    }
+    result.countAfterLoop = i;
+    view.log("count = " + std::to_string(i));
+    view.log("Closing file request sent ... ");
+    disk.close();
+    // The pieces are 128 sectors, but the line has always named 64.
+    view.log("Blocks not read:" + std::to_string(result.piecesNotRead) + " (64 sectors/block)");
+    view.setRunning(false);
+    view.status("Ready.");
+    if (result.piecesNotRead > 0) messages.show(kReadErrorsBox, MsgIcon::Error);
+    return result;
+}
+
+}  // namespace sectorama

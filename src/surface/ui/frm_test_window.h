@@ -1,0 +1,40 @@
+// FrmTest: the drive test window. Its run reads the diagnostics panel's choice once, at its start,
+// and runs the surface test between two S.M.A.R.T. queries.
+#pragma once
+
+#include <functional>
+
+#include "shell/ui/operation_window.h"
+#include "surface/surface_run.h"
+
+namespace sectorama::ui {
+
+class frmMain;
+
+class FrmTest final : public OperationWindow, private SurfaceTestHost {
+    Q_OBJECT
+
+  public:
+    explicit FrmTest(frmMain& main);
+
+  protected:
+    void runOperation() override;
+
+  private:
+    // The query before and after a test; the panel's counts and total after it.
+    SmartSnapshot querySmart() override;
+    void quickTestStarted() override;
+    void stopStayingOnTop() override;
+
+    frmMain& main_;
+    SmartSnapshot last_;  // the counts the last query reached, as the panel keeps them
+};
+
+// Connects "Next >>" of the diagnostics panel and lets the main window load FrmTest.
+void wireSurfaceTest(frmMain& main);
+
+// A "Quick Test Drive" item of the task list for disk `disk`: the diagnostics panel with the
+// quick test chosen, and the test window on top with the focus on its Exit button.
+void openQuickTest(frmMain& main, const QString& disk);
+
+}  // namespace sectorama::ui

@@ -1,0 +1,95 @@
+// A virtual disk that remaps: reads make unreadable sectors pending (once each), writes
+// reallocate them, and its S.M.A.R.T. data carry both counts, recorded or built in.
+#include <gtest/gtest.h>
+
+#include "diagnostics/smart_query.h"
+#include "platform/virtual/virtual_platform.h"
+#include "support/machine_builder.h"
+#include "support/smart_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace sectorama {
+namespace {
+
+using test::MachineBuilder;
+using test::TempDir;
+
+struct Counts {
+    std::optional<uint64_t> reallocated;
+    std::optional<uint64_t> pending;
+    bool operator==(const Counts&) const = default;
+};
+
+// The raw values of attributes 5 and 197 as a query decodes them (it checks the checksum).
+Counts queried(Platform& platform, int disk) {
+    const SmartQueryResult query = smartQuery(platform, disk);
+    EXPECT_TRUE(query.complete());
+    EXPECT_EQ(query.attributes.read, SmartRead::Ok);
+    Counts counts;
+    for (const AttributeEntry& e : query.attributes.table) {
+        if (e.id == 5) counts.reallocated = e.raw;
+        if (e.id == 197) counts.pending = e.raw;
+    }
+    return counts;
+}
+
+std::size_t readSector(DeviceHandle& disk, uint64_t sector) {
+    std::vector<uint8_t> buffer(512);
+    disk.seek(sector * 512);
+    return disk.read(buffer);
+}
+
+TEST(RemappingDisk, ReadsMakeSectorsPendingAndWritesReallocateThem) {
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded replies" : "built-in replies");
+        TempDir dir;
+        MachineBuilder machine(dir.path());
+        std::map<std::string, std::string> keys{{"unreadable", "5-6, 9"}, {"remap", "yes"}};
+        if (recorded) {
+            test::writeRecording(dir.path() / "drive.blob", test::sampleRecording());
+            keys["smart"] = "drive.blob";
+        }
+        machine.addDisk(0, 64, {}, keys);
+        machine.addDisk(1, 64);
+        machine.write();
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        ASSERT_TRUE(loaded.platform) << loaded.error;
+        Platform& platform = *loaded.platform;
+        EXPECT_EQ(queried(platform, 0), (Counts{0, 0}));
+
+        OpenResult disk = platform.open(R"(\\.\PhysicalDrive0)", {kGenericRead | kGenericWrite});
+        ASSERT_TRUE(disk.ok());
+        EXPECT_EQ(readSector(*disk.handle, 5), 0u);
+        EXPECT_EQ(readSector(*disk.handle, 5), 0u);  // the same sector again: still one
+        EXPECT_EQ(readSector(*disk.handle, 9), 0u);
+        EXPECT_EQ(queried(platform, 0), (Counts{0, 2}));
+
+        // Sectors 4 to 7 written: 5 and 6 are reallocated and read again; 9 stays pending.
+        const std::vector<uint8_t> data(4 * 512, 0xF6);
+        disk.handle->seek(4 * 512);
+        EXPECT_EQ(disk.handle->write(data), data.size());
+        EXPECT_EQ(readSector(*disk.handle, 5), 512u);
+        EXPECT_EQ(readSector(*disk.handle, 6), 512u);
+        EXPECT_EQ(queried(platform, 0), (Counts{2, 1}));
+        if (recorded) {
+            // Everything else the recording says stays as recorded.
+            const SmartQueryResult query = smartQuery(platform, 0);
+            EXPECT_EQ(query.attributes.table[0], test::sampleAttributes()[0]);
+        }
+        // A disk without remap and without a recording gives no S.M.A.R.T. data, as before.
+        EXPECT_EQ(smartQuery(platform, 1).end, SmartQueryEnd::NoVersion);
+    }
+}
+
+TEST(RemappingDisk, RemapMustBeYesOrNo) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 64, {}, {{"remap", "maybe"}});
+    machine.write();
+    const VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+    EXPECT_FALSE(loaded.platform);
+    EXPECT_NE(loaded.error.find("remap must be yes or no"), std::string::npos) << loaded.error;
+}
+
+}  // namespace
+}  // namespace sectorama
