@@ -27,8 +27,8 @@ class frmMain final : public QWidget {
     frmMain(Platform& platform, Messages& messages, FileDialogs& fileDialogs);
     ~frmMain() override;
 
-    // The load: shown and painted first, then the frame, the restart button, the task list and
-    // the mount panel's lists.
+    // The load: shown and painted first, then the frame, the restart button, the task list (which
+    // may end the program) and the mount panel's lists.
     void startUp();
 
     Platform& platform() { return platform_; }
@@ -61,6 +61,8 @@ class frmMain final : public QWidget {
     // CmdFwd and CmcBack: the next or previous panel of the ring; nothing when none is visible.
     void moveForward();
     void moveBack();
+    // A switch given as its steps (navigation_steps.h). False when a disk list ended the program.
+    bool runSteps(std::span<const NavStep> steps, Panel target);
 
     void clearcreate();
     void clearrestimg();
@@ -71,6 +73,9 @@ class frmMain final : public QWidget {
     // Appends every present disk number to Phsource, Phdestination and phsmart. False when a disk
     // could not be opened: the message was shown and the program has been ended.
     bool listDisks();
+    // The fixed items, then each disk's items after its S.M.A.R.T. query (whose boxes show as it
+    // runs), yielding to the event loop once per disk; ends with cleardiag. A disk that cannot be
+    // opened for another reason than its absence ends the program after its message.
     void buildTaskList();
     // The help page of the visible panel.
     void openHelp();
@@ -104,7 +109,6 @@ class frmMain final : public QWidget {
 
   private:
     void wireHandlers();
-    void runSteps(std::span<const NavStep> steps, Panel target);
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
     void fillMountLists();

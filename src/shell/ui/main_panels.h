@@ -1,5 +1,6 @@
-// The controls of the main window's six panels, by their names. Each panel is built by its own
-// function into the panel area; later handlers reach the controls through these members.
+// The controls of the main window's panels, by their names (the diagnostics panel's are in its own
+// header). Each panel is built by its own function into the panel area; later handlers reach the
+// controls through these members.
 #pragma once
 
 #include <QCheckBox>
@@ -12,10 +13,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 
+#include "diagnostics/ui/diag_panel.h"
 #include "diskcopy/copy_choice.h"
 #include "fsanalysis/cluster_analysis.h"
 #include "imaging/restore_choice.h"
@@ -125,44 +125,11 @@ struct MountPanel {
     QPushButton* Command12;  // back
 };
 
-struct DiagPanel {
-    QGroupBox* FrameDiag;
-    QGroupBox* Frame20;
-    QComboBox* phsmart;
-    QPushButton* Command31;
-    QGroupBox* Frame14;
-    QRadioButton* Option3;
-    QRadioButton* Option4;
-    QGroupBox* Frame6;
-    QCheckBox* Check1;
-    QComboBox* Combo4;
-    QTabWidget* SSTab1;
-    QGroupBox* Frame21;
-    QLineEdit* Text10;  // manufacturer
-    QLineEdit* Text12;  // serial number
-    QLineEdit* Text11;  // firmware
-    QLabel* Lblsmartsize;
-    QLineEdit* Text13;  // geometry: cylinders, heads, sectors per track
-    QLineEdit* Text14;
-    QLineEdit* Text15;
-    QLineEdit* txtsmarttot;
-    QLabel* lblRAW;  // temperature
-    QGroupBox* Frame19;
-    QLabel* lblok;
-    QLabel* lblwarn;
-    QLabel* lblbad;
-    QLabel* lblmessage;
-    QTreeWidget* listsmart;
-    QPushButton* Command32;  // back
-    QPushButton* Command33;  // next
-};
-
 HomePanel buildHomePanel(QWidget* area);
 // The drive lists fill themselves from the platform, as the system's drive lists do.
 CreatePanel buildCreatePanel(QWidget* area, Platform& platform);
 RestorePanel buildRestorePanel(QWidget* area, Platform& platform);
 DiskCopyPanel buildDiskCopyPanel(QWidget* area);
 MountPanel buildMountPanel(QWidget* area);
-DiagPanel buildDiagPanel(QWidget* area);
 
 }  // namespace sectorama::ui
