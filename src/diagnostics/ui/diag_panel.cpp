@@ -71,26 +71,34 @@ void buildInfoPage(DiagPanel& d, QWidget* page) {
     d.lblRAWpends = hiddenCount(page, "lblRAWpends");
 }
 
-// Every column is at least as wide as its title; the five value columns share one width, and
-// the attribute names take what is left.
+// Every column is at least as wide as its title. The five value columns share one width where
+// the attribute names keep at least the room of their title beside them, and take each its own
+// otherwise; the names take what is left.
 void sizeColumns(QTreeWidget* list) {
     QHeaderView* header = list->header();
     constexpr int kIconColumn = 22;
     constexpr int kFirstValueColumn = 3;
     constexpr int kColumns = 8;
+    header->setMinimumSectionSize(kIconColumn);
     list->setColumnWidth(0, kIconColumn);
     const int idWidth = std::max(header->sectionSizeHint(1), 30);
     list->setColumnWidth(1, idWidth);
-    int valueWidth = 0;
-    for (int column = kFirstValueColumn; column < kColumns; ++column)
-        valueWidth = std::max(valueWidth, header->sectionSizeHint(column));
-    for (int column = kFirstValueColumn; column < kColumns; ++column)
-        list->setColumnWidth(column, valueWidth);
     // The room beside a vertical scroll bar, so that a long list scrolls only one way.
     const int room = list->width() - 2 * list->frameWidth() -
                      list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    const int rest = room - kIconColumn - idWidth - (kColumns - kFirstValueColumn) * valueWidth;
-    list->setColumnWidth(2, std::max(rest, header->sectionSizeHint(2)));
+    int widest = 0;
+    for (int column = kFirstValueColumn; column < kColumns; ++column)
+        widest = std::max(widest, header->sectionSizeHint(column));
+    const int attributeTitle = header->sectionSizeHint(2);
+    const bool equal =
+        kIconColumn + idWidth + attributeTitle + (kColumns - kFirstValueColumn) * widest <= room;
+    int used = kIconColumn + idWidth;
+    for (int column = kFirstValueColumn; column < kColumns; ++column) {
+        const int width = equal ? widest : header->sectionSizeHint(column);
+        list->setColumnWidth(column, width);
+        used += width;
+    }
+    list->setColumnWidth(2, std::max(room - used, attributeTitle));
 }
 
 void buildAttributePage(DiagPanel& d, QWidget* page) {
