@@ -1,8 +1,10 @@
 #include "diagnostics/ui/diag_panel.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 #include "diagnostics/smart_texts.h"
 #include "shell/ui/panel_widgets.h"
@@ -71,34 +73,36 @@ void buildInfoPage(DiagPanel& d, QWidget* page) {
     d.lblRAWpends = hiddenCount(page, "lblRAWpends");
 }
 
-// Every column is at least as wide as its title. The five value columns share one width where
-// the attribute names keep at least the room of their title beside them, and take each its own
-// otherwise; the names take what is left.
+// Every column is as wide as its title or the widest text it can hold, whichever is wider; the
+// attribute names take the rest of the room beside a vertical scroll bar, so that the list
+// scrolls only one way.
 void sizeColumns(QTreeWidget* list) {
     QHeaderView* header = list->header();
+    const QFontMetrics metrics(list->font());
+    const int margins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                        2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
     constexpr int kIconColumn = 22;
-    constexpr int kFirstValueColumn = 3;
-    constexpr int kColumns = 8;
     header->setMinimumSectionSize(kIconColumn);
     list->setColumnWidth(0, kIconColumn);
-    const int idWidth = std::max(header->sectionSizeHint(1), 30);
-    list->setColumnWidth(1, idWidth);
-    // The room beside a vertical scroll bar, so that a long list scrolls only one way.
-    const int room = list->width() - 2 * list->frameWidth() -
-                     list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    int widest = 0;
-    for (int column = kFirstValueColumn; column < kColumns; ++column)
-        widest = std::max(widest, header->sectionSizeHint(column));
-    const int attributeTitle = header->sectionSizeHint(2);
-    const bool equal =
-        kIconColumn + idWidth + attributeTitle + (kColumns - kFirstValueColumn) * widest <= room;
-    int used = kIconColumn + idWidth;
-    for (int column = kFirstValueColumn; column < kColumns; ++column) {
-        const int width = equal ? widest : header->sectionSizeHint(column);
+    // The widest text of each column after the names: ID and values up to 255, the statuses,
+    // the warranty flag.
+    const std::pair<int, QString> widest[] = {{1, "255"}, {3, "255"},       {4, "255"},
+                                              {5, "255"}, {6, "Critical!"}, {6, "Changed!"},
+                                              {7, "yes"}};
+    int used = kIconColumn;
+    for (int column = 1; column < 8; ++column) {
+        if (column == 2) continue;
+        int width = header->sectionSizeHint(column);
+        for (const auto& [inColumn, text] : widest) {
+            if (inColumn == column)
+                width = std::max(width, metrics.horizontalAdvance(text) + margins);
+        }
         list->setColumnWidth(column, width);
         used += width;
     }
-    list->setColumnWidth(2, std::max(room - used, attributeTitle));
+    const int room = list->width() - 2 * list->frameWidth() -
+                     list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setColumnWidth(2, std::max(room - used, header->sectionSizeHint(2)));
 }
 
 void buildAttributePage(DiagPanel& d, QWidget* page) {
@@ -112,6 +116,10 @@ void buildAttributePage(DiagPanel& d, QWidget* page) {
         d.listsmart->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     d.listsmart->header()->setStretchLastSection(false);
     d.listsmart->header()->setSectionsMovable(false);
+    // Grid lines between the cells.
+    d.listsmart->setStyleSheet(
+        "QTreeView::item { border-right: 1px solid rgb(218, 218, 218);"
+        " border-bottom: 1px solid rgb(218, 218, 218); }");
     sizeColumns(d.listsmart);
 }
 

@@ -44,6 +44,7 @@ void showRows(DiagPanel& d, const std::vector<AttributeRow>& rows) {
         for (const std::string& column : attributeColumns(row)) columns << shown(column);
         auto* item = new QTreeWidgetItem(columns);
         item->setIcon(0, rowIcon(row.status));
+        item->setToolTip(2, columns[2]);  // a long name may not fit its column
         for (int column = 3; column < columns.size(); ++column)
             item->setTextAlignment(column, Qt::AlignCenter);
         items << item;
