@@ -75,7 +75,8 @@ class frmMain final : public QWidget {
     bool listDisks();
     // The fixed items, then each disk's items after its S.M.A.R.T. query (whose boxes show as it
     // runs), yielding to the event loop once per disk; ends with cleardiag. A disk that cannot be
-    // opened for another reason than its absence ends the program after its message.
+    // opened for another reason than its absence ends the program after its message. Asked again
+    // while it yields (Home clicked meanwhile), it starts over once the current disk is done.
     void buildTaskList();
     // The help page of the visible panel.
     void openHelp();
@@ -112,6 +113,8 @@ class frmMain final : public QWidget {
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
     void fillMountLists();
+    // One pass of buildTaskList; false when it stopped to start over.
+    bool fillTaskList();
 
     Platform& platform_;
     Messages& messages_;
@@ -121,6 +124,8 @@ class frmMain final : public QWidget {
     WindowSlots windows_;
     std::function<void(int)> programEnd_;
     bool programEnded_ = false;
+    bool buildingTaskList_ = false;
+    bool taskListStale_ = false;
 };
 
 }  // namespace sectorama::ui

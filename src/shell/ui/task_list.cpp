@@ -28,6 +28,19 @@ void insertItem(QListWidget* list, int position, const std::string& text,
 }  // namespace
 
 void frmMain::buildTaskList() {
+    // The build yields, so a click can ask for another; a second build inside the first would
+    // insert into a list the first goes on filling.
+    if (buildingTaskList_) {
+        taskListStale_ = true;
+        return;
+    }
+    buildingTaskList_ = true;
+    taskListStale_ = false;
+    while (!fillTaskList() && !programEnded_) taskListStale_ = false;
+    buildingTaskList_ = false;
+}
+
+bool frmMain::fillTaskList() {
     QListWidget* list = homePanel.dispatchlst;
     list->clear();
     int position = 1;
@@ -36,10 +49,11 @@ void frmMain::buildTaskList() {
     for (int n = 0;; ++n) {
         // Once per disk, so that the window repaints while the disks are queried.
         QCoreApplication::processEvents();
+        if (taskListStale_ || programEnded_) return false;
         const DiskPresence presence = probeDisk(platform_, messages_, n);
         if (presence == DiskPresence::Fatal) {
             endProgram();
-            return;
+            return false;
         }
         if (presence == DiskPresence::Missing) break;
         insertItem(list, diskItemPosition(n), quickTestItemText(n), kQuickTestPicture);
@@ -60,6 +74,7 @@ void frmMain::buildTaskList() {
                    kTemperaturePicture);
     }
     cleardiag();
+    return true;
 }
 
 void frmMain::dispatchTask(QListWidgetItem* item) {

@@ -163,6 +163,26 @@ class TaskListTest : public QObject {
                  (std::vector<int>{6, 9, 12}));
     }
 
+    void homeClickedWhileTheListIsBuiltStartsTheBuildOver() {
+        MainWindowFixture f(
+            [](MachineBuilder& m) {
+                addSmartDisk(m, 0, {sampleRecording()});
+                addSmartDisk(m, 1, {});
+            },
+            false);
+        QTimer::singleShot(0, f.window.get(), [&f] { f.click("CmdHome"); });
+        f.window->startUp();
+        const std::vector<Item> items = itemsOf(f);
+        QVERIFY2(items == withFixed({{"Temp Drive 0 " + kTemp38, 13},
+                                     {"Temp Drive 1 ", 13},
+                                     {"Status Drive 1", 0},
+                                     {"Quick Test Drive 1", 9},
+                                     {"Status Drive 0", 10},
+                                     {"Quick Test Drive 0", 9}}),
+                 qPrintable(describe(items)));
+        QVERIFY(f.entries("phsmart").isEmpty());
+    }
+
     void diskTwelveItemsWorkOnDiskTwelve() {
         MainWindowFixture f([](MachineBuilder& m) {
             for (int n = 0; n < 12; ++n) addSmartDisk(m, n, {});
