@@ -291,7 +291,7 @@ TEST(ImageCounts, CountsAreIn512ByteSectorsWhateverTheVolumesSectorSize) {
 // A size adjustment writes a destination's size (512-byte sectors) into NTFS's total, which counts
 // the volume's own sectors.
 TEST(ImageCounts, TheFileSystemSizeGoesBackIntoTheVolumesOwnSectors) {
-    for (const uint16_t bytes : {512, 1024, 4096}) {
+    for (const uint16_t bytes : {uint16_t{512}, uint16_t{1024}, uint16_t{4096}}) {
         SectorFixture sector = ntfsSector();
         sector.put16(11, bytes);
         const int64_t size = decode(VolumeKind::Ntfs, sector).sector.fileSystemSectors;

@@ -69,7 +69,7 @@ TEST_P(RealVolumeAnalysis, CountsAsTheToolsDoAndTruncatesBehindTheLastUsedCluste
     EXPECT_EQ(all.details.size(), v.detailRows);
     // In 512-byte sectors, whatever the volume's own: all of it, but NTFS's backup boot sector.
     const std::vector<uint8_t> boot = test::readAt(image, 0, 512);
-    const uint64_t bytesPerSector = boot.at(11) | boot.at(12) << 8;
+    const uint64_t bytesPerSector = boot.at(11) | uint64_t{boot.at(12)} << 8;
     EXPECT_EQ(static_cast<uint64_t>(all.complete()) * 512,
               std::filesystem::file_size(image) - (v.ntfs ? bytesPerSector : 0));
 
@@ -121,7 +121,7 @@ const RealVolume kAnalysed[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MadeByMkfs, RealVolumeAnalysis, ::testing::ValuesIn(kAnalysed),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 void putRootEntries(const std::filesystem::path& image, uint16_t entries) {
     std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
@@ -245,8 +245,8 @@ TEST_F(RemarkRules, FollowTheKindOfTheVolume) {
     EXPECT_EQ(empty.analysis.map.columns, std::vector<Rgb>(kMapColumns, kFreeColour));
     // Nothing used: the image ends with the root directory.
     const auto boot = test::loadFile(dir / "empty.img");
-    const uint64_t rootEnd = (boot[14] | boot[15] << 8) + 2u * (boot[22] | boot[23] << 8) +
-                             (boot[17] | boot[18] << 8) / 16u;
+    const auto le16 = [&](std::size_t at) { return boot[at] | uint64_t{boot[at + 1]} << 8; };
+    const uint64_t rootEnd = le16(14) + 2u * le16(22) + le16(17) / 16u;
     EXPECT_EQ(empty.truncated(), static_cast<int64_t>(rootEnd));
 }
 

@@ -103,7 +103,7 @@ uint64_t usedByDefinition(const std::vector<uint8_t>& buffer, uint64_t width) {
         if (buffer[j] == 255) {
             used += 8;
         } else if (buffer[j] != 0) {
-            for (int k = 1; k <= 8; ++k) used += bitIsSet(buffer[j], k) ? 1 : 0;
+            for (int k = 1; k <= 8; ++k) used += bitIsSet(buffer[j], k) ? 1u : 0u;
         }
     }
     return used;

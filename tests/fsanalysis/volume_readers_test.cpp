@@ -97,7 +97,7 @@ TEST_P(RealVolumeReaders, CountTheClustersTheFileSystemToolsCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MadeByMkfs, RealVolumeReaders, ::testing::ValuesIn(kRealVolumes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // One NTFS and one FAT16 volume, damaged a different way by each case.
 class DamagedVolumes : public ::testing::Test {

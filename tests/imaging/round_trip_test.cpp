@@ -106,9 +106,9 @@ TEST_P(ImageRoundTrip, FilesReadBackIdenticalAndTheCheckerAccepts) {
 
 INSTANTIATE_TEST_SUITE_P(KindsAndImages, ImageRoundTrip,
                          ::testing::Combine(::testing::Bool(), ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "Ntfs" : "Fat32") +
-                                    (std::get<1>(info.param) ? "Complete" : "Truncated");
+                         [](const auto& testCase) {
+                             return std::string(std::get<0>(testCase.param) ? "Ntfs" : "Fat32") +
+                                    (std::get<1>(testCase.param) ? "Complete" : "Truncated");
                          });
 
 // Onto a larger NTFS volume the restored file system is grown to the volume's former size, with

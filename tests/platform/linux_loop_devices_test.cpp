@@ -58,7 +58,7 @@ void expectGeometry(const std::optional<DiskGeometry>& g, int64_t cylinders,
 }
 
 uint32_t le32(const std::vector<uint8_t>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    return b[at] | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
 }
 
 // A 64 MiB disk: partition 1 (40 MiB) FAT32, partition 2 (the rest) NTFS, each with a label
@@ -99,7 +99,7 @@ class LinuxLoopDisk : public ::testing::Test {
         }
         return {};
     }
-    uint64_t partitionStartByte(int number) const {
+    uint64_t partitionStartByte(std::size_t number) const {
         return uint64_t{le32(test::readAt(image_, 446 + 16 * (number - 1), 16), 8)} * 512;
     }
 
@@ -150,7 +150,7 @@ TEST_F(LinuxLoopDisk, DriveListLettersThePartitionsWithTheirNamesAndLabels) {
 
     struct Row {
         std::string drive;
-        int partition;
+        std::size_t partition;
     };
     for (const Row& row : {Row{fat, 1}, Row{ntfs, 2}}) {
         SCOPED_TRACE(row.drive);

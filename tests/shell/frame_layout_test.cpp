@@ -90,7 +90,7 @@ TEST(RoundRegion, CoversTheWholeWindowWithCornersRoundedBy24) {
     EXPECT_EQ(rows[11], (RowSpan{0, 527}));
     EXPECT_EQ(rows[12], (RowSpan{0, 527}));
     EXPECT_EQ(rows[440], (RowSpan{0, 527}));
-    for (int y = 1; y < 12; ++y) {
+    for (std::size_t y = 1; y < 12; ++y) {
         EXPECT_LE(rows[y].left, rows[y - 1].left) << "row " << y;
         EXPECT_EQ(rows[y].left, 527 - rows[y].right) << "row " << y;
         EXPECT_EQ(rows[y], rows[452 - y]) << "row " << y;
@@ -101,7 +101,7 @@ TEST(RoundRegion, APixelBelongsWhenItsCentreIsInsideTheCornerCircle) {
     const std::vector<RowSpan> rows = roundRegionRows(100, 100);
     for (int y = 0; y < 12; ++y) {
         const double dy = 12 - (y + 0.5);
-        const int left = rows[y].left;
+        const int left = rows[static_cast<std::size_t>(y)].left;
         const auto inside = [&](int x) {
             return (12 - (x + 0.5)) * (12 - (x + 0.5)) + dy * dy <= 144.0;
         };

@@ -28,7 +28,8 @@ void drawClusterMap(QLabel& picture, const ClusterMap& map) {
     if (inner.isEmpty()) return;
     QImage drawing(inner, QImage::Format_RGB32);
     drawing.fill(QColor(kMapBackground.red, kMapBackground.green, kMapBackground.blue));
-    const int columns = static_cast<int>(std::min<std::size_t>(map.columns.size(), inner.width()));
+    const int columns = static_cast<int>(
+        std::min<std::size_t>(map.columns.size(), static_cast<std::size_t>(inner.width())));
     for (int i = 0; i < columns; ++i) {
         const Rgb colour = map.columns[static_cast<std::size_t>(i)];
         const QRgb pixel = qRgb(colour.red, colour.green, colour.blue);

@@ -58,9 +58,13 @@ void registerFsDetails(frmMain& main) {
 }
 
 void showFsDetails(frmMain& main, const QString& driveEntry) {
+    showFsDetailsTitled(main, "File System Details drive " + driveEntry);
+}
+
+void showFsDetailsTitled(frmMain& main, const QString& title) {
     auto* details = qobject_cast<FSDetails*>(main.windows().load(WindowSlot::FSDetails));
     if (details == nullptr) return;
-    details->setWindowTitle("File System Details drive " + driveEntry);
+    details->setWindowTitle(title);
     details->showRows();
     main.showWindow(WindowSlot::FSDetails);
 }

@@ -40,6 +40,9 @@ void registerFsDetails(frmMain& main);
 // shows it without blocking the main window.
 void showFsDetails(frmMain& main, const QString& driveEntry);
 
+// Titles the window as given and shows it, with the rows, without blocking the main window.
+void showFsDetailsTitled(frmMain& main, const QString& title);
+
 // After a decoding: an open details window shows the new rows.
 void refreshFsDetails(frmMain& main);
 

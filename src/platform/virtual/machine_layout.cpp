@@ -39,7 +39,7 @@ uint64_t fileSize(const std::filesystem::path& p) {
 
 MachineLayoutResult layOutMachine(const MachineConfig& config) {
     MachineLayout layout;
-    const std::string file = config.iniFile.string();
+    const std::string iniFile = config.iniFile.string();
     std::map<std::filesystem::path, std::shared_ptr<ImageFaults>> faultsByImage;
     const auto faultsOf = [&](const std::filesystem::path& image) {
         auto& f = faultsByImage[image];
@@ -69,7 +69,7 @@ MachineLayoutResult layOutMachine(const MachineConfig& config) {
         } else {
             const DeviceLayout& disk = layout.disks.at(*volume.disk);
             const auto entry = readPartitionEntry(disk.image, volume.partition);
-            const std::string where = file + ":" + std::to_string(volume.partitionLine) + ": ";
+            const std::string where = iniFile + ":" + std::to_string(volume.partitionLine) + ": ";
             const std::string what = "partition " + std::to_string(volume.partition) + " of disk " +
                                      std::to_string(*volume.disk);
             if (!entry)

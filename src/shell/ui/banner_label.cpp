@@ -22,9 +22,14 @@ QFont bannerFont(double pointSize) {
 void boxBlur(QImage& image, int radius, const QColor& colour) {
     if (radius <= 0) return;
     const int w = image.width(), h = image.height();
+    // Both sizes are non-negative, so every pixel's index fits a size_t.
+    const auto at = [w](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+               static_cast<std::size_t>(x);
+    };
     std::vector<int> alpha(std::size_t(w) * std::size_t(h));
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) alpha[std::size_t(y) * w + x] = qAlpha(image.pixel(x, y));
+        for (int x = 0; x < w; ++x) alpha[at(x, y)] = qAlpha(image.pixel(x, y));
     }
     std::vector<int> pass(alpha.size());
     const int span = 2 * radius + 1;
@@ -32,21 +37,20 @@ void boxBlur(QImage& image, int radius, const QColor& colour) {
         for (int x = 0; x < w; ++x) {
             int sum = 0;
             for (int k = -radius; k <= radius; ++k)
-                sum += alpha[std::size_t(y) * w + std::clamp(x + k, 0, w - 1)];
-            pass[std::size_t(y) * w + x] = sum / span;
+                sum += alpha[at(std::clamp(x + k, 0, w - 1), y)];
+            pass[at(x, y)] = sum / span;
         }
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int k = -radius; k <= radius; ++k)
-                sum += pass[std::size_t(std::clamp(y + k, 0, h - 1)) * w + x];
-            alpha[std::size_t(y) * w + x] = sum / span;
+            for (int k = -radius; k <= radius; ++k) sum += pass[at(x, std::clamp(y + k, 0, h - 1))];
+            alpha[at(x, y)] = sum / span;
         }
     }
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const int a = alpha[std::size_t(y) * w + x];
+            const int a = alpha[at(x, y)];
             image.setPixel(x, y,
                            qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a)));
         }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "fsanalysis/fs_details.h"
+#include "mount/ui/mount_panel.h"
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"
 #include "shell/navigation_steps.h"
@@ -112,7 +113,6 @@ class frmMain final : public QWidget {
     void wireHandlers();
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
-    void fillMountLists();
     // One pass of buildTaskList; false when it stopped to start over.
     bool fillTaskList();
 

@@ -2,10 +2,12 @@
 // and the task list's clicks are connected.
 #include <QAbstractButton>
 
+#include "bootrecords/ui/boot_record_window.h"
 #include "diagnostics/ui/diag_panel_handlers.h"
 #include "diskcopy/ui/disk_copy_panel_handlers.h"
 #include "imaging/ui/create_panel_handlers.h"
 #include "imaging/ui/restore_panel_handlers.h"
+#include "mount/ui/mount_panel_handlers.h"
 #include "shell/open_help.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
@@ -42,6 +44,8 @@ void frmMain::wireHandlers() {
     wireRestorePanel(*this);
     wireDiskCopyPanel(*this);
     wireDiagPanel(*this);
+    wireMountPanel(*this);
+    registerBootRecordWindows(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { handle([this, item] { dispatchTask(item); }); });

@@ -2,7 +2,6 @@
 #include <QCloseEvent>
 
 #include "shell/ui/frm_main.h"
-#include "shell/ui/panel_widgets.h"
 #include "shell/ui/skinned_frame.h"
 
 namespace sectorama::ui {
@@ -15,18 +14,8 @@ void frmMain::startUp() {
     diagPanel.Check1->setEnabled(true);
     buildTaskList();
     if (programEnded_) return;
-    fillMountLists();
+    fillMountLists(mountPanel);
     homePanel.dispatchlst->setToolTip("Click on selected item to start a specific task.");
-}
-
-void frmMain::fillMountLists() {
-    for (char letter = 'c'; letter <= 'z'; ++letter) {
-        const QString drive = QString(QChar(letter)) + ':';
-        appendKeepingText(*mountPanel.Combo1, drive);
-        appendKeepingText(*mountPanel.Combo2, drive);
-    }
-    for (int number = 0; number <= 9; ++number)
-        appendKeepingText(*mountPanel.Combo3, QString::number(number));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

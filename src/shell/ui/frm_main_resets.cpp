@@ -53,8 +53,7 @@ void frmMain::cleardsk2dsk() {
 }
 
 void frmMain::clearmount() {
-    mountPanel.Label23->clear();
-    mountPanel.lblFSImage->clear();
+    clearMountPanel(mountPanel);
 }
 
 void frmMain::cleardiag() {

@@ -1,6 +1,6 @@
-// The controls of the main window's panels, by their names (the diagnostics panel's are in its own
-// header). Each panel is built by its own function into the panel area; later handlers reach the
-// controls through these members.
+// The controls of the home, create, restore and disk copy panels, by their names (the mount and
+// diagnostics panels have headers of their own). Each panel is built by its own function into the
+// panel area; later handlers reach the controls through these members.
 #pragma once
 
 #include <QCheckBox>
@@ -108,28 +108,10 @@ struct DiskCopyPanel {
     std::optional<DiskFacts> destinationFacts;
 };
 
-struct MountPanel {
-    QGroupBox* FrameMap;
-    QGroupBox* Frame9;
-    QLabel* Label23;        // image file
-    QToolButton* Command9;  // browse
-    QLabel* lblFSImage;
-    QToolButton* Command13;  // details
-    QComboBox* Combo1;       // drive letter to assign
-    QComboBox* Combo3;       // device number
-    QCheckBox* Check2;
-    QPushButton* Command10;  // mount
-    QGroupBox* Frame10;
-    QComboBox* Combo2;       // drive letter to detach
-    QPushButton* Command11;  // unmount
-    QPushButton* Command12;  // back
-};
-
 HomePanel buildHomePanel(QWidget* area);
 // The drive lists fill themselves from the platform, as the system's drive lists do.
 CreatePanel buildCreatePanel(QWidget* area, Platform& platform);
 RestorePanel buildRestorePanel(QWidget* area, Platform& platform);
 DiskCopyPanel buildDiskCopyPanel(QWidget* area);
-MountPanel buildMountPanel(QWidget* area);
 
 }  // namespace sectorama::ui

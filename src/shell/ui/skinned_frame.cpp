@@ -170,8 +170,10 @@ void applyToolFrame(QWidget& window) {
 void applyRoundRegion(QWidget& window) {
     QRegion region;
     const std::vector<RowSpan> rows = roundRegionRows(window.width(), window.height());
-    for (int y = 0; y < int(rows.size()); ++y) {
-        region += QRect(rows[y].left, y, rows[y].right - rows[y].left, 1);
+    int y = 0;
+    for (const RowSpan& row : rows) {
+        region += QRect(row.left, y, row.right - row.left, 1);
+        ++y;
     }
     window.setMask(region);
 }

@@ -125,6 +125,7 @@ class ClosingTest : public QObject {
 
     void toolbarWindowsWithoutABuilderDoNothing() {
         MainWindowFixture f;
+        f.window->windows().setFactory(WindowSlot::frmMBRBR, {});
         f.click("Command5");
         QVERIFY(f.window->windows().window(WindowSlot::frmMBRBR) == nullptr);
         QVERIFY(f.window->isVisible());

@@ -11,7 +11,6 @@
 
 #include "platform/common/shell_quote.h"
 #include "shell/ui/main_window_fixture.h"
-#include "support/forwarding_platform.h"
 
 using sectorama::Panel;
 using sectorama::test::MainWindowFixture;
@@ -78,16 +77,6 @@ const QStringList kTwoDiskTasks{"Create Image File",  "Restore Image File", "Cop
                                 "Mount Image File",   "Disk Diagnostics",   "Online Help File",
                                 "Temp Drive 0 ",      "Temp Drive 1 ",      "Status Drive 1",
                                 "Quick Test Drive 1", "Status Drive 0",     "Quick Test Drive 0"};
-
-// A platform that a test can make refuse chosen opens after the window has started.
-class RefusingPlatform final : public sectorama::test::ForwardingPlatform {
-  public:
-    explicit RefusingPlatform(std::unique_ptr<sectorama::Platform> inner)
-        : ForwardingPlatform(*inner), owned_(std::move(inner)) {}
-
-  private:
-    std::unique_ptr<sectorama::Platform> owned_;
-};
 
 }  // namespace
 
@@ -366,18 +355,13 @@ class MainWindowTest : public QObject {
     void aDiskThatCannotBeOpenedEndsTheProgramAfterItsMessage() {
         QFETCH(QString, button);
         // Disk 1 is refused only after the start-up, whose task list would end the program first.
-        RefusingPlatform* refusing = nullptr;
+        sectorama::test::ForwardingPlatform* refusing = nullptr;
         MainWindowFixture f(
             [](sectorama::test::MachineBuilder& m) {
                 m.addDisk(0, 2048);
                 m.addDisk(1, 2048);
             },
-            true,
-            [&refusing](std::unique_ptr<sectorama::Platform> inner) {
-                auto wrapped = std::make_unique<RefusingPlatform>(std::move(inner));
-                refusing = wrapped.get();
-                return wrapped;
-            });
+            true, sectorama::test::refusableLater(refusing));
         QVERIFY(f.messages.shown.empty());
         refusing->fail(sectorama::test::FileCall::Read, R"(\\.\PHYSICALDRIVE1)", EACCES);
         bool aboutClosed = false;

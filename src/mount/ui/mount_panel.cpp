@@ -1,4 +1,5 @@
-#include "shell/ui/main_panels.h"
+#include "mount/ui/mount_panel.h"
+
 #include "shell/ui/panel_widgets.h"
 
 namespace sectorama::ui {
@@ -49,6 +50,23 @@ MountPanel buildMountPanel(QWidget* area) {
     m.Command12 = makeButton(f, "Command12", "<< Back", QRect(398, 305, 86, 27),
                              "Click to return to the main menu");
     return m;
+}
+
+void fillMountLists(MountPanel& panel) {
+    for (char letter = 'c'; letter <= 'z'; ++letter) {
+        const QString drive = QString(QChar(letter)) + ':';
+        appendKeepingText(*panel.Combo1, drive);
+        appendKeepingText(*panel.Combo2, drive);
+    }
+    for (int number = 0; number <= 9; ++number)
+        appendKeepingText(*panel.Combo3, QString::number(number));
+}
+
+void clearMountPanel(MountPanel& panel) {
+    panel.Label23->clear();
+    panel.lblFSImage->clear();
+    panel.image.imagePath.clear();
+    panel.image.fileSystem.clear();
 }
 
 }  // namespace sectorama::ui

@@ -1,0 +1,11 @@
+// The mount panel's handlers: choosing the image, its details, Mount and Unmount. Each runs the
+// core on the panel's image and shows the result in the controls.
+#pragma once
+
+namespace sectorama::ui {
+
+class frmMain;
+
+void wireMountPanel(frmMain& main);
+
+}  // namespace sectorama::ui

@@ -1,0 +1,201 @@
+// The mount panel's wiring: the image choice shows its file system or refuses a truncated NTFS
+// image, Mount and Unmount start the tool (and the explorer when asked) with argument vectors,
+// which a virtual machine writes to events.log, and Mount refuses an image it never opened.
+#include <QCheckBox>
+#include <QTreeWidget>
+
+#include "fsanalysis/ui/fs_details_window.h"
+#include "mount/mount_commands.h"
+#include "platform/common/shell_quote.h"
+#include "shell/ui/main_window_fixture.h"
+#include "support/boot_sectors.h"
+
+using sectorama::MsgIcon;
+using sectorama::test::BootKind;
+using sectorama::test::MainWindowFixture;
+using sectorama::ui::WindowSlot;
+
+Q_DECLARE_METATYPE(BootKind)
+
+namespace {
+
+class MountFixture : public MainWindowFixture {
+  public:
+    MountFixture() { click("Command21"); }
+
+    // An image file whose first sector is a boot sector of the kind, `bytes` long (sparse).
+    std::string makeImage(const std::string& name, BootKind kind, uint64_t bytes = 64 * 512) {
+        const std::filesystem::path file = dir / name;
+        std::filesystem::create_directories(file.parent_path());
+        { std::ofstream create(file, std::ios::binary); }
+        sectorama::test::writeAt(file, 0, sectorama::test::bootSector(kind, 2048));
+        std::filesystem::resize_file(file, bytes);
+        return file.string();
+    }
+
+    void chooseImage(const std::string& path) {
+        dialogs.answers.push_back(path);
+        click("Command9");
+    }
+
+    bool mountEnabled() const { return find<QAbstractButton>("Command10")->isEnabled(); }
+    bool detailsEnabled() const { return find<QAbstractButton>("Command13")->isEnabled(); }
+    void setText(const char* list, const QString& text) const {
+        find<QComboBox>(list)->setEditText(text);
+    }
+};
+
+}  // namespace
+
+class MountPanelTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void theChoiceShowsTheFileSystemOrRefuses_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<BootKind>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("complete NTFS") << "sys.RAWC" << BootKind::Ntfs << "NTFS" << false;
+        QTest::newRow("truncated NTFS") << "sys.RAWT" << BootKind::Ntfs << "NTFS" << true;
+        // The test of the name is exact: the same content named in lower case is accepted.
+        QTest::newRow("truncated NTFS in lower case")
+            << "sys.rawt" << BootKind::Ntfs << "NTFS" << false;
+        QTest::newRow("truncated FAT32") << "data.RAWT" << BootKind::Fat32 << "FAT32" << false;
+        QTest::newRow("FAT16") << "old.RAWC" << BootKind::Fat16 << "FAT16" << false;
+    }
+    void theChoiceShowsTheFileSystemOrRefuses() {
+        QFETCH(QString, name);
+        QFETCH(BootKind, kind);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        MountFixture f;
+        QVERIFY(!f.mountEnabled());
+        QVERIFY(!f.detailsEnabled());
+        const std::string image = f.makeImage(name.toStdString(), kind);
+        f.chooseImage(image);
+        QCOMPARE(f.dialogs.requests.size(), 1u);
+        QCOMPARE(
+            f.dialogs.requests[0].filter,
+            std::string("RAW Image Complete (*.RAWC)|*.RAWC|RAW Image Truncated (*.RAWT)|*.RAWT"));
+        QCOMPARE(f.shownText("Label23"), QString::fromStdString(image));
+        QCOMPARE(f.shownText("lblFSImage"), shown);
+        QCOMPARE(f.mountEnabled(), !refused);
+        QCOMPARE(f.detailsEnabled(), !refused);
+        if (refused) {
+            QCOMPARE(f.messages.texts(),
+                     std::vector<std::string>{"You can't mount a truncated\r\nNTFS image file!"});
+            QCOMPARE(f.messages.shown[0].icon, MsgIcon::Error);
+            f.click("Command10");
+            QVERIFY(f.events().empty());
+        } else {
+            QVERIFY(f.messages.shown.empty());
+        }
+    }
+
+    // The examples' sizes; a path with blanks reaches the tool as one argument.
+    void mountStartsTheToolAndTheExplorerOnlyWhenAsked_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qulonglong>("bytes");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<bool>("view");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("2048.5 MiB, with the explorer")
+            << "sys.RAWC" << qulonglong(2148007936) << "0"
+            << "x:" << true << "2148M";
+        QTest::newRow("1000 MiB, without the explorer")
+            << "my images/disk one.RAWC" << qulonglong(1048576000) << "3"
+            << "q:" << false << "1100M";
+        QTest::newRow("5 GiB truncated FAT32, with the explorer")
+            << "big.RAWT" << qulonglong(5368709120) << "9"
+            << "z:" << true << "5220M";
+    }
+    void mountStartsTheToolAndTheExplorerOnlyWhenAsked() {
+        QFETCH(QString, name);
+        QFETCH(qulonglong, bytes);
+        QFETCH(QString, device);
+        QFETCH(QString, letter);
+        QFETCH(bool, view);
+        QFETCH(QString, size);
+        MountFixture f;
+        const std::string image = f.makeImage(name.toStdString(), BootKind::Fat32, bytes);
+        f.chooseImage(image);
+        f.setText("Combo3", device);
+        f.setText("Combo1", letter);
+        f.find<QCheckBox>("Check2")->setChecked(view);
+        f.click("Command10");
+        std::string expected = "start filedisk /mount " + device.toStdString() + " " +
+                               sectorama::shellQuote(image) + " " + size.toStdString() + " " +
+                               letter.toStdString() + "\n";
+        if (view) expected += "start explorer " + letter.toStdString() + "\n";
+        QCOMPARE(f.events(), expected);
+        QVERIFY(f.messages.shown.empty());
+    }
+
+    void unmountStartsTheToolForTheLetterGiven() {
+        MountFixture f;
+        f.setText("Combo2", "k:");
+        f.click("Command11");
+        QCOMPARE(f.events(), std::string("start filedisk /umount k:\n"));
+    }
+
+    // No image was opened: a cancelled dialog, or a panel entered afresh after a choice.
+    void mountWithoutAnOpenedImageWarnsAndStartsNothing_data() {
+        QTest::addColumn<bool>("choseFirst");
+        QTest::newRow("dialog cancelled") << false;
+        QTest::newRow("panel entered again") << true;
+    }
+    void mountWithoutAnOpenedImageWarnsAndStartsNothing() {
+        QFETCH(bool, choseFirst);
+        MountFixture f;
+        if (choseFirst) {
+            f.chooseImage(f.makeImage("sys.RAWC", BootKind::Ntfs));
+            f.click("Command12");
+            f.click("Command21");
+            QVERIFY(f.shownText("Label23").isEmpty());
+        } else {
+            f.chooseImage("");
+        }
+        QVERIFY(f.mountEnabled());
+        f.click("Command10");
+        QCOMPARE(f.messages.texts(), std::vector<std::string>{sectorama::kNoImageToMount});
+        QCOMPARE(f.messages.shown[0].icon, MsgIcon::Warning);
+        QVERIFY(f.events().empty());
+    }
+
+    void detailsShowTheImagesBootSector() {
+        MountFixture f;
+        const std::string image = f.makeImage("sys.RAWC", BootKind::Ntfs);
+        f.chooseImage(image);
+        f.click("Command13");
+        QWidget* details = f.window->windows().window(WindowSlot::FSDetails);
+        QVERIFY(details != nullptr);
+        QVERIFY(details->isVisible());
+        QCOMPARE(details->windowTitle(),
+                 QString::fromStdString("File System Details Image file " + image));
+        auto* list = details->findChild<QTreeWidget*>("lvInfo");
+        QVERIFY(list->topLevelItemCount() > 0);
+        QCOMPARE(list->topLevelItem(0)->text(1).trimmed(), QString("NTFS"));
+
+        // A later choice shows its own sector in the open window.
+        f.chooseImage(f.makeImage("data.RAWC", BootKind::Fat32));
+        QCOMPARE(list->topLevelItem(0)->text(1).trimmed(), QString("MSDOS5.0"));
+    }
+
+    void aFileThatCannotBeOpenedKeepsWhatWasShown() {
+        MountFixture f;
+        f.chooseImage(f.makeImage("sys.RAWC", BootKind::Ntfs));
+        const std::string missing = (f.dir / "gone.RAWC").string();
+        f.chooseImage(missing);
+        QCOMPARE(f.messages.texts(),
+                 std::vector<std::string>{
+                     "Error opening the FILE.\r\nClose some applications and try again."});
+        QCOMPARE(f.shownText("Label23"), QString::fromStdString(missing));
+        QCOMPARE(f.shownText("lblFSImage"), QString("NTFS"));
+        QVERIFY(f.mountEnabled());
+    }
+};
+
+QTEST_MAIN(MountPanelTest)
+#include "mount_panel_test.moc"
