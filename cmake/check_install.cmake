@@ -1,9 +1,13 @@
 # Installs the build folder BUILD into a fresh PREFIX and checks the layout the program and the
 # package rely on: both programs and the helper tools in one bin folder, since the program starts
-# its helpers from its own folder first.
-#   cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -P check_install.cmake
-if(NOT BUILD OR NOT PREFIX OR NOT BINDIR)
-    message(FATAL_ERROR "usage: cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -P check_install.cmake")
+# its helpers from its own folder first; the help pages where the program looks for them from
+# that folder; the desktop entry and the polkit action naming the installed program; the icons,
+# the compressed manual pages, the bash completion and the package's documentation; and nothing
+# else.
+#   cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -DSOURCE=DIR -P check_install.cmake
+if(NOT BUILD OR NOT PREFIX OR NOT BINDIR OR NOT SOURCE)
+    message(FATAL_ERROR
+        "usage: cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -DSOURCE=DIR -P check_install.cmake")
 endif()
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -13,15 +17,65 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed (${status}):\n${output}")
 endif()
 
-foreach(program sectorama sectorama-cli filedisk explorer)
+function(fail text)
+    message(FATAL_ERROR "${text}\n(cmake --install said:)\n${output}")
+endfunction()
+
+# The program looks for its help pages in this folder relative to its own (open_help.h).
+file(STRINGS "${SOURCE}/src/shell/open_help.h" help_line REGEX "kInstalledHelpFolder = \"")
+string(REGEX REPLACE ".*= \"([^\"]*)\".*" "\\1" help_from_bin "${help_line}")
+if(help_from_bin STREQUAL "" OR help_from_bin STREQUAL help_line)
+    fail("the installed help folder is not found in open_help.h")
+endif()
+file(RELATIVE_PATH help_folder "${PREFIX}" "${PREFIX}/${BINDIR}/${help_from_bin}")
+
+set(programs sectorama sectorama-cli filedisk explorer runchk)
+set(expected)
+foreach(program ${programs})
+    list(APPEND expected "${BINDIR}/${program}")
+endforeach()
+foreach(page frameset hlp_diag hlp_img hlp_clone hlp_mount)
+    list(APPEND expected "${help_folder}/${page}.htm")
+endforeach()
+foreach(size 16 22 24 32 48 64 128 256)
+    list(APPEND expected "share/icons/hicolor/${size}x${size}/apps/sectorama.png")
+endforeach()
+list(APPEND expected
+    share/icons/hicolor/scalable/apps/sectorama.svg
+    share/applications/sectorama.desktop
+    share/polkit-1/actions/org.quillfen.sectorama.policy
+    share/man/man1/sectorama.1.gz
+    share/man/man1/sectorama-cli.1.gz
+    share/man/man1/filedisk.1.gz
+    share/man/man1/explorer.1.gz
+    share/man/man1/runchk.1.gz
+    share/bash-completion/completions/sectorama-cli
+    share/doc/sectorama/copyright
+    share/doc/sectorama/changelog.gz)
+
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+set(missing ${expected})
+list(REMOVE_ITEM missing ${installed})
+set(extra ${installed})
+list(REMOVE_ITEM extra ${expected})
+if(missing OR extra)
+    fail("install layout differs:\n  missing: ${missing}\n  not expected: ${extra}")
+endif()
+
+foreach(program ${programs})
     set(path "${PREFIX}/${BINDIR}/${program}")
-    if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
-        message(FATAL_ERROR "${program} is not installed at ${path}:\n${output}")
+    file(READ "${path}" head LIMIT 4 HEX)
+    execute_process(COMMAND test -x "${path}" RESULT_VARIABLE not_executable)
+    if(not_executable)
+        fail("${program} is installed without the right to run it")
+    endif()
+    if(NOT head STREQUAL "7f454c46")  # a script, runchk
+        continue()
     endif()
     file(GET_RUNTIME_DEPENDENCIES EXECUTABLES "${path}" UNRESOLVED_DEPENDENCIES_VAR unresolved
         RESOLVED_DEPENDENCIES_VAR resolved)
     if(unresolved)
-        message(FATAL_ERROR "${program} needs libraries that are not found: ${unresolved}")
+        fail("${program} needs libraries that are not found: ${unresolved}")
     endif()
 endforeach()
 
@@ -29,7 +83,39 @@ endforeach()
 execute_process(COMMAND "${PREFIX}/${BINDIR}/sectorama-cli" --help
     RESULT_VARIABLE status OUTPUT_VARIABLE help ERROR_VARIABLE help)
 if(NOT status EQUAL 0 OR NOT help MATCHES "usage: sectorama-cli")
-    message(FATAL_ERROR "installed sectorama-cli --help failed (${status}):\n${help}")
+    fail("installed sectorama-cli --help failed (${status}):\n${help}")
 endif()
+execute_process(COMMAND "${PREFIX}/${BINDIR}/runchk" --help
+    RESULT_VARIABLE status OUTPUT_VARIABLE help ERROR_VARIABLE help)
+if(NOT status EQUAL 0 OR NOT help MATCHES "usage: runchk")
+    fail("installed runchk --help failed (${status}):\n${help}")
+endif()
+
+# The desktop entry starts, and the polkit action allows, the program of this install.
+set(program "${PREFIX}/${BINDIR}/sectorama")
+file(STRINGS "${PREFIX}/share/applications/sectorama.desktop" exec REGEX "^Exec=")
+if(NOT exec STREQUAL "Exec=pkexec ${program}")
+    fail("the desktop entry starts '${exec}', not pkexec ${program}")
+endif()
+file(READ "${PREFIX}/share/polkit-1/actions/org.quillfen.sectorama.policy" policy)
+string(FIND "${policy}" "exec.path\">${program}</annotate>" at)
+if(at EQUAL -1)
+    fail("the polkit action does not name ${program}")
+endif()
+
+# The manual pages are compressed and read as the pages of their programs.
+foreach(page sectorama sectorama-cli filedisk explorer runchk)
+    execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/${page}.1.gz"
+        RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE text)
+    string(TOUPPER "${page}" title)
+    if(NOT status EQUAL 0 OR NOT text MATCHES "\\.TH ${title} 1")
+        fail("share/man/man1/${page}.1.gz is not the manual page of ${page}:\n${text}")
+    endif()
+endforeach()
+file(READ "${PREFIX}/share/bash-completion/completions/sectorama-cli" completion)
+if(NOT completion MATCHES "complete [^\n]* sectorama-cli\n")
+    fail("the bash completion does not complete sectorama-cli")
+endif()
+
 file(REMOVE_RECURSE "${PREFIX}")
 message(STATUS "install layout ok")

@@ -1,4 +1,5 @@
-// disk copy SRC DST [--yes]: the disk copy panel's checks, then the Disk2Disk run on a terminal.
+// disk copy SRC DST [--map MAP] [--yes]: the disk copy panel's checks, then the disk copy window's
+// run on a terminal.
 #include <ostream>
 
 #include "cli/command_list.h"
@@ -14,15 +15,22 @@ namespace sectorama::cli {
 int runDiskCopyCommand(CommandContext& context, Platform* platform) {
     std::vector<std::string> disks;
     bool yes = false;
-    for (const std::string& arg : context.args) {
+    MapRequest map;
+    map.origin.commandLine = "sectorama-cli disk copy";
+    for (std::size_t i = 0; i < context.args.size(); ++i) {
+        const std::string& arg = context.args[i];
+        map.origin.commandLine += " " + arg;
         if (arg == "--yes") {
             yes = true;
+        } else if (arg == "--map" && i + 1 < context.args.size() && map.path.empty()) {
+            map.path = context.args[++i];
+            map.origin.commandLine += " " + map.path;
         } else {
             disks.push_back(arg);
         }
     }
     if (disks.size() != 2) {
-        context.err << "usage: sectorama-cli disk copy SRC DST [--yes]\n";
+        context.err << "usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]\n";
         return kExitUsage;
     }
     TerminalMessages messages(context.err, yes);
@@ -37,7 +45,8 @@ int runDiskCopyCommand(CommandContext& context, Platform* platform) {
     if (!diskCopyNext(*platform, messages, choice)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
-    return reportRun(context, "disk copy", copyDisk(*platform, messages, view, copyPlan(choice)));
+    return reportRun(context, "disk copy",
+                     copyDisk(*platform, messages, view, copyPlan(choice), map));
 }
 
 }  // namespace sectorama::cli

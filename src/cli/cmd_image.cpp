@@ -1,5 +1,6 @@
-// image create DRIVE FILE [--complete|--truncated] [--yes] and image restore FILE DRIVE [--yes]
-// [--reboot]: the create and restore panels' steps, then the operation window's run on a terminal.
+// image create DRIVE FILE [--complete|--truncated] [--map MAP] [--yes] and image restore FILE
+// DRIVE [--yes] [--reboot] [--verify]: the create and restore panels' steps, then the operation
+// window's run on a terminal.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "imaging/restore_image.h"
 #include "platform/common/ascii_case.h"
 #include "platform/numeric_format.h"
+#include "rescue/image_checksum.h"
 #include "transfer/safe_mode_warning.h"
 
 namespace sectorama::cli {
@@ -35,16 +37,50 @@ std::optional<std::string> driveEntry(Platform& platform, const std::string& dri
 struct Words {
     std::vector<std::string> plain;
     std::vector<std::string> options;
+    std::optional<std::string> mapPath;  // --map FILE
     bool has(const char* option) const {
         return std::find(options.begin(), options.end(), option) != options.end();
     }
 };
 
+// "--map FILE" is taken out first; a "--map" without its FILE is left as an unknown option.
 Words splitArgs(const std::vector<std::string>& args) {
     Words words;
-    for (const std::string& a : args)
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--map" && i + 1 < args.size() && !words.mapPath) {
+            words.mapPath = args[++i];
+            continue;
+        }
         (a.starts_with("--") ? words.options : words.plain).push_back(a);
+    }
     return words;
+}
+
+MapRequest mapRequest(const CommandContext& context, const char* command, const Words& words) {
+    MapRequest request;
+    request.origin.commandLine = std::string("sectorama-cli ") + command;
+    for (const std::string& arg : context.args) request.origin.commandLine += " " + arg;
+    request.path = words.mapPath.value_or("");
+    return request;
+}
+
+// The image against its checksum before anything is written: a mismatch, or no checksum to check
+// against, refuses the restore.
+int verifiedBeforeRestore(CommandContext& context, Platform& platform, const std::string& file) {
+    ImageVerification result;
+    {
+        TerminalView view(context.err, isTerminal(context.err));
+        result = verifyImage(platform, file, view);
+    }
+    if (result.outcome == VerifyOutcome::Match) return kExitOk;
+    context.err << "sectorama-cli image restore: ";
+    if (result.outcome == VerifyOutcome::Mismatch) {
+        context.err << file << " does not match its checksum: nothing was restored\n";
+        return kExitDataErrors;
+    }
+    context.err << result.problem << ": nothing was restored\n";
+    return kExitFailure;
 }
 
 bool onlyOptions(const Words& words, std::initializer_list<const char*> known) {
@@ -73,8 +109,8 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
     if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated", "--yes"}) ||
         (words.has("--complete") && words.has("--truncated"))) {
-        context.err
-            << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--yes]\n";
+        context.err << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] "
+                       "[--map MAP] [--yes]\n";
         return kExitUsage;
     }
     const auto entry = driveEntry(*platform, words.plain[0]);
@@ -104,13 +140,17 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     if (!createImageNext(messages, plan)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
-    return reportRun(context, "image create", createImage(*platform, messages, view, plan));
+    return reportRun(
+        context, "image create",
+        createImage(*platform, messages, view, plan, mapRequest(context, "image create", words)));
 }
 
 int runImageRestore(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
-    if (words.plain.size() != 2 || !onlyOptions(words, {"--yes", "--reboot"})) {
-        context.err << "usage: sectorama-cli image restore FILE DRIVE [--yes] [--reboot]\n";
+    if (words.plain.size() != 2 || words.mapPath ||
+        !onlyOptions(words, {"--yes", "--reboot", "--verify"})) {
+        context.err
+            << "usage: sectorama-cli image restore FILE DRIVE [--yes] [--reboot] [--verify]\n";
         return kExitUsage;
     }
     const std::string& file = words.plain[0];
@@ -132,6 +172,10 @@ int runImageRestore(CommandContext& context, Platform* platform) {
                         << " holds no FAT, FAT32 or NTFS file system\n";
         }
         return kExitFailure;
+    }
+    if (words.has("--verify")) {
+        if (const int status = verifiedBeforeRestore(context, *platform, file); status != kExitOk)
+            return status;
     }
     if (!confirmOverwrite(messages, words.plain[1], file)) return kExitFailure;
     if (!safeModeOrConfirmed(*platform, messages, kRestoreSafeModeWarning)) return kExitFailure;

@@ -67,8 +67,11 @@ const ProgramHelp& programHelp() {
             {"/var/lib/sectorama/smart/",
              "One S.M.A.R.T. attribute log per drive (MODEL-SERIAL.ata.csv), in the layout of "
              "smartd --attributelog."},
+            {"/var/lib/sectorama/maps/",
+             "The rescue maps of disk copies (MODEL-SERIAL-copy-DATE.map), in GNU ddrescue's "
+             "mapfile format."},
             {"DIR/machine.ini",
-             "A virtual machine's description; its registry.ini, smart/ and "
+             "A virtual machine's description; its registry.ini, smart/, maps/ and "
              "events.log (what would have been started or restarted) lie "
              "beside it."},
         },
@@ -128,9 +131,14 @@ const std::vector<CommandHelp>& commandHelp() {
            "ext4, XFS, ...), not on FAT."}},
          {{"--complete", "Image the whole volume."},
           {"--truncated", "Image the volume up to its last used cluster (the default)."},
+          {"--map MAP", "Write the rescue map to MAP as well as beside the image (FILE.map)."},
           {"--yes", "Replace an existing FILE without asking."}},
-         "FILE only. The new image is written beside it and takes its place when the run ends; "
-         "the volume is only read.",
+         "FILE, and beside it FILE.map, the rescue map of the volume in GNU ddrescue's mapfile "
+         "format (which byte ranges were read, could not be read, or were never tried after an "
+         "abort), and FILE.sha256, the image's SHA-256 in the layout sha256sum writes. The new "
+         "image is written beside FILE and takes its place when the run ends; the volume is only "
+         "read. Unreadable blocks can be filled in later with \"ddrescue --idirect "
+         "--retry-passes=3 /dev/SOURCE FILE FILE.map\".",
          {kRunOk, kRunFailed, kUsage, kRunLostData}},
         {"image restore",
          "Write an image file back onto a volume",
@@ -142,8 +150,12 @@ const std::vector<CommandHelp>& commandHelp() {
          {kYes,
           {"--reboot",
            "Restart the computer when the restore asks for it; without it the request is only "
-           "reported."}},
-         "The volume DRIVE, over the length of the image; FILE is only read.",
+           "reported."},
+          {"--verify",
+           "Check FILE against its checksum (FILE.sha256) before anything is written, and "
+           "refuse the restore when it does not match or there is none."}},
+         "The volume DRIVE, over the length of the image; FILE is only read. An image with a "
+         "checksum beside it is checked as it is read; a mismatch ends the run with status 3.",
          {kRunOk, kRunFailed, kUsage, kRunLostData}},
         {"image verify",
          "Check an image file against its SHA-256 checksum",
@@ -175,8 +187,11 @@ const std::vector<CommandHelp>& commandHelp() {
          "start: both carry the same identities.",
          {{"SRC", "The number of the disk to copy, as disks lists it."},
           {"DST", "The number of the disk to overwrite."}},
-         {kYes},
-         "Every sector of disk DST.",
+         {{"--map MAP",
+           "Write the rescue map of the source to MAP instead of the settings folder's maps/."},
+          kYes},
+         "Every sector of disk DST, and the rescue map of disk SRC in GNU ddrescue's mapfile "
+         "format: MAP, or /var/lib/sectorama/maps/MODEL-SERIAL-copy-DATE.map.",
          {kRunOk, kRunFailed, kUsage, kRunLostData}},
         {"smart",
          "Show a disk's S.M.A.R.T. identity and attributes",

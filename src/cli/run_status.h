@@ -12,11 +12,13 @@
 
 namespace sectorama::cli {
 
-// 0 when every block was read and written; 3 when blocks were not read or not written, or the
-// run was aborted before its end; 1 when it could not start or not finish its work.
+// 0 when every block was read and written; 3 when blocks were not read or not written, the run
+// was aborted before its end, or a restored image did not match its checksum; 1 when it could
+// not start or not finish its work.
 inline int exitStatusOf(const OperationRun& run) {
     if (run.end == RunEnd::CloseWindow || !run.transfer || run.failed) return kExitFailure;
-    return run.transfer->clean() && !run.transfer->aborted ? kExitOk : kExitDataErrors;
+    const bool whole = run.transfer->clean() && !run.transfer->aborted && !run.checksumMismatch;
+    return whole ? kExitOk : kExitDataErrors;
 }
 
 // Asks before an existing image file is replaced by a new one; --yes answers OK, no terminal

@@ -2,6 +2,7 @@
 
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
+#include "rescue/map_names.h"
 #include "transfer/transfer_configs.h"
 
 namespace sectorama {
@@ -43,8 +44,10 @@ CopyPlan copyPlan(const DiskCopyChoice& choice) {
 }
 
 OperationRun copyDisk(Platform& platform, Messages& messages, OperationView& view,
-                      const CopyPlan& plan) {
+                      const CopyPlan& plan, const MapRequest& map) {
     OperationRun run;
+    MapOrigin origin = map.origin;
+    origin.startTime = runStartTime();
     // The lists stay editable while this window is open: a disk is never copied onto itself,
     // whatever they say by now.
     if (plan.sourceNumber == plan.destinationNumber) {
@@ -78,8 +81,17 @@ OperationRun copyDisk(Platform& platform, Messages& messages, OperationView& vie
         run.end = RunEnd::CloseWindow;
         return run;
     }
-    run.transfer = runTransfer(diskCopyConfig(), planTransfer(sectors), *read.handle,
-                               *written.handle, view, messages);
+    MapRecorder recorder(static_cast<uint64_t>(sectors * kSectorBytes));
+    TransferConfig config = diskCopyConfig();
+    config.map = &recorder;
+    run.transfer =
+        runTransfer(config, planTransfer(sectors), *read.handle, *written.handle, view, messages);
+    // Opened, so resolved: the map is named after the disk that was read.
+    const std::string mapPath = !map.path.empty()
+                                    ? map.path
+                                    : diskMapPath(platform.rescueMapFolder(), source->model,
+                                                  source->medium, DiskRun::Copy, origin.startTime);
+    writeRunMaps(platform, view, recorder, origin, {mapPath});
     endRun(view);
     reportTransferErrors(*run.transfer, true, messages);
     return run;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "diskcopy/copy_choice.h"
+#include "rescue/run_map.h"
 #include "transfer/operation_run.h"
 
 namespace sectorama {
@@ -26,8 +27,9 @@ struct CopyPlan {
 CopyPlan copyPlan(const DiskCopyChoice& choice);
 
 // A click of "Copy entire Disk". The run's handles are its own and closed when it returns; a
-// transfer in the result means both disks were opened and copied.
+// transfer in the result means both disks were opened and copied. The copy's rescue map of the
+// source goes where `map` asks, else to the platform's map folder, named after the source disk.
 OperationRun copyDisk(Platform& platform, Messages& messages, OperationView& view,
-                      const CopyPlan& plan);
+                      const CopyPlan& plan, const MapRequest& map = {});
 
 }  // namespace sectorama

@@ -2,6 +2,7 @@
 
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
+#include "imaging/image_records.h"
 #include "imaging/image_replacement.h"
 #include "transfer/transfer_configs.h"
 
@@ -23,20 +24,27 @@ int64_t sectorsWithinVolume(int64_t sectors, DeviceHandle& volume, OperationView
 
 // The copy, with both ends open: the block loop, the boot sector copy of a complete NTFS image
 // and the closing lines; then the new image takes the destination's place, and the error boxes.
-OperationRun copyVolume(Messages& messages, OperationView& view, DeviceHandle& volume,
-                        DeviceHandle& image, const ImageCreationPlan& plan,
-                        ImageReplacement& replacement) {
+OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& view,
+                        DeviceHandle& volume, DeviceHandle& image, const ImageCreationPlan& plan,
+                        const std::string& imagePath, ImageReplacement& replacement,
+                        const MapRequest& request) {
     OperationRun run;
     // The kind is looked at again after the blocks: the panel may have changed meanwhile.
-    const TransferConfig config =
-        imageCreationConfig([&plan] { return appendsBootSectorCopy(plan); });
+    TransferConfig config = imageCreationConfig([&plan] { return appendsBootSectorCopy(plan); });
     const int64_t sectors = sectorsWithinVolume(sectorsToImage(plan), volume, view);
+    MapRecorder map(static_cast<uint64_t>(sectors * kSectorBytes));
+    Sha256 hash;
+    config.map = &map;
+    config.hash = &hash;
+    config.hashed = HashedBytes::Written;
     run.transfer = runTransfer(config, planTransfer(sectors), volume, image, view, messages);
     // Before the boxes, which wait for the user: an aborted run's partial image takes the place
     // too.
     if (const auto problem = replacement.putInPlace()) {
         run.failed = true;
         messages.show(*problem, MsgIcon::Error);
+    } else {
+        writeImageRecords(platform, view, imagePath, map, hash, *run.transfer, request);
     }
     reportTransferErrors(*run.transfer, true, messages);
     return run;
@@ -45,8 +53,10 @@ OperationRun copyVolume(Messages& messages, OperationView& view, DeviceHandle& v
 }  // namespace
 
 OperationRun createImage(Platform& platform, Messages& messages, OperationView& view,
-                         const ImageCreationPlan& plan) {
+                         const ImageCreationPlan& plan, const MapRequest& map) {
     OperationRun run;
+    MapRequest request = map;
+    request.origin.startTime = runStartTime();
     // Before anything is opened, so that a refused run leaves no file behind.
     if (!imageHasSectors(messages, plan)) return run;
     view.status("Open Drive ... ");
@@ -67,7 +77,8 @@ OperationRun createImage(Platform& platform, Messages& messages, OperationView& 
     if (!file.empty()) {
         const OpenResult image = replacement.open();
         if (image.ok()) {
-            run = copyVolume(messages, view, *source.handle, *image.handle, plan, replacement);
+            run = copyVolume(platform, messages, view, *source.handle, *image.handle, plan, file,
+                             replacement, request);
         } else {
             messages.show(openFailureText(image, kErrorOpeningFile), MsgIcon::Error);
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/image_creation_plan.h"
+#include "rescue/run_map.h"
 #include "transfer/operation_run.h"
 
 namespace sectorama {
@@ -10,8 +11,9 @@ namespace sectorama {
 // A click of "&Create Image File"; refused with a warning, before anything is opened, when there
 // is nothing to image. The run reads the plan each time it needs a value (the window keeps it
 // current: the panel stays usable during a run); its handles are its own and closed when it
-// returns. The new image takes the destination's place when the copy ends, finished or aborted.
+// returns. The new image takes the destination's place when the copy ends, finished or aborted;
+// its rescue map and checksum are written beside it then (the map also where `map` asks).
 OperationRun createImage(Platform& platform, Messages& messages, OperationView& view,
-                         const ImageCreationPlan& plan);
+                         const ImageCreationPlan& plan, const MapRequest& map = {});
 
 }  // namespace sectorama

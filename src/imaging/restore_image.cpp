@@ -4,6 +4,7 @@
 #include "device/open_for_operation.h"
 #include "imaging/image_reach.h"
 #include "imaging/resize_ntfs.h"
+#include "rescue/image_checksum.h"
 #include "transfer/transfer_configs.h"
 
 namespace sectorama {
@@ -35,11 +36,28 @@ OperationRun copyImage(Platform& platform, Messages& messages, OperationView& vi
     // Only the log depends on it; the case of the name counts, as the file dialog returned it.
     if (plan.image.kind == VolumeKind::Ntfs && plan.image.path.ends_with("RAWC"))
         view.log("is complete NTFS image");
-    run.transfer =
-        runTransfer(imageRestoreConfig(), planTransfer(sectors), image, volume, view, messages);
+    // An image that has a checksum is hashed as it is read, at no extra pass over it.
+    const std::string imagePath = plan.image.path;  // the panel may name another by the end
+    const std::optional<Sha256Digest> recorded = recordedImageDigest(platform, imagePath);
+    Sha256 hash;
+    TransferConfig config = imageRestoreConfig();
+    if (recorded) {
+        config.hash = &hash;
+        config.hashed = HashedBytes::Read;
+    }
+    run.transfer = runTransfer(config, planTransfer(sectors), image, volume, view, messages);
     view.log("ready ... ");
     view.status("Restore complete");
     reportTransferErrors(*run.transfer, false, messages);
+    if (recorded && !run.transfer->aborted && run.transfer->hashedBytes) {
+        const std::optional<Sha256Digest> digest =
+            finishImageHash(platform, imagePath, hash, *run.transfer->hashedBytes);
+        run.checksumMismatch = digest && *digest != *recorded;
+    }
+    if (run.checksumMismatch) {
+        view.log(kImageChecksumMismatch);
+        messages.show(kImageChecksumMismatch, MsgIcon::Error);
+    }
     if (needsSizeAdjustment(plan, restoredDrive)) {
         view.log("Destination volume file system is larger than restored file system!");
         view.log("Resize is required ... ");

@@ -11,7 +11,11 @@ namespace sectorama {
 // when it was chosen; the run reads the rest of the plan when it needs it (the window keeps it
 // current: the main window stays usable during a run). Its handles are its own and closed when it
 // returns. restartRequested: the user was told that the computer restarts; the front end asks the
-// system for it (the command line only when told to).
+// system for it (the command line only when told to). An image with a checksum beside it
+// (FILE.sha256) is checked as it is read: a mismatch is logged and shown after the copy.
+inline constexpr const char* kImageChecksumMismatch =
+    "The image file does not match its checksum: the restored volume may be damaged";
+
 OperationRun restoreImage(Platform& platform, Messages& messages, OperationView& view,
                           const RestorePlan& plan);
 

@@ -103,6 +103,9 @@ class Platform {
     }
     // The folder that keeps one attribute log per drive; empty when this system keeps none.
     virtual std::string smartLogFolder() { return {}; }
+    // The folder that keeps the rescue maps of disk runs (disk copy, surface test), made when
+    // missing; empty when this system keeps none.
+    virtual std::string rescueMapFolder() { return {}; }
 
     // GetSystemMetrics(SM_CLEANBOOT) != 0.
     virtual bool isSafeMode() = 0;

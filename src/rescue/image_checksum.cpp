@@ -98,6 +98,28 @@ std::optional<std::string> writeImageChecksum(Platform& platform, const std::str
                               checksumLine({digest, imageFileName(imagePath)}));
 }
 
+std::optional<Sha256Digest> recordedImageDigest(Platform& platform, const std::string& imagePath) {
+    ImageVerification unused;
+    return expectedDigest(platform, imagePath, unused);
+}
+
+std::optional<Sha256Digest> finishImageHash(Platform& platform, const std::string& imagePath,
+                                            Sha256& hash, uint64_t hashedBytes) {
+    OpenResult opened = openImageFile(platform, imagePath, OpenMode::modeRead);
+    if (!opened.ok()) return std::nullopt;
+    const std::optional<uint64_t> size = opened.handle->size();
+    if (!size || *size < hashedBytes || !opened.handle->seek(hashedBytes)) return std::nullopt;
+    std::vector<uint8_t> buffer(
+        static_cast<std::size_t>(std::min<uint64_t>(kReadBytes, *size - hashedBytes)));
+    for (uint64_t done = hashedBytes; done < *size;) {
+        const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), *size - done));
+        const std::size_t got = opened.handle->read(std::span(buffer.data(), want));
+        if (got != want || !hash.update(std::span(buffer.data(), got))) return std::nullopt;
+        done += got;
+    }
+    return hash.finish();
+}
+
 ImageVerification verifyImage(Platform& platform, const std::string& imagePath,
                               OperationView& view) {
     ImageVerification result;

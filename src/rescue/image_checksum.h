@@ -30,6 +30,14 @@ ImageHash hashImageFile(Platform& platform, const std::string& imagePath, Operat
 std::optional<std::string> writeImageChecksum(Platform& platform, const std::string& imagePath,
                                               const Sha256Digest& digest);
 
+// The digest FILE.sha256 records for the image; nullopt when there is no usable one.
+std::optional<Sha256Digest> recordedImageDigest(Platform& platform, const std::string& imagePath);
+
+// Finishes a hash that took the image's first `hashedBytes` with the rest of the file. nullopt
+// when the file cannot be read to its end.
+std::optional<Sha256Digest> finishImageHash(Platform& platform, const std::string& imagePath,
+                                            Sha256& hash, uint64_t hashedBytes);
+
 enum class VerifyOutcome { Match, Mismatch, NoChecksum, Unreadable, Aborted };
 
 struct ImageVerification {

@@ -11,9 +11,9 @@ std::string imageMapPath(std::string_view imagePath) {
     return std::string(imagePath) + ".map";
 }
 
-std::string diskMapPath(std::string_view settingsFolder, std::string_view model,
-                        std::string_view serial, DiskRun run, std::chrono::sys_seconds when) {
-    if (settingsFolder.empty()) return {};
+std::string diskMapPath(std::string_view mapFolder, std::string_view model, std::string_view serial,
+                        DiskRun run, std::chrono::sys_seconds when) {
+    if (mapFolder.empty()) return {};
     std::string disk = driveFileNamePart(model);
     const std::string serialPart = driveFileNamePart(serial);
     if (!serialPart.empty()) disk += (disk.empty() ? "" : "-") + serialPart;
@@ -23,7 +23,7 @@ std::string diskMapPath(std::string_view settingsFolder, std::string_view model,
     std::replace(time.begin(), time.end(), ' ', '-');
     time.erase(std::remove(time.begin(), time.end(), ':'), time.end());
     const char* kind = run == DiskRun::Copy ? "copy" : "surface";
-    return std::string(settingsFolder) + "/maps/" + disk + "-" + kind + "-" + time + ".map";
+    return std::string(mapFolder) + "/" + disk + "-" + kind + "-" + time + ".map";
 }
 
 }  // namespace sectorama

@@ -16,6 +16,8 @@ struct OperationRun {
     std::optional<TransferResult> transfer;  // when the copy ran
     bool failed = false;            // the run could not finish its work (a message said why)
     bool restartRequested = false;  // restore only: the size adjustment asks for a restart
+    // restore only: what was read of the image does not match the checksum recorded beside it
+    bool checksumMismatch = false;
 };
 
 // The end of every run: the abort field emptied, the buttons back, "Ready.".

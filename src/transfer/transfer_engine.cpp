@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/volume/ntfs_volume.h"
 
@@ -42,6 +44,7 @@ class Transfer {
             if (!readPiece(offset, kTransferBlockBytes)) {
                 ++result.blocksNotRead;
                 result.lastErrorBlock = k;
+                record(offset, kTransferBlockBytes, BlockOutcome::NotRead);
                 if (config_.unreadableBlock == UnreadableBlock::ShowAndKeepOld) {
                     messages_.show(kBlockReadErrorBox, MsgIcon::Error);
                 } else {
@@ -49,7 +52,7 @@ class Transfer {
                     writePiece(offset, kTransferBlockBytes, result);
                 }
             } else {
-                writePiece(offset, kTransferBlockBytes, result);
+                copyPiece(offset, kTransferBlockBytes, result);
             }
             ++result.blocksCopied;
             if (config_.flushIntervalBlocks > 0 &&
@@ -67,10 +70,12 @@ class Transfer {
         const int64_t arrived = read(offset, bytes);
         view_.log("rest bytes read:" + std::to_string(arrived));
         if (arrived == bytes) {
-            writePiece(offset, bytes, result);
+            copyPiece(offset, bytes, result);
             return;
         }
         ++result.blocksNotRead;
+        record(offset, bytes, BlockOutcome::NotRead);
+        hashRead(offset, bytes, false);
         if (config_.unreadableRest == UnreadableRest::WriteWhatArrived) {
             writePiece(offset, arrived, result);
             return;
@@ -105,8 +110,19 @@ class Transfer {
     // written since the last flush that succeeded is then counted as lost, and at least one: the
     // count must never make a lossy run look smaller, or clean.
     void flushTarget(TransferResult& result) {
-        if (!target_.flush()) result.blocksNotWritten += std::max<int64_t>(piecesSinceFlush_, 1);
+        if (!target_.flush()) {
+            result.blocksNotWritten += std::max<int64_t>(piecesSinceFlush_, 1);
+            for (const auto& [offset, bytes] : copiedSinceFlush_)
+                record(offset, bytes, BlockOutcome::NotWritten);
+            if (config_.hashed == HashedBytes::Written) hashBroken_ = true;
+        }
         piecesSinceFlush_ = 0;
+        copiedSinceFlush_.clear();
+    }
+
+    std::optional<uint64_t> hashedBytes() const {
+        if (config_.hash == nullptr || hashBroken_) return std::nullopt;
+        return hashedBytes_;
     }
 
   private:
@@ -120,18 +136,58 @@ class Transfer {
 
     // Writes the buffer's first `bytes` at `offset`; a piece not written in full, or whose place
     // could not be reached, is counted.
-    void writePiece(int64_t offset, int64_t bytes, TransferResult& result) {
+    bool writePiece(int64_t offset, int64_t bytes, TransferResult& result) {
         result.bytesWritten = static_cast<uint64_t>(offset + bytes);
         if (!target_.seek(static_cast<uint64_t>(offset))) {
             ++result.blocksNotWritten;
-            return;
+            hashWritten(offset, bytes, false);
+            return false;
         }
         const auto written = target_.write({buffer_.get(), static_cast<std::size_t>(bytes)});
-        if (static_cast<int64_t>(written) != bytes) {
+        const bool whole = static_cast<int64_t>(written) == bytes;
+        if (!whole) {
             ++result.blocksNotWritten;
         } else {
             ++piecesSinceFlush_;
         }
+        hashWritten(offset, bytes, whole);
+        return whole;
+    }
+
+    // A piece read in full: it goes to the target and into the map as read, or as not written.
+    void copyPiece(int64_t offset, int64_t bytes, TransferResult& result) {
+        hashRead(offset, bytes, true);
+        if (writePiece(offset, bytes, result)) {
+            record(offset, bytes, BlockOutcome::Read);
+            if (config_.map != nullptr) copiedSinceFlush_.emplace_back(offset, bytes);
+        } else {
+            record(offset, bytes, BlockOutcome::NotWritten);
+        }
+    }
+
+    void record(int64_t offset, int64_t bytes, BlockOutcome outcome) {
+        if (config_.map != nullptr)
+            config_.map->record(static_cast<uint64_t>(offset), static_cast<uint64_t>(bytes),
+                                outcome);
+    }
+
+    // The buffer's first `bytes`, which belong at `offset` of the hashed stream; a piece that is
+    // not whole, or not where the stream has got to, leaves the hash without a whole stream.
+    void hashPiece(int64_t offset, int64_t bytes, bool whole) {
+        if (config_.hash == nullptr || hashBroken_) return;
+        if (!whole || static_cast<uint64_t>(offset) != hashedBytes_) {
+            hashBroken_ = true;
+            return;
+        }
+        const auto size = static_cast<std::size_t>(bytes);
+        if (!config_.hash->update({buffer_.get(), size})) hashBroken_ = true;
+        hashedBytes_ += size;
+    }
+    void hashRead(int64_t offset, int64_t bytes, bool whole) {
+        if (config_.hashed == HashedBytes::Read) hashPiece(offset, bytes, whole);
+    }
+    void hashWritten(int64_t offset, int64_t bytes, bool whole) {
+        if (config_.hashed == HashedBytes::Written) hashPiece(offset, bytes, whole);
     }
 
     const TransferConfig& config_;
@@ -141,6 +197,10 @@ class Transfer {
     Messages& messages_;
     std::unique_ptr<uint8_t[]> buffer_;
     int64_t piecesSinceFlush_ = 0;  // written in full since the last successful flush
+    // The pieces recorded as read since then: a failed flush takes them back.
+    std::vector<std::pair<int64_t, int64_t>> copiedSinceFlush_;
+    uint64_t hashedBytes_ = 0;
+    bool hashBroken_ = false;
 };
 
 }  // namespace
@@ -179,6 +239,7 @@ TransferResult runTransfer(const TransferConfig& config, const TransferPlan& pla
             ++result.blocksNotWritten;
     }
     transfer.flushTarget(result);
+    result.hashedBytes = transfer.hashedBytes();
     view.log("Closing file request sent ... ");
     source.close();
     target.close();

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/device_handle.h"
+#include "rescue/map_recorder.h"
+#include "rescue/sha256.h"
 #include "views/messages.h"
 #include "views/operation_view.h"
 
@@ -35,6 +38,11 @@ struct TransferPlan {
 
 // A negative count plans nothing.
 TransferPlan planTransfer(int64_t sectors);
+
+// Which bytes a run's hash takes, in the order of their places from the start: the target's as they
+// are written (an image file's checksum), or the source's as they are read (a restore checking
+// the image it reads).
+enum class HashedBytes { Written, Read };
 
 // What the loop does with a block that could not be read in full.
 enum class UnreadableBlock {
@@ -68,6 +76,13 @@ struct TransferConfig {
     // the sector after the file system it states, where NTFS keeps its backup boot sector (a
     // truncated image does not carry it, and the target's old one describes another volume).
     bool writeNtfsBackupBootSector = false;
+    // Optional, not owned: the run records what became of each piece of the source (read, not
+    // read, read but not written; pieces after an abort stay never tried), for its rescue map.
+    MapRecorder* map = nullptr;
+    // Optional, not owned: takes the bytes `hashed` names while they run on from offset 0 without
+    // a gap; TransferResult::hashedBytes says how far that went.
+    Sha256* hash = nullptr;
+    HashedBytes hashed = HashedBytes::Written;
 };
 
 struct TransferResult {
@@ -79,6 +94,9 @@ struct TransferResult {
     int64_t lastErrorBlock = 0;
     bool aborted = false;
     uint64_t bytesWritten = 0;  // where the run's writes end on the target
+    // How many bytes from offset 0 the hash took; nullopt when a piece could not be read or
+    // written in full, or came out of order, so that the hash covers no whole stream.
+    std::optional<uint64_t> hashedBytes;
     bool clean() const { return blocksNotRead == 0 && blocksNotWritten == 0; }
 };
 

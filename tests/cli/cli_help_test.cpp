@@ -62,7 +62,7 @@ TEST(CliHelp, OverviewCommandHelpAndVersion) {
     EXPECT_EQ(command.status, 0) << "help needs no machine";
     EXPECT_TRUE(command.out.starts_with(
         "usage: sectorama-cli [--machine DIR] [--json] image restore FILE DRIVE [--yes] "
-        "[--reboot]\n"))
+        "[--reboot] [--verify]\n"))
         << command.out;
     for (const char* part : {"\nArguments:\n  FILE ", "\nOptions:\n  --yes ", "\n  --reboot ",
                              "\nWrites:\n  The volume DRIVE", "\nExit status:\n  0 ", "\n  3 "})

@@ -39,17 +39,7 @@ struct Machine {
     CliRun run(const std::vector<std::string>& words) const { return test::cli(args(words)); }
     // The run with Ctrl-C already pressed: the first look for it finds it.
     CliRun interrupted(const std::vector<std::string>& words) const {
-        sigset_t interrupt;
-        sigset_t old;
-        sigemptyset(&interrupt);
-        sigaddset(&interrupt, SIGINT);
-        ::pthread_sigmask(SIG_BLOCK, &interrupt, &old);
-        std::raise(SIGINT);
-        CliRun result = run(words);
-        const timespec none{};
-        ::sigtimedwait(&interrupt, nullptr, &none);  // in case the run never looked
-        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        return result;
+        return test::cliInterrupted(args(words));
     }
     std::string file(const char* name) const { return (dir / name).string(); }
 

@@ -86,7 +86,12 @@ TEST(CliDiskCopy, RefusalsAndStatuses) {
          3,
          "error: One or more errors occurred while reading the drive! \n",
          true},
-        {"one disk", {"0"}, {}, 2, "usage: sectorama-cli disk copy SRC DST [--yes]\n", false},
+        {"one disk",
+         {"0"},
+         {},
+         2,
+         "usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]\n",
+         false},
         // A disk that is not there has a geometry of zeros: too small for anything.
         {"no such destination",
          {"0", "7", "--yes"},

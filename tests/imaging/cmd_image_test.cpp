@@ -51,7 +51,8 @@ TEST(CliImage, StatusesAndRefusals) {
         {"no file",
          {"image", "create", "c:"},
          2,
-         "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--yes]\n"},
+         "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--map MAP] "
+         "[--yes]\n"},
         {"both kinds", {"image", "create", "c:", out, "--complete", "--truncated"}, 2, "usage:"},
         {"unknown option",
          {"image", "restore", out, "c:", "--force"},

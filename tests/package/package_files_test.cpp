@@ -1,5 +1,5 @@
 // The files the package installs besides the programs: the desktop entry and the polkit action
-// that lets it start the window as root, the icons, and the window's manual page.
+// that lets it start the window as root, the icons, and the manual pages written by hand.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -74,12 +74,16 @@ TEST(PackageFiles, TheIconsHaveTheirSizes) {
     }
 }
 
-TEST(PackageFiles, TheWindowsManualPageRendersWithoutWarnings) {
+// The pages written by hand: the window's and its helpers'.
+TEST(PackageFiles, TheManualPagesRenderWithoutWarnings) {
     if (!test::haveTool("groff")) GTEST_SKIP() << "groff is not installed";
-    const test::ToolResult checked =
-        test::runTool({"groff", "-man", "-ww", "-z", (kSource / "data/man/sectorama.1").string()});
-    EXPECT_EQ(checked.exitCode, 0);
-    EXPECT_EQ(checked.output, "");
+    for (const char* page : {"sectorama.1", "filedisk.1", "explorer.1", "runchk.1"}) {
+        SCOPED_TRACE(page);
+        const test::ToolResult checked =
+            test::runTool({"groff", "-man", "-ww", "-z", (kSource / "data/man" / page).string()});
+        EXPECT_EQ(checked.exitCode, 0);
+        EXPECT_EQ(checked.output, "");
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(MapTotals, CountsAreasPerStatusAndSaysWhereTheDomainLies) {
               "    bad-sector:       16 B,  in      1 area(s)  ( 25%)\n");
 }
 
-TEST(MapNames, BesideTheImageOrInTheSettingsFolder) {
+TEST(MapNames, BesideTheImageOrInTheMapFolder) {
     EXPECT_EQ(imageMapPath("/rescue/c.RAWC"), "/rescue/c.RAWC.map");
     EXPECT_EQ(imageMapPath("d:\\images\\c.RAWT"), "d:\\images\\c.RAWT.map");
 
@@ -93,7 +93,7 @@ TEST(MapNames, BesideTheImageOrInTheSettingsFolder) {
          "/var/lib/sectorama/maps/disk-surface-2026-12-13-050203.map"},
     };
     for (const NameCase& c : cases) {
-        EXPECT_EQ(diskMapPath("/var/lib/sectorama", c.model, c.serial, c.run, when), c.path)
+        EXPECT_EQ(diskMapPath("/var/lib/sectorama/maps", c.model, c.serial, c.run, when), c.path)
             << c.model;
     }
     EXPECT_EQ(diskMapPath("", "QEMU", "1", DiskRun::Copy, when), "");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -19,6 +20,20 @@ CliRun cli(const std::vector<std::string>& args) {
     std::ostringstream err;
     const int status = cli::runCli(args, out, err);
     return {status, out.str(), err.str()};
+}
+
+CliRun cliInterrupted(const std::vector<std::string>& args) {
+    sigset_t interrupt;
+    sigset_t old;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::pthread_sigmask(SIG_BLOCK, &interrupt, &old);
+    std::raise(SIGINT);
+    CliRun result = cli(args);
+    const timespec none{};
+    ::sigtimedwait(&interrupt, nullptr, &none);  // in case the run never looked
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return result;
 }
 
 CliProcess::CliProcess(const std::vector<std::string>& args) {

@@ -17,6 +17,8 @@ struct CliRun {
 
 // In this process; stdin is not read (questions need --yes).
 CliRun cli(const std::vector<std::string>& args);
+// The same with Ctrl-C already pressed: the run's first look for it finds it.
+CliRun cliInterrupted(const std::vector<std::string>& args);
 
 // The built sectorama-cli as a child with stdin empty, stdout discarded and stderr piped.
 class CliProcess {

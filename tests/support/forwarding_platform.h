@@ -61,6 +61,7 @@ class ForwardingPlatform : public Platform {
         return onOpenSmart ? onOpenSmart(path, request) : inner_.openSmart(path, request);
     }
     std::string smartLogFolder() override { return inner_.smartLogFolder(); }
+    std::string rescueMapFolder() override { return inner_.rescueMapFolder(); }
     OsError replaceFile(std::string_view from, std::string_view to) override {
         if (const int code = failure(FileCall::Replace, to)) return {code};
         return inner_.replaceFile(from, to);

@@ -159,5 +159,102 @@ TEST(TransferEngine, AFailedSeekCountsThePieceInsteadOfUsingAnotherPlace) {
     }
 }
 
+// The map records each piece of the source as it fared (not read; read but not written, or lost
+// at a failed flush: never tried, for a later pass), and the hash takes its stream only while
+// that stream runs on without a gap.
+TEST(TransferEngine, TheMapAndTheHashFollowWhatBecameOfEachPiece) {
+    constexpr uint64_t block = 32768;
+    constexpr int64_t sectors = 10 * 64 + 5;  // ten blocks and a remainder of 2,560 bytes
+    constexpr uint64_t total = sectors * 512;
+    struct Case {
+        const char* name;
+        std::optional<uint64_t> failingSourceSeek;
+        std::optional<uint64_t> failingTargetSeek;
+        int failingFlush;
+        HashedBytes hashed;
+        std::vector<MapArea> areas;
+        bool hashWhole;
+    };
+    const auto area = [](uint64_t from, uint64_t to, AreaStatus status) {
+        return MapArea{from, to - from, status};
+    };
+    using enum AreaStatus;
+    const Case cases[] = {
+        {"clean", {}, {}, 0, HashedBytes::Written, {area(0, total, Finished)}, true},
+        {"block 3 not read: its 0xF6 is what the image holds",
+         2 * block,
+         {},
+         0,
+         HashedBytes::Written,
+         {area(0, 2 * block, Finished), area(2 * block, 3 * block, NonTrimmed),
+          area(3 * block, total, Finished)},
+         true},
+        {"block 3 not read: the read stream has a gap",
+         2 * block,
+         {},
+         0,
+         HashedBytes::Read,
+         {area(0, 2 * block, Finished), area(2 * block, 3 * block, NonTrimmed),
+          area(3 * block, total, Finished)},
+         false},
+        {"block 3 not written",
+         {},
+         2 * block,
+         0,
+         HashedBytes::Written,
+         {area(0, 2 * block, Finished), area(2 * block, 3 * block, NonTried),
+          area(3 * block, total, Finished)},
+         false},
+        {"the first flush fails: blocks 1 to 4 lost",
+         {},
+         {},
+         1,
+         HashedBytes::Written,
+         {area(0, 4 * block, NonTried), area(4 * block, total, Finished)},
+         false},
+        {"the first flush fails: what was read is whole",
+         {},
+         {},
+         1,
+         HashedBytes::Read,
+         {area(0, 4 * block, NonTried), area(4 * block, total, Finished)},
+         true},
+        {"the remainder not written",
+         {},
+         10 * block,
+         0,
+         HashedBytes::Written,
+         {area(0, 10 * block, Finished), area(10 * block, total, NonTried)},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ends ends(total, 0);
+        ends.source->failingSeek = c.failingSourceSeek;
+        ends.target->failingSeek = c.failingTargetSeek;
+        ends.target->failingFlush = c.failingFlush;
+        MapRecorder map(total);
+        Sha256 hash;
+        TransferConfig config = diskCopyConfig();
+        config.flushIntervalBlocks = 4;
+        config.map = &map;
+        config.hash = &hash;
+        config.hashed = c.hashed;
+        RecordingView view;
+        ScriptedMessages messages;
+        const TransferResult result = runTransfer(config, planTransfer(sectors), *ends.sourceField,
+                                                  *ends.targetField, view, messages);
+        EXPECT_EQ(map.map().areas, c.areas);
+        ASSERT_EQ(result.hashedBytes.has_value(), c.hashWhole);
+        if (!c.hashWhole) continue;
+        EXPECT_EQ(*result.hashedBytes, total);
+        const std::vector<uint8_t>& hashedSide =
+            c.hashed == HashedBytes::Written ? ends.target->bytes : ends.source->bytes;
+        Sha256 expected;
+        expected.update(hashedSide);
+        EXPECT_EQ(hash.finish(), expected.finish());
+    }
+}
+
 }  // namespace
 }  // namespace sectorama

@@ -14,7 +14,9 @@ Disk2Disk::Disk2Disk(frmMain& main)
 
 void Disk2Disk::runOperation() {
     const CopyPlan plan = copyPlan(diskCopyChoice(main_.diskCopyPanel));
-    const OperationRun run = copyDisk(main_.platform(), main_.messages(), *this, plan);
+    MapRequest map;
+    map.origin.window = windowTitle().toStdString();
+    const OperationRun run = copyDisk(main_.platform(), main_.messages(), *this, plan, map);
     if (run.transfer) main_.setDiskCopied();
     if (run.end == RunEnd::CloseWindow) close();
 }

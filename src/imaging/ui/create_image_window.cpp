@@ -20,7 +20,9 @@ void CreateImage::pump() {
 
 void CreateImage::runOperation() {
     plan_ = creationPlan(main_.createPanel);
-    const OperationRun run = createImage(main_.platform(), main_.messages(), *this, plan_);
+    MapRequest map;
+    map.origin.window = windowTitle().toStdString();
+    const OperationRun run = createImage(main_.platform(), main_.messages(), *this, plan_, map);
     // Inside the run's guard, so the window goes once the handler has returned.
     if (run.end == RunEnd::CloseWindow) close();
 }

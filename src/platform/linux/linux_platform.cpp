@@ -44,6 +44,13 @@ std::string readWholeFile(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The folder, made when missing; empty when there is none or it cannot be made.
+std::string madeFolder(const std::string& folder) {
+    std::error_code ec;
+    if (folder.empty() || (!fs::create_directories(folder, ec) && ec)) return {};
+    return folder;
+}
+
 class LinuxPlatform final : public Platform {
   public:
     explicit LinuxPlatform(const LinuxPlatformOptions& options)
@@ -193,14 +200,8 @@ class LinuxPlatform final : public Platform {
         return openSgIoSmart(disks[static_cast<std::size_t>(parsed.diskNumber)], systemIoctl());
     }
 
-    std::string smartLogFolder() override {
-        std::error_code ec;
-        if (options_.smartLogFolder.empty() ||
-            (!fs::create_directories(options_.smartLogFolder, ec) && ec)) {
-            return {};
-        }
-        return options_.smartLogFolder;
-    }
+    std::string smartLogFolder() override { return madeFolder(options_.smartLogFolder); }
+    std::string rescueMapFolder() override { return madeFolder(options_.rescueMapFolder); }
 
     bool isSafeMode() override {
         std::error_code ec;

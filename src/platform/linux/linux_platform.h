@@ -17,6 +17,7 @@ struct LinuxPlatformOptions {
     std::string systemdRuntime = "/run/systemd/system";  // present while systemd runs the machine
     std::string settingsFile = "/var/lib/sectorama/registry.ini";
     std::string smartLogFolder = "/var/lib/sectorama/smart";  // one attribute log per drive
+    std::string rescueMapFolder = "/var/lib/sectorama/maps";  // disk runs' rescue maps
     std::shared_ptr<CommandRunner> runner;                    // null: programs are really started
 };
 

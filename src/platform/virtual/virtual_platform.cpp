@@ -239,6 +239,13 @@ class VirtualPlatform final : public Platform {
         return folder.string();
     }
 
+    std::string rescueMapFolder() override {
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::absolute(config_.dir / "maps", ec);
+        if (ec || (!std::filesystem::create_directories(folder, ec) && ec)) return {};
+        return folder.string();
+    }
+
     bool isSafeMode() override { return config_.safeMode; }
     bool isNtPlatform() override { return config_.nt; }
 

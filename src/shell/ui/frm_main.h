@@ -79,8 +79,6 @@ class frmMain final : public QWidget {
     // opened for another reason than its absence ends the program after its message. Asked again
     // while it yields (Home clicked meanwhile), it starts over once the current disk is done.
     void buildTaskList();
-    // The help page of the visible panel.
-    void openHelp();
     void showAbout();
 
     // Wraps a handler of this window's controls so that what it throws ends at the slot, its text

@@ -8,10 +8,10 @@
 #include "imaging/ui/create_panel_handlers.h"
 #include "imaging/ui/restore_panel_handlers.h"
 #include "mount/ui/mount_panel_handlers.h"
-#include "shell/open_help.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
 #include "shell/ui/slot_guard.h"
+#include "system/ui/system_controls.h"
 
 namespace sectorama::ui {
 
@@ -33,7 +33,6 @@ void frmMain::wireHandlers() {
     onClick(toolbar.Command21, [this] { showPanel(Panel::Mount); });
     onClick(toolbar.Command4, [this] { showWindow(WindowSlot::frmBoot); });
     onClick(toolbar.Command5, [this] { showWindow(WindowSlot::frmMBRBR); });
-    onClick(toolbar.Command19, [this] { openHelp(); });
 
     onClick(createPanel.Command8, [this] { backFrom(Panel::Create); });
     onClick(restorePanel.Command23, [this] { backFrom(Panel::Restore); });
@@ -46,6 +45,7 @@ void frmMain::wireHandlers() {
     wireDiagPanel(*this);
     wireMountPanel(*this);
     registerBootRecordWindows(*this);
+    wireSystemControls(*this);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { handle([this, item] { dispatchTask(item); }); });
@@ -53,10 +53,6 @@ void frmMain::wireHandlers() {
 
 void frmMain::handle(const std::function<void()>& handler) {
     catchAtSlot(messages_, handler);
-}
-
-void frmMain::openHelp() {
-    sectorama::openHelp(platform_, visiblePanel());
 }
 
 }  // namespace sectorama::ui

@@ -10,6 +10,7 @@
 #include "shell/ui/drawn_icons.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/task_list.h"
+#include "system/ui/system_controls.h"
 
 namespace sectorama::ui {
 namespace {
@@ -88,7 +89,7 @@ void frmMain::dispatchTask(QListWidgetItem* item) {
             showDiagnostics();
             break;
         case TaskActionKind::OpenHelp:
-            openHelp();
+            openHelpForVisiblePanel(*this);
             break;
         case TaskActionKind::QuickTest:
             diagPanel.phsmart->setEditText(QString::fromStdString(click->diskText));

@@ -333,18 +333,24 @@ class MainWindowTest : public QObject {
         QCOMPARE(f.entries("Phsource"), QStringList());
     }
 
+    // The task item on the home panel, the help button on every panel.
     void helpOpensThePageOfTheVisiblePanel() {
+        const std::pair<Panel, const char*> pages[] = {
+            {Panel::Diagnostics, "hlp_diag.htm"}, {Panel::Create, "hlp_img.htm"},
+            {Panel::Restore, "hlp_img.htm"},      {Panel::DiskCopy, "hlp_clone.htm"},
+            {Panel::Mount, "hlp_mount.htm"},      {Panel::Home, "frameset.htm"},
+        };
         MainWindowFixture f;
         const std::string help = f.platform->programFolder() + "/help/";
         clickTask(f, "Online Help File");
         QVERIFY(showsOnly(f, Panel::Home));
-        f.click("Command17");
-        f.click("Command19");
-        f.click("Command21");
-        f.click("Command19");
-        QCOMPARE(f.events(), "open " + sectorama::shellQuote(help + "frameset.htm") + "\n" +
-                                 "open " + sectorama::shellQuote(help + "hlp_img.htm") + "\n" +
-                                 "open " + sectorama::shellQuote(help + "hlp_mount.htm") + "\n");
+        std::string expected = "open " + sectorama::shellQuote(help + "frameset.htm") + "\n";
+        for (const auto& [panel, page] : pages) {
+            f.click(facts(panel).showButton);
+            f.click("Command19");
+            expected += "open " + sectorama::shellQuote(help + page) + "\n";
+        }
+        QCOMPARE(f.events(), expected);
     }
 
     void aDiskThatCannotBeOpenedEndsTheProgramAfterItsMessage_data() {
