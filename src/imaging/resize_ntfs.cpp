@@ -10,6 +10,7 @@
 #include "fsanalysis/cluster_analysis.h"
 #include "platform/volume/ntfs_volume.h"
 #include "platform/volume/sector_units.h"
+#include "system/exit_windows.h"
 #include "transfer/transfer_engine.h"
 
 namespace sectorama {
@@ -125,7 +126,7 @@ ResizeOutcome resizeNtfs(Platform& platform, Messages& messages, OperationView& 
     if (arrived != sector.size()) {
         // Nothing can be done on the volume; the restart, as ever, is the front end's to ask for.
         messages.show(kErrorReadingDrive, MsgIcon::Error);
-        messages.show(kRebootText, MsgIcon::Information, kRebootTitle);
+        messages.show(kRebootMessage, MsgIcon::Information, kRebootTitle);
         return ResizeOutcome::RestartRequested;
     }
     log.log("FS needs to be resized to:" + std::to_string(newSizeSectors) + " sectors");

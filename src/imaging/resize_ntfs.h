@@ -12,7 +12,6 @@
 
 namespace sectorama {
 
-inline constexpr const char* kRebootText = "Sectorama will now reboot your PC";
 inline constexpr const char* kRebootTitle = "Reboot required!";
 
 enum class ResizeOutcome {

@@ -13,6 +13,7 @@ namespace sectorama {
 namespace {
 
 constexpr const char* kNothingChanged = "Nothing was changed.";
+constexpr const char* kSettingNotStored = "The setting bootitem cannot be stored";
 constexpr const char* kUndone =
     "What had been done is undone: boot.ini, its backup and the setting are as they were.";
 constexpr const char* kDriveNotMounted =
@@ -166,7 +167,7 @@ BootEntryOutcome addBootEntry(Platform& platform, Messages& messages,
     steps.done([&platform, &bootBefore] { return putBack(platform, bootBefore); });
 
     if (!storeSetting(platform, kHkeyLocalMachine, bootItemKey(), "", "1"))
-        return steps.fail("The setting bootitem cannot be stored", {EIO});
+        return steps.fail(kSettingNotStored, {EIO});
     messages.show(kBootEntryAdded, MsgIcon::Information);
     return BootEntryOutcome::Added;
 }
@@ -206,7 +207,7 @@ BootEntryOutcome removeBootEntry(Platform& platform, Messages& messages) {
     steps.done([&platform, &backupBefore] { return putBack(platform, backupBefore); });
 
     if (!storeSetting(platform, kHkeyLocalMachine, bootItemKey(), "", "0"))
-        return steps.fail("The setting bootitem cannot be stored", {EIO});
+        return steps.fail(kSettingNotStored, {EIO});
 
     // The companion is no part of the boot configuration: one left behind is only reported.
     SetAttributes(platform, kCompanionCopyPath, 0);

@@ -8,6 +8,9 @@
 
 namespace sectorama {
 
+// What the user is told before the program restarts the computer, whichever step asks for it.
+inline constexpr const char* kRebootMessage = "Sectorama will now reboot your PC";
+
 // ExitWindowsEx flags for an option: 0 log-off (4), 1 shutdown (5), 2 restart (7),
 // 8 power-off (12); nullopt for any other value.
 std::optional<uint32_t> exitWindowsFlags(int32_t aOption);

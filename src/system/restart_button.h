@@ -3,11 +3,11 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "system/exit_windows.h"
 #include "views/messages.h"
 
 namespace sectorama {
 
-inline constexpr const char* kRebootMessage = "Sectorama will now reboot your PC";
 inline constexpr const char* kPowerOffAfterCopyMessage =
     "After a diskcopy Sectorama will shut down the PC\r\n"
     "rather than reboot to allow you to disconnect\r\n"

@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "cli/cli.h"
+#include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/temp_dir.h"
 #include "volume_fixtures.h"
 
 namespace sectorama {
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 class AnalyseCommand : public ::testing::Test {
   protected:
@@ -31,19 +23,16 @@ class AnalyseCommand : public ::testing::Test {
             .addImageVolume('d', dir / "c.img", {{"open", "denied"}})
             .write();
     }
-    CliRun run(std::vector<std::string> args) {
+    test::CliRun run(std::vector<std::string> args) {
         args.insert(args.begin(), {"--machine", dir.path().string()});
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::runCli(args, out, err);
-        return {status, out.str(), err.str()};
+        return test::cli(args);
     }
     test::TempDir dir;
     std::optional<test::ToolCounts> counts;
 };
 
 TEST_F(AnalyseCommand, PrintsTheRecordTheRemarkAndTheDetails) {
-    const CliRun r = run({"analyse", "c:"});
+    const test::CliRun r = run({"analyse", "c:"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string& line :
          {"No. Clusters: " + std::to_string(counts->total), std::string("Units: 453"),
@@ -56,7 +45,7 @@ TEST_F(AnalyseCommand, PrintsTheRecordTheRemarkAndTheDetails) {
 
 TEST_F(AnalyseCommand, JsonWithWidthNCountsEveryUsedCluster) {
     const uint64_t n = counts->total / 8 + 17;
-    const CliRun r = run({"analyse", "c:", "--json", "--width", std::to_string(n)});
+    const test::CliRun r = run({"analyse", "c:", "--json", "--width", std::to_string(n)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"usedClusters\": " + std::to_string(counts->used) + ","),
               std::string::npos)
@@ -82,7 +71,7 @@ TEST_F(AnalyseCommand, RefusesBadUsageWithStatus2) {
                                                {"analyse", "c:", "--width", "12x"},
                                                {"analyse", "c:", "--width", past},
                                                {"analyse", "c:", "d:"}}) {
-        const CliRun r = run(args);
+        const test::CliRun r = run(args);
         EXPECT_EQ(r.status, 2) << args.back();
         EXPECT_TRUE(r.out.empty());
         EXPECT_FALSE(r.err.empty());
@@ -90,7 +79,7 @@ TEST_F(AnalyseCommand, RefusesBadUsageWithStatus2) {
 }
 
 TEST_F(AnalyseCommand, AFailureExitsWith1AndSaysWhyOnStderr) {
-    const CliRun r = run({"analyse", "d:"});
+    const test::CliRun r = run({"analyse", "d:"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Error opening the drive.\nClose some applications and try again."),
               std::string::npos)

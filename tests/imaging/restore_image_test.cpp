@@ -254,6 +254,33 @@ TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
     }
 }
 
+// An abort stops the copy after the block in hand; the short remainder follows where the copy
+// stopped, and the size adjustment still runs on the restored volume, as after a whole copy.
+TEST(RestoreImage, AnAbortedRestoreStillAdjustsTheSize) {
+    Scenario s(200);
+    s.ntfs(20000000, 30000000);
+    s.view.onPump = [&s](int) {
+        if (s.view.progressMax > 0) s.view.abortField = true;
+    };
+    const OperationRun result = s.run();
+    ASSERT_TRUE(result.transfer);
+    EXPECT_TRUE(result.transfer->aborted);
+    EXPECT_EQ(result.transfer->blocksCopied, 1);
+    EXPECT_TRUE(
+        s.logHas("rest bytes read:4096\r\n"
+                 "Flushing cache request sent ... \r\n"
+                 "Closing file request sent ... \r\n"
+                 "ready ... \r\n"
+                 "Destination volume file system is larger than restored file system!\r\n"
+                 "Resize is required ... \r\n"))
+        << s.view.text();
+    EXPECT_TRUE(s.logHas("FS needs to be resized to:30000000 sectors\r\n")) << s.view.text();
+    EXPECT_EQ(s.volume(0, 64 + 8), s.image(0, 64 + 8));
+    EXPECT_EQ(s.volume(64 + 8, 128), s.old(128));
+    EXPECT_TRUE(result.failed) << "this machine cannot enlarge the file system";
+    EXPECT_EQ(s.openHandles(), 0);
+}
+
 // The main window stays usable during a restore: another volume chosen on the panel meanwhile
 // must not receive the size adjustment, nor the restored one the other's size.
 TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {

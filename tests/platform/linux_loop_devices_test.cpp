@@ -240,5 +240,47 @@ TEST(LinuxLoop4kSectors, GeometryCountsTheWholeDiskIn512ByteSectors) {
     }
 }
 
+// A write through the device handle reaches the disk: a fresh open reads it back, and so does the
+// image file behind the loop device. A handle opened for reading writes nothing.
+TEST(LinuxLoopWrite, AWriteThroughTheDiskHandleReadsBackThroughAFreshOpen) {
+    if (const std::string missing = missingLoopSupport({"losetup"}); !missing.empty())
+        GTEST_SKIP() << missing;
+    test::TempDir temp;
+    const fs::path image = sparseImage(temp / "disk.img");
+    LoopDevice loop(image, 512);
+    if (!loop.attached()) GTEST_SKIP() << "no loop device could be attached: " << loop.problem();
+    const int n = loop.diskNumber();
+    ASSERT_GE(n, 0);
+    auto platform = platformIn(temp);
+    const std::string disk = diskPath(std::to_string(n));
+    constexpr uint64_t kAt = 1000 * 512;
+    std::vector<uint8_t> pattern(8 * 512);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 7 + 1);
+
+    {
+        OpenResult reader = openDevice(*platform, disk, OpenMode::modeRead);
+        ASSERT_TRUE(reader.ok());
+        ASSERT_TRUE(reader.handle->seek(kAt));
+        EXPECT_EQ(reader.handle->write(pattern), 0u);
+    }
+    {
+        OpenResult writer = openDevice(*platform, disk, OpenMode::modeWrite);
+        ASSERT_TRUE(writer.ok());
+        ASSERT_TRUE(writer.handle->seek(kAt));
+        EXPECT_EQ(writer.handle->write(pattern), pattern.size());
+        EXPECT_TRUE(writer.handle->flush());
+        writer.handle->close();
+    }
+    OpenResult fresh = openDevice(*platform, disk, OpenMode::modeRead);
+    ASSERT_TRUE(fresh.ok());
+    ASSERT_TRUE(fresh.handle->seek(kAt - 512));
+    std::vector<uint8_t> back(pattern.size() + 1024);
+    ASSERT_EQ(fresh.handle->read(back), back.size());
+    EXPECT_EQ(std::vector<uint8_t>(back.begin() + 512, back.end() - 512), pattern);
+    EXPECT_EQ(back.front(), 0) << "the sector before is untouched";
+    EXPECT_EQ(back.back(), 0) << "the sector after is untouched";
+    EXPECT_EQ(test::readAt(image, kAt, pattern.size()), pattern);
+}
+
 }  // namespace
 }  // namespace sectorama

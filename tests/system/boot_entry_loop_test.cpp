@@ -14,19 +14,14 @@
 #include "support/scripted_views.h"
 #include "support/temp_dir.h"
 #include "system/boot_entry.h"
+#include "xp_boot_ini.h"
 
 namespace sectorama {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kXpBootIni =
-    "[boot loader]\r\n"
-    "timeout=30\r\n"
-    "default=multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS\r\n"
-    "[operating systems]\r\n"
-    "multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS=\"Microsoft Windows XP Professional\" "
-    "/fastdetect\r\n";
+using test::kXpBootIni;
 
 struct VolumeKind {
     const char* name;

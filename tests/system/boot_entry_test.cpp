@@ -2,6 +2,7 @@
 // attributes after each press, and the failures that must leave boot.ini, its backup and the
 // setting agreeing.
 #include "system/boot_entry.h"
+#include "xp_boot_ini.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,7 @@ namespace fs = std::filesystem;
 using test::FileCall;
 
 constexpr uint32_t kReadOnlyHiddenSystem = 7;
-constexpr const char* kXpBootIni =
-    "[boot loader]\r\n"
-    "timeout=30\r\n"
-    "default=multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS\r\n"
-    "[operating systems]\r\n"
-    "multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS=\"Microsoft Windows XP Professional\" "
-    "/fastdetect\r\n";
+using test::kXpBootIni;
 constexpr const char* kEntry =
     "multi(0)disk(0)rdisk(0)partition(1)\\WINDOWS=\"Quillfen Sectorama\" "
     "/safeboot:minimal(alternateshell)\r\n";

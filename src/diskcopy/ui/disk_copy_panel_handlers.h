@@ -4,7 +4,7 @@
 #pragma once
 
 #include "diskcopy/copy_choice.h"
-#include "shell/ui/main_panels.h"
+#include "diskcopy/ui/disk_copy_panel.h"
 
 namespace sectorama::ui {
 

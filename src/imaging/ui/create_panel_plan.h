@@ -2,7 +2,7 @@
 #pragma once
 
 #include "imaging/image_creation_plan.h"
-#include "shell/ui/main_panels.h"
+#include "imaging/ui/create_panel.h"
 
 namespace sectorama::ui {
 

@@ -206,15 +206,16 @@ class Parser {
             disk.geometry.reset();
             return {};
         }
+        const std::string badGeometry =
+            "geometry must be auto, C/H/S or C/H/S/B, not '" + value + "'";
         std::vector<int64_t> parts;
         std::stringstream in(value);
         for (std::string item; std::getline(in, item, '/');) {
             const auto n = toInt(trim(item));
-            if (!n || *n < 0) return "geometry must be auto, C/H/S or C/H/S/B, not '" + value + "'";
+            if (!n || *n < 0) return badGeometry;
             parts.push_back(*n);
         }
-        if (parts.size() != 3 && parts.size() != 4)
-            return "geometry must be auto, C/H/S or C/H/S/B, not '" + value + "'";
+        if (parts.size() != 3 && parts.size() != 4) return badGeometry;
         // The disk's size in bytes, C x H x S x B, must be a 64-bit number, as every real disk's
         // is.
         int64_t bytes = parts.size() == 4 ? parts[3] : 512;

@@ -6,7 +6,10 @@
 #include <functional>
 #include <span>
 
+#include "diskcopy/ui/disk_copy_panel.h"
 #include "fsanalysis/fs_details.h"
+#include "imaging/ui/create_panel.h"
+#include "imaging/ui/restore_panel.h"
 #include "mount/ui/mount_panel.h"
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
 namespace sectorama::ui {
@@ -60,6 +61,11 @@ OperationWindow::OperationWindow(QWidget* owner, const OperationWindowSetup& set
     Command3->setText("&Exit");
     Command3->setGeometry(kMargin + width - kSmallButton, kButtonTop, kSmallButton, kButtonHeight);
     abortField_->hide();
+    nowMs_ = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     latePaint_.setSingleShot(true);
     latePaint_.setInterval(int(kRepaintMs));
     connect(&latePaint_, &QTimer::timeout, this, [this] { paintProgress(); });
@@ -127,8 +133,8 @@ void OperationWindow::setProgressMax(int64_t maximum) {
 
 void OperationWindow::setProgress(int64_t value) {
     progressValue_ = value;
-    if (value == 0 || value >= progressMax_ || !sincePaint_.isValid() ||
-        sincePaint_.elapsed() >= kRepaintMs) {
+    if (value == 0 || value >= progressMax_ || !lastPaintMs_ ||
+        nowMs_() - *lastPaintMs_ >= kRepaintMs) {
         paintProgress();
     } else if (!latePaint_.isActive()) {
         latePaint_.start();
@@ -138,7 +144,7 @@ void OperationWindow::setProgress(int64_t value) {
 void OperationWindow::paintProgress() {
     latePaint_.stop();
     ProgressBar1->setValue(static_cast<int>(progressValue_ / progressScale_));
-    sincePaint_.start();
+    lastPaintMs_ = nowMs_();
 }
 
 void OperationWindow::pump() {

@@ -3,10 +3,12 @@
 // running block loop as an OperationView.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/ui/slot_guard.h"
@@ -57,6 +59,9 @@ class OperationWindow : public ToolWindow, public OperationView {
 
     // The log as its text box holds it: every line followed by CR LF.
     const std::string& logText() const { return logText_; }
+    // The clock that spaces the progress repaints, in milliseconds from any fixed point; the
+    // steady clock unless a test sets its own.
+    void setClock(std::function<int64_t()> nowMs) { nowMs_ = std::move(nowMs); }
     // True while a handler of this window is running (a close then waits for it).
     bool isRunning() const { return handlerDepth_ > 0; }
     // True while the start button's run is going on.
@@ -110,7 +115,8 @@ class OperationWindow : public ToolWindow, public OperationView {
     int64_t progressMax_ = 0;
     int64_t progressValue_ = 0;
     int progressScale_ = 1;  // the bar counts in ints; huge block counts are scaled down
-    QElapsedTimer sincePaint_;
+    std::function<int64_t()> nowMs_;
+    std::optional<int64_t> lastPaintMs_;
     QTimer latePaint_;  // paints a value that arrived too soon after the last repaint
     int handlerDepth_ = 0;
     bool closeWhenDone_ = false;

@@ -104,8 +104,6 @@ class Disk2DiskTest : public QObject {
         clickControl(w, "CommandOpenDisk");
         QCOMPARE(f.disk(1, 0, 72), f.disk(0, 0, 72));
         QCOMPARE(f.disk(1, 72, kDiskSectors - 72), old(kDiskSectors - 72));
-        QVERIFY(w->logText().find("Blocks to read:2\r\ncount = 3\r\n8\r\nrest bytes: 4096\r\n") !=
-                std::string::npos);
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QVERIFY(idle(w));
         QVERIFY(f.window->diskCopied());

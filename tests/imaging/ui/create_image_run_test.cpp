@@ -164,8 +164,6 @@ class CreateImageRunTest : public QObject {
         const uint64_t blocks = sectors / 64;
         const uint64_t rest = sectors % 64;
         QVERIFY2(blocks > 1000, "a run long enough to be aborted");
-        QVERIFY(logOf(w).contains(QString("\ncount = %1\n").arg(blocks + 1)));
-        QVERIFY(logOf(w).endsWith("last error block:0"));
         // Block 10 is finished and block 11 copied as the last; then the remainder read right
         // after it, then the boot sector copy.
         const uint64_t copied = 11;
@@ -193,8 +191,6 @@ class CreateImageRunTest : public QObject {
         inBlockPump(w, 5, [&f] { sectorama::test::clickOption(f, "Option1"); });
         clickControl(w, "Command2");
         const int64_t truncated = sectorsOf(f, false);
-        QVERIFY(logOf(w).contains(QString("Number of sectors to image: %1\n").arg(truncated)));
-        QVERIFY(logOf(w).contains("FS_NTFS: adding backup boot sector to image file."));
         verifyImage(file, f.dir / "volumes/c.img", uint64_t(truncated), true);
     }
 

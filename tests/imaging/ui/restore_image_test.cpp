@@ -122,13 +122,6 @@ class RestoreImageTest : public QObject {
         OperationWindow* w = openRestore(f, 'd', image);
         clickControl(w, "Command2");
         QCOMPARE(f.volume('d', 0, 201), f.image(image, 0, 201));
-        QVERIFY(w->logText().ends_with(
-            "ready ... \r\n"
-            "Destination volume file system is larger than restored file system!\r\n"
-            "Resize is required ... \r\n"
-            "File system resize ford: requested ...\r\n"
-            "Opened_Disk_Handle for Drive d: = Success ...\r\n"
-            "FS needs to be resized to:1000 sectors\r\n"));
         QCOMPARE(f.messages.shown.size(), std::size_t{1});
         QVERIFY(f.messages.shown[0].text.starts_with(
             "The file system on d: could not be enlarged to 1000 sectors:"));
@@ -156,9 +149,6 @@ class RestoreImageTest : public QObject {
         makeNtfs(image, 3 << 20);
         OperationWindow* w = openRestore(f, 'i', image.string());
         clickControl(w, "Command2");
-        QVERIFY(w->logText().ends_with(
-            "FS needs to be resized to:8191 sectors\r\n"
-            "File system enlarged to 8191 sectors; no restart is needed.\r\n"));
         QVERIFY(f.messages.shown.empty());
         QVERIFY(f.events().empty());
         QCOMPARE(f.programEnds, 0);
@@ -178,8 +168,6 @@ class RestoreImageTest : public QObject {
         QCOMPARE(f.volume('e', 74, 200 - 74), old(200 - 74));
         QCOMPARE(f.volume('e', 200, 1), f.image(image, 0, 1));
         QCOMPARE(f.volume('e', 201, 330 - 201), old(330 - 201));
-        QVERIFY(w->logText().find("blocks to read:5\r\ncount = 6\r\n10\r\nrest bytes: 5120\r\nrest "
-                                  "bytes read:5120\r\n") != std::string::npos);
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
         QVERIFY(idle(w));

@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "shell/ui/test_windows.h"
@@ -127,19 +126,32 @@ class OperationWindowTest : public QObject {
                  QString("Open Drive ... \ntwo\nlines\n"));
     }
 
-    void progressKeepsEveryValueButRepaintsRarely() {
+    // One block a millisecond: the bar repaints once per 30 ms, the window keeps every value.
+    void progressKeepsEveryValueButRepaintsOncePerInterval() {
         QWidget owner;
         auto* w = new ScriptedOperationWindow(&owner);
+        int64_t now = 5000;
+        w->setClock([&now] { return now; });
         auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
-        QSignalSpy repaints(bar, &QProgressBar::valueChanged);
         w->setProgressMax(20000);
         QCOMPARE(bar->maximum(), 20000);
-        for (int64_t k = 1; k <= 20000; ++k) {
+        w->setProgress(1);
+        QCOMPARE(bar->value(), 0);  // painted by the maximum no time ago
+        now += 29;
+        w->setProgress(29);
+        QCOMPARE(bar->value(), 0);
+        now += 1;
+        w->setProgress(30);
+        QCOMPARE(bar->value(), 30);
+
+        for (int64_t k = 31; k < 20000; ++k) {
+            ++now;
             w->setProgress(k);
             QCOMPARE(w->progress(), k);
+            QCOMPARE(bar->value(), int(k - k % 30));
         }
-        QCOMPARE(bar->value(), 20000);  // the last block always shows
-        QVERIFY2(repaints.count() < 200, qPrintable(QString::number(repaints.count())));
+        w->setProgress(20000);
+        QCOMPARE(bar->value(), 20000);  // the last block always shows, however soon
         w->setProgress(0);
         QCOMPARE(bar->value(), 0);
     }

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "shell/ui/main_panels.h"
+#include "diskcopy/ui/disk_copy_panel.h"
 #include "shell/ui/panel_widgets.h"
 
 namespace sectorama::ui {

@@ -1,5 +1,5 @@
+#include "imaging/ui/restore_panel.h"
 #include "shell/ui/drive_list_box.h"
-#include "shell/ui/main_panels.h"
 #include "shell/ui/panel_widgets.h"
 
 namespace sectorama::ui {
