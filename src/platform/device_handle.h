@@ -32,6 +32,9 @@ class DeviceHandle {
     virtual std::size_t write(std::span<const uint8_t> buf) = 0;
     // Moves the position to byteOffset from the start.
     virtual bool seek(uint64_t byteOffset) = 0;
+    // True when seek() only sets where the next transfer lands and cannot fail on an open handle,
+    // so that one transfer over many blocks reaches the same places as one per block.
+    virtual bool seekOnlySetsPosition() const { return false; }
     // Hands written data to the device.
     virtual bool flush() = 0;
     // Size in bytes of the file, volume or disk.

@@ -1,12 +1,14 @@
 #include "transfer/transfer_engine.h"
 
 #include <algorithm>
-#include <memory>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/volume/ntfs_volume.h"
+#include "transfer/aligned_buffer.h"
+#include "transfer/block_pipeline.h"
 
 namespace sectorama {
 
@@ -16,7 +18,18 @@ std::string countsLine(const char* label, int64_t count) {
     return label + std::to_string(count) + " (64 sectors/block)";
 }
 
-// One run's state: the single buffer, both ends and the counts.
+// Runs `work` on a thread of its own and waits for it, letting the view idle meanwhile: a read or
+// a flush that hangs in the kernel never freezes a window.
+template <typename Work>
+auto offThread(OperationView& view, Work work) -> decltype(work()) {
+    std::future<decltype(work())> done = std::async(std::launch::async, std::move(work));
+    while (done.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) view.idle();
+    return done.get();
+}
+
+// One run's state: both ends, the counts and what the map and the hash were given. During the
+// block loop the caller's thread keeps the read counts, the writer stage the write counts and the
+// map, the hash stage the hash; after it, the caller has them all again.
 class Transfer {
   public:
     Transfer(const TransferConfig& config, DeviceHandle& source, DeviceHandle& target,
@@ -26,10 +39,11 @@ class Transfer {
           target_(target),
           view_(view),
           messages_(messages),
-          buffer_(std::make_unique<uint8_t[]>(kTransferBlockBytes)) {}
+          buffer_(static_cast<std::size_t>(kTransferBlockBytes)) {}
 
     void blocks(TransferResult& result) {
         const int64_t n = result.plan.blocks;
+        BlockPipeline pipeline(source_, n, kTransferBlockBytes, pieceWork(), view_);
         int64_t k = 1;
         for (; k <= n; ++k) {
             if (view_.abortRequested()) {
@@ -40,26 +54,26 @@ class Transfer {
             if (k > view_.progress()) view_.setProgress(k);
             // The data position is the count of blocks done, not k: after an abort k jumps to n
             // while the next block in line is still the one copied.
-            const int64_t offset = result.blocksCopied * kTransferBlockBytes;
-            if (!readPiece(offset, kTransferBlockBytes)) {
+            PieceOrder order;
+            order.index = result.blocksCopied;
+            order.readOk = pipeline.take(order.index);
+            if (!order.readOk) {
                 ++result.blocksNotRead;
                 result.lastErrorBlock = k;
-                record(offset, kTransferBlockBytes, BlockOutcome::NotRead);
                 if (config_.unreadableBlock == UnreadableBlock::ShowAndKeepOld) {
                     messages_.show(kBlockReadErrorBox, MsgIcon::Error);
+                    order.write = false;
                 } else {
-                    fill(kTransferBlockBytes);
-                    writePiece(offset, kTransferBlockBytes, result);
+                    order.fill = true;
                 }
-            } else {
-                copyPiece(offset, kTransferBlockBytes, result);
             }
             ++result.blocksCopied;
-            if (config_.flushIntervalBlocks > 0 &&
-                result.blocksCopied % config_.flushIntervalBlocks == 0) {
-                flushTarget(result);
-            }
+            order.flushAfter = config_.flushIntervalBlocks > 0 &&
+                               result.blocksCopied % config_.flushIntervalBlocks == 0;
+            pipeline.hand(order);
         }
+        // Blocks read ahead past an abort are dropped here, never written.
+        pipeline.finish();
         result.countAfterLoop = k;
     }
 
@@ -67,102 +81,162 @@ class Transfer {
         const int64_t bytes = result.plan.restBytes();
         const int64_t offset = result.blocksCopied * kTransferBlockBytes;
         view_.log("rest bytes: " + std::to_string(bytes));
-        const int64_t arrived = read(offset, bytes);
+        const int64_t arrived = offThread(view_, [&] { return read(offset, bytes); });
         view_.log("rest bytes read:" + std::to_string(arrived));
+        offThread(view_, [&] { restPiece(offset, bytes, arrived, result); });
+    }
+
+    void ntfsBackupBootSector() {
+        offThread(view_, [this] {
+            if (read(0, kSectorBytes) != kSectorBytes) return;
+            const auto ntfs = ntfsLayout(buffer_.bytes().first(kSectorBytes));
+            if (!ntfs) return;
+            const int64_t bytes = ntfs->bytesPerSector;
+            const uint64_t at = ntfs->totalSectors * ntfs->bytesPerSector;
+            const std::optional<uint64_t> targetBytes = target_.size();
+            if (!targetBytes || *targetBytes < at + static_cast<uint64_t>(bytes))
+                return;  // no room for it
+            if (bytes > kSectorBytes && read(0, bytes) != bytes) return;
+            const uint64_t end = bytesWritten_;
+            writePiece(static_cast<int64_t>(at), piece(bytes));
+            bytesWritten_ = std::max(end, bytesWritten_);
+        });
+    }
+
+    void bootSectorCopy() {
+        view_.log("FS_NTFS: adding backup boot sector to image file.");
+        offThread(view_, [this] {
+            const int64_t arrived = read(0, kSectorBytes);
+            const auto offset = static_cast<int64_t>(bytesWritten_);
+            hashWritten(offset, piece(arrived), writePiece(offset, piece(arrived)));
+        });
+    }
+
+    // The end of the copy: a longer old image file cut to what was written, the closing flush,
+    // then both handles closed (source first).
+    void close(bool cutTarget) {
+        offThread(view_, [&] {
+            if (cutTarget) {
+                const auto size = target_.size();
+                // An uncut stale tail would be restored as part of the image.
+                if (size && *size > bytesWritten_ && !target_.truncate(bytesWritten_))
+                    ++blocksNotWritten_;
+            }
+            flushTarget();
+        });
+        view_.log("Closing file request sent ... ");
+        offThread(view_, [this] {
+            source_.close();
+            target_.close();
+        });
+    }
+
+    void report(TransferResult& result) const {
+        result.blocksNotWritten = blocksNotWritten_;
+        result.bytesWritten = bytesWritten_;
+        if (config_.hash != nullptr && !hashBroken_) result.hashedBytes = hashedBytes_;
+    }
+
+  private:
+    // What the writer and the hash stage do with each block of the loop, on their threads.
+    PieceWork pieceWork() {
+        PieceWork work;
+        work.write = [this](PieceOrder& order, std::span<uint8_t> data) {
+            writeBlock(order, data);
+        };
+        if (config_.hash != nullptr) {
+            work.hash = [this](const PieceOrder& order, std::span<const uint8_t> data) {
+                hashBlock(order, data);
+            };
+        }
+        return work;
+    }
+
+    void writeBlock(PieceOrder& order, std::span<uint8_t> data) {
+        const int64_t offset = order.index * kTransferBlockBytes;
+        const auto bytes = static_cast<int64_t>(data.size());
+        if (!order.readOk) record(offset, bytes, BlockOutcome::NotRead);
+        if (order.write) {
+            if (order.fill) std::fill(data.begin(), data.end(), kUnreadableFill);
+            order.written = writePiece(offset, data);
+            if (order.readOk) recordCopied(offset, bytes, order.written);
+        }
+        if (order.flushAfter) order.flushLost = !flushTarget();
+    }
+
+    void hashBlock(const PieceOrder& order, std::span<const uint8_t> data) {
+        const int64_t offset = order.index * kTransferBlockBytes;
+        hashRead(offset, data, order.readOk);
+        if (order.write) hashWritten(offset, data, order.written);
+        if (order.flushLost && config_.hashed == HashedBytes::Written) hashBroken_ = true;
+    }
+
+    // The remainder once it was read: its decisions, off the caller's thread.
+    void restPiece(int64_t offset, int64_t bytes, int64_t arrived, TransferResult& result) {
         if (arrived == bytes) {
-            copyPiece(offset, bytes, result);
+            hashRead(offset, piece(bytes), true);
+            const bool written = writePiece(offset, piece(bytes));
+            hashWritten(offset, piece(bytes), written);
+            recordCopied(offset, bytes, written);
             return;
         }
         ++result.blocksNotRead;
         record(offset, bytes, BlockOutcome::NotRead);
-        hashRead(offset, bytes, false);
+        hashRead(offset, piece(bytes), false);
         if (config_.unreadableRest == UnreadableRest::WriteWhatArrived) {
-            writePiece(offset, arrived, result);
+            hashWritten(offset, piece(arrived), writePiece(offset, piece(arrived)));
             return;
         }
         result.lastErrorBlock = result.plan.blocks + 1;
-        fill(bytes);
-        writePiece(offset, bytes, result);
-    }
-
-    void ntfsBackupBootSector(TransferResult& result) {
-        if (read(0, kSectorBytes) != kSectorBytes) return;
-        const auto ntfs = ntfsLayout(std::span<const uint8_t>(buffer_.get(), kSectorBytes));
-        if (!ntfs) return;
-        const int64_t bytes = ntfs->bytesPerSector;
-        const uint64_t at = ntfs->totalSectors * ntfs->bytesPerSector;
-        const std::optional<uint64_t> targetBytes = target_.size();
-        if (!targetBytes || *targetBytes < at + static_cast<uint64_t>(bytes))
-            return;  // no room for it
-        if (bytes > kSectorBytes && read(0, bytes) != bytes) return;
-        const uint64_t end = result.bytesWritten;
-        writePiece(static_cast<int64_t>(at), bytes, result);
-        result.bytesWritten = std::max(end, result.bytesWritten);
-    }
-
-    void bootSectorCopy(TransferResult& result) {
-        view_.log("FS_NTFS: adding backup boot sector to image file.");
-        const int64_t arrived = read(0, kSectorBytes);
-        writePiece(static_cast<int64_t>(result.bytesWritten), arrived, result);
+        std::fill_n(buffer_.bytes().begin(), bytes, kUnreadableFill);
+        hashWritten(offset, piece(bytes), writePiece(offset, piece(bytes)));
     }
 
     // A device that takes writes into its cache may report their loss only here. Every piece
     // written since the last flush that succeeded is then counted as lost, and at least one: the
-    // count must never make a lossy run look smaller, or clean.
-    void flushTarget(TransferResult& result) {
-        if (!target_.flush()) {
-            result.blocksNotWritten += std::max<int64_t>(piecesSinceFlush_, 1);
+    // count must never make a lossy run look smaller, or clean. False when the flush failed.
+    bool flushTarget() {
+        const bool flushed = target_.flush();
+        if (!flushed) {
+            blocksNotWritten_ += std::max<int64_t>(piecesSinceFlush_, 1);
             for (const auto& [offset, bytes] : copiedSinceFlush_)
                 record(offset, bytes, BlockOutcome::NotWritten);
-            if (config_.hashed == HashedBytes::Written) hashBroken_ = true;
         }
         piecesSinceFlush_ = 0;
         copiedSinceFlush_.clear();
+        return flushed;
     }
 
-    std::optional<uint64_t> hashedBytes() const {
-        if (config_.hash == nullptr || hashBroken_) return std::nullopt;
-        return hashedBytes_;
+    std::span<uint8_t> piece(int64_t bytes) {
+        return buffer_.bytes().first(static_cast<std::size_t>(bytes));
     }
 
-  private:
-    // A seek that fails leaves the position anywhere: nothing is read from there.
+    // Into the buffer; a seek that fails leaves the position anywhere: nothing is read from there.
     int64_t read(int64_t offset, int64_t bytes) {
         if (!source_.seek(static_cast<uint64_t>(offset))) return 0;
-        return static_cast<int64_t>(source_.read({buffer_.get(), static_cast<std::size_t>(bytes)}));
+        return static_cast<int64_t>(source_.read(piece(bytes)));
     }
-    bool readPiece(int64_t offset, int64_t bytes) { return read(offset, bytes) == bytes; }
-    void fill(int64_t bytes) { std::fill_n(buffer_.get(), bytes, kUnreadableFill); }
 
-    // Writes the buffer's first `bytes` at `offset`; a piece not written in full, or whose place
-    // could not be reached, is counted.
-    bool writePiece(int64_t offset, int64_t bytes, TransferResult& result) {
-        result.bytesWritten = static_cast<uint64_t>(offset + bytes);
+    // A piece not written in full, or whose place could not be reached, is counted.
+    bool writePiece(int64_t offset, std::span<const uint8_t> data) {
+        bytesWritten_ = static_cast<uint64_t>(offset) + data.size();
         if (!target_.seek(static_cast<uint64_t>(offset))) {
-            ++result.blocksNotWritten;
-            hashWritten(offset, bytes, false);
+            ++blocksNotWritten_;
             return false;
         }
-        const auto written = target_.write({buffer_.get(), static_cast<std::size_t>(bytes)});
-        const bool whole = static_cast<int64_t>(written) == bytes;
+        const bool whole = target_.write(data) == data.size();
         if (!whole) {
-            ++result.blocksNotWritten;
+            ++blocksNotWritten_;
         } else {
             ++piecesSinceFlush_;
         }
-        hashWritten(offset, bytes, whole);
         return whole;
     }
 
-    // A piece read in full: it goes to the target and into the map as read, or as not written.
-    void copyPiece(int64_t offset, int64_t bytes, TransferResult& result) {
-        hashRead(offset, bytes, true);
-        if (writePiece(offset, bytes, result)) {
-            record(offset, bytes, BlockOutcome::Read);
-            if (config_.map != nullptr) copiedSinceFlush_.emplace_back(offset, bytes);
-        } else {
-            record(offset, bytes, BlockOutcome::NotWritten);
-        }
+    // A piece that was read in full goes into the map as read, or as not written.
+    void recordCopied(int64_t offset, int64_t bytes, bool written) {
+        record(offset, bytes, written ? BlockOutcome::Read : BlockOutcome::NotWritten);
+        if (written && config_.map != nullptr) copiedSinceFlush_.emplace_back(offset, bytes);
     }
 
     void record(int64_t offset, int64_t bytes, BlockOutcome outcome) {
@@ -171,23 +245,22 @@ class Transfer {
                                 outcome);
     }
 
-    // The buffer's first `bytes`, which belong at `offset` of the hashed stream; a piece that is
-    // not whole, or not where the stream has got to, leaves the hash without a whole stream.
-    void hashPiece(int64_t offset, int64_t bytes, bool whole) {
+    // Bytes that belong at `offset` of the hashed stream; a piece that is not whole, or not where
+    // the stream has got to, leaves the hash without a whole stream.
+    void hashPiece(int64_t offset, std::span<const uint8_t> data, bool whole) {
         if (config_.hash == nullptr || hashBroken_) return;
         if (!whole || static_cast<uint64_t>(offset) != hashedBytes_) {
             hashBroken_ = true;
             return;
         }
-        const auto size = static_cast<std::size_t>(bytes);
-        if (!config_.hash->update({buffer_.get(), size})) hashBroken_ = true;
-        hashedBytes_ += size;
+        if (!config_.hash->update(data)) hashBroken_ = true;
+        hashedBytes_ += data.size();
     }
-    void hashRead(int64_t offset, int64_t bytes, bool whole) {
-        if (config_.hashed == HashedBytes::Read) hashPiece(offset, bytes, whole);
+    void hashRead(int64_t offset, std::span<const uint8_t> data, bool whole) {
+        if (config_.hashed == HashedBytes::Read) hashPiece(offset, data, whole);
     }
-    void hashWritten(int64_t offset, int64_t bytes, bool whole) {
-        if (config_.hashed == HashedBytes::Written) hashPiece(offset, bytes, whole);
+    void hashWritten(int64_t offset, std::span<const uint8_t> data, bool whole) {
+        if (config_.hashed == HashedBytes::Written) hashPiece(offset, data, whole);
     }
 
     const TransferConfig& config_;
@@ -195,10 +268,14 @@ class Transfer {
     DeviceHandle& target_;
     OperationView& view_;
     Messages& messages_;
-    std::unique_ptr<uint8_t[]> buffer_;
+    AlignedBuffer buffer_;  // one block, for the pieces after the loop
+    // The writer's: where its writes end, and what failed.
+    uint64_t bytesWritten_ = 0;
+    int64_t blocksNotWritten_ = 0;
     int64_t piecesSinceFlush_ = 0;  // written in full since the last successful flush
     // The pieces recorded as read since then: a failed flush takes them back.
     std::vector<std::pair<int64_t, int64_t>> copiedSinceFlush_;
+    // The hash stage's.
     uint64_t hashedBytes_ = 0;
     bool hashBroken_ = false;
 };
@@ -227,22 +304,12 @@ TransferResult runTransfer(const TransferConfig& config, const TransferPlan& pla
     view.log("count = " + std::to_string(result.countAfterLoop));
     view.log(std::to_string(result.plan.restSectors));
     if (result.plan.restSectors != 0) transfer.rest(result);
-    if (config.appendBootSectorCopy && config.appendBootSectorCopy())
-        transfer.bootSectorCopy(result);
-    if (config.writeNtfsBackupBootSector) transfer.ntfsBackupBootSector(result);
+    if (config.appendBootSectorCopy && config.appendBootSectorCopy()) transfer.bootSectorCopy();
+    if (config.writeNtfsBackupBootSector) transfer.ntfsBackupBootSector();
 
     view.log("Flushing cache request sent ... ");
-    if (config.cutTargetToWritten) {
-        const auto size = target.size();
-        // An uncut stale tail would be restored as part of the image.
-        if (size && *size > result.bytesWritten && !target.truncate(result.bytesWritten))
-            ++result.blocksNotWritten;
-    }
-    transfer.flushTarget(result);
-    result.hashedBytes = transfer.hashedBytes();
-    view.log("Closing file request sent ... ");
-    source.close();
-    target.close();
+    transfer.close(config.cutTargetToWritten);
+    transfer.report(result);
 
     if (config.logBlocksNotRead) view.log(countsLine("Blocks not read:", result.blocksNotRead));
     // Only a run that lost writes says so, so that a healthy run's log stays as it always was.

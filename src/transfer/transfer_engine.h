@@ -1,7 +1,10 @@
 // The one block loop behind image creation, image restore and disk copy (and the full surface
 // test to come): S sectors as whole TransferBlocks plus the remainder in one piece, each piece at
 // its own offset on both sides, with the log lines, the abort check and the counts. What differs
-// between the operations is a TransferConfig, never a second loop.
+// between the operations is a TransferConfig, never a second loop. The devices are read, written
+// and hashed on threads of their own (reading ahead), while the loop's decisions, log lines,
+// boxes, progress and abort check stay on the caller's thread, block by block, exactly as one
+// block at a time would give them.
 #pragma once
 
 #include <cstdint>

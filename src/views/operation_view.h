@@ -25,6 +25,10 @@ class OperationView {
     virtual void clearAbort() = 0;
     // A run disables the start and Exit buttons and enables Abort; its end reverses that.
     virtual void setRunning(bool running) = 0;
+    // Called every few milliseconds while a run waits for its reading, writing or hashing (a read
+    // stuck on a failing sector): a window lets its event loop run, so that it repaints and takes
+    // Abort; nothing else changes. Not a pump: a block still has exactly one.
+    virtual void idle() {}
     // Called while a run waits for something outside it (between the lock's attempts) with the
     // milliseconds waited so far. A window shows nothing for it; a terminal says it is waiting.
     virtual void waiting(int64_t waitedMs) { (void)waitedMs; }

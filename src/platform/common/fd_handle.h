@@ -17,6 +17,7 @@ class FdHandle : public DeviceHandle {
     std::size_t read(std::span<uint8_t> buf) final;
     std::size_t write(std::span<const uint8_t> buf) final;
     bool seek(uint64_t byteOffset) final;
+    bool seekOnlySetsPosition() const final { return true; }
     bool flush() final;
     void close() final { fd_.reset(); }
     bool isOpen() const final { return fd_.valid(); }

@@ -30,6 +30,7 @@ class LinuxDeviceHandle final : public DeviceHandle {
     std::size_t read(std::span<uint8_t> buf) override;
     std::size_t write(std::span<const uint8_t> buf) override;
     bool seek(uint64_t byteOffset) override;
+    bool seekOnlySetsPosition() const override { return true; }
     bool flush() override;
     std::optional<uint64_t> size() override;
     // One O_EXCL open of the same node, held until close: refused while the device is mounted or
@@ -44,9 +45,15 @@ class LinuxDeviceHandle final : public DeviceHandle {
 
   private:
     bool canTransfer() const { return open_ && setup_.fd.valid(); }
+    // True when this write can go straight to the device: a second descriptor with O_DIRECT
+    // (made at the first write of a handle opened for writing) and the buffer, its length and the
+    // position aligned to kDirectAlignment.
+    bool writesDirectly(std::span<const uint8_t> buf);
 
     Setup setup_;
     UniqueFd lockFd_;
+    UniqueFd directFd_;  // the device again, for direct writes; none when it refuses them
+    bool directTried_ = false;
     uint64_t position_ = 0;
     bool open_ = true;
 };

@@ -23,6 +23,7 @@ class FaultyFile final : public DeviceHandle {
         position_ = byteOffset;
         return file_->seek(byteOffset);
     }
+    bool seekOnlySetsPosition() const override { return file_->seekOnlySetsPosition(); }
     bool flush() override { return file_->flush(); }
     std::optional<uint64_t> size() override { return file_->size(); }
     bool lock() override { return file_->lock(); }

@@ -151,6 +151,10 @@ void OperationWindow::pump() {
     QCoreApplication::processEvents();
 }
 
+void OperationWindow::idle() {
+    QCoreApplication::processEvents();
+}
+
 bool OperationWindow::abortRequested() const {
     return abortField_->text() == kAbortText;
 }

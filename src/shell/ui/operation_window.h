@@ -52,6 +52,7 @@ class OperationWindow : public ToolWindow, public OperationView {
     void setProgress(int64_t value) override;
     int64_t progress() const override { return progressValue_; }
     void pump() override;
+    void idle() override;
     bool abortRequested() const override;
     void clearAbort() override;
     // Running: start and Exit disabled, Abort enabled; idle: the reverse.

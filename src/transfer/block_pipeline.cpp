@@ -1,0 +1,206 @@
+#include "transfer/block_pipeline.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace sectorama {
+
+namespace {
+
+// How long a wait for a stage lasts before the view idles once: short enough for a window to
+// repaint smoothly and take a click at once.
+constexpr auto kIdleInterval = std::chrono::milliseconds(15);
+
+}  // namespace
+
+BlockPipeline::BlockPipeline(DeviceHandle& source, int64_t blocks, int64_t blockBytes,
+                             PieceWork work, OperationView& view)
+    : source_(source),
+      blocks_(blocks),
+      blockBytes_(blockBytes),
+      work_(std::move(work)),
+      view_(view) {
+    const int64_t chunks = (blocks_ + kReadAheadBlocks - 1) / kReadAheadBlocks;
+    const auto slots = static_cast<std::size_t>(std::min<int64_t>(kReadAheadSlots, chunks));
+    slots_.resize(slots);
+    for (Slot& slot : slots_) {
+        slot.data = AlignedBuffer(static_cast<std::size_t>(kReadAheadBlocks * blockBytes_));
+        slot.readOk.resize(static_cast<std::size_t>(kReadAheadBlocks));
+    }
+    if (slots_.empty()) {
+        readerDone_ = true;
+        return;
+    }
+    reader_ = std::thread([this] { readLoop(); });
+    writer_ = std::thread([this] { writeLoop(); });
+    if (work_.hash) hasher_ = std::thread([this] { hashLoop(); });
+}
+
+BlockPipeline::~BlockPipeline() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopReading_ = true;
+        stopStages_ = true;
+    }
+    readerWake_.notify_all();
+    writerWake_.notify_all();
+    hasherWake_.notify_all();
+    for (std::thread* thread : {&reader_, &writer_, &hasher_}) {
+        if (thread->joinable()) thread->join();
+    }
+}
+
+int BlockPipeline::slotOf(int64_t index) const {
+    return static_cast<int>((index / kReadAheadBlocks) % static_cast<int64_t>(slots_.size()));
+}
+
+std::span<uint8_t> BlockPipeline::blockData(int64_t index) {
+    Slot& slot = slots_[static_cast<std::size_t>(slotOf(index))];
+    const auto at = static_cast<std::size_t>((index % kReadAheadBlocks) * blockBytes_);
+    return slot.data.bytes().subspan(at, static_cast<std::size_t>(blockBytes_));
+}
+
+void BlockPipeline::waitIdling(std::condition_variable& cv, const std::function<bool()>& pred) {
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (cv.wait_for(lock, kIdleInterval, pred)) return;
+        }
+        view_.idle();
+    }
+}
+
+void BlockPipeline::readLoop() {
+    const int64_t chunks = (blocks_ + kReadAheadBlocks - 1) / kReadAheadBlocks;
+    for (int64_t chunk = 0; chunk < chunks; ++chunk) {
+        Slot& slot = slots_[static_cast<std::size_t>(chunk % static_cast<int64_t>(slots_.size()))];
+        {
+            std::unique_lock lock(mutex_);
+            readerWake_.wait(lock, [&] { return stopReading_ || slot.pending == 0; });
+            if (stopReading_) break;
+            slot.filled = false;
+            slot.chunk = chunk;
+            slot.blocks = std::min(kReadAheadBlocks, blocks_ - chunk * kReadAheadBlocks);
+        }
+        // The slot is the reader's alone until it is marked filled.
+        readChunk(slot, chunk);
+        {
+            const std::lock_guard lock(mutex_);
+            slot.filled = true;
+            slot.pending = slot.blocks;
+        }
+        blockRead_.notify_all();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        readerDone_ = true;
+    }
+    blockRead_.notify_all();
+    stagesIdle_.notify_all();
+}
+
+// One read over the whole chunk where the source allows it; from where that read came back short,
+// block-sized reads, so that which blocks count as not read is exactly what reading block by block
+// gives.
+void BlockPipeline::readChunk(Slot& slot, int64_t chunk) {
+    const auto block = static_cast<std::size_t>(blockBytes_);
+    const auto count = static_cast<std::size_t>(slot.blocks);
+    const auto offset = static_cast<uint64_t>(chunk * kReadAheadBlocks * blockBytes_);
+    std::fill(slot.readOk.begin(), slot.readOk.end(), char{0});
+    std::size_t whole = 0;
+    if (count > 1 && source_.seekOnlySetsPosition() && source_.seek(offset)) {
+        const std::size_t got = source_.read(slot.data.bytes().first(count * block));
+        whole = std::min(got / block, count);
+    }
+    for (std::size_t b = 0; b < whole; ++b) slot.readOk[b] = 1;
+    for (std::size_t b = whole; b < count; ++b) {
+        const std::span<uint8_t> data = slot.data.bytes().subspan(b * block, block);
+        slot.readOk[b] = source_.seek(offset + b * block) && source_.read(data) == block ? 1 : 0;
+    }
+}
+
+bool BlockPipeline::take(int64_t index) {
+    const int slotIndex = slotOf(index);
+    const int64_t chunk = index / kReadAheadBlocks;
+    const Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+    waitIdling(blockRead_, [&] { return (slot.filled && slot.chunk == chunk) || readerDone_; });
+    const std::lock_guard lock(mutex_);
+    if (!slot.filled || slot.chunk != chunk) return false;  // the reader ended before it
+    return slot.readOk[static_cast<std::size_t>(index % kReadAheadBlocks)] != 0;
+}
+
+void BlockPipeline::hand(const PieceOrder& order) {
+    {
+        const std::lock_guard lock(mutex_);
+        toWrite_.push_back(order);
+    }
+    writerWake_.notify_one();
+}
+
+void BlockPipeline::writeLoop() {
+    for (;;) {
+        PieceOrder order;
+        {
+            std::unique_lock lock(mutex_);
+            writerWake_.wait(lock, [&] { return stopStages_ || !toWrite_.empty(); });
+            if (toWrite_.empty()) return;
+            order = toWrite_.front();
+            toWrite_.pop_front();
+            writing_ = true;
+        }
+        work_.write(order, blockData(order.index));
+        {
+            const std::lock_guard lock(mutex_);
+            writing_ = false;
+            if (work_.hash) toHash_.push_back(order);
+        }
+        if (work_.hash) {
+            hasherWake_.notify_one();
+        } else {
+            release(slotOf(order.index));
+        }
+        stagesIdle_.notify_all();
+    }
+}
+
+void BlockPipeline::hashLoop() {
+    for (;;) {
+        PieceOrder order;
+        {
+            std::unique_lock lock(mutex_);
+            hasherWake_.wait(lock, [&] { return stopStages_ || !toHash_.empty(); });
+            if (toHash_.empty()) return;
+            order = toHash_.front();
+            toHash_.pop_front();
+            hashing_ = true;
+        }
+        work_.hash(order, blockData(order.index));
+        {
+            const std::lock_guard lock(mutex_);
+            hashing_ = false;
+        }
+        release(slotOf(order.index));
+        stagesIdle_.notify_all();
+    }
+}
+
+void BlockPipeline::release(int slotIndex) {
+    {
+        const std::lock_guard lock(mutex_);
+        --slots_[static_cast<std::size_t>(slotIndex)].pending;
+    }
+    readerWake_.notify_one();
+}
+
+void BlockPipeline::finish() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopReading_ = true;
+    }
+    readerWake_.notify_all();
+    waitIdling(stagesIdle_, [&] {
+        return readerDone_ && toWrite_.empty() && toHash_.empty() && !writing_ && !hashing_;
+    });
+}
+
+}  // namespace sectorama

@@ -1,0 +1,112 @@
+// The stages of the block loop that touch the devices, each on its own thread: a reader that reads
+// ahead into a small ring of large buffers, a writer that writes the blocks in order, and a hash
+// stage. The loop itself (counts, log lines, boxes, abort, progress) stays on the caller's thread
+// and hands each block on as it decides about it; while it waits for a stage it lets the view idle,
+// so that a window paints and takes Abort while a read is stuck in the kernel.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "platform/device_handle.h"
+#include "transfer/aligned_buffer.h"
+#include "views/operation_view.h"
+
+namespace sectorama {
+
+// 32 blocks (1 MiB) per read ahead, four reads in the ring.
+inline constexpr int64_t kReadAheadBlocks = 32;
+inline constexpr int kReadAheadSlots = 4;
+
+// One block as the loop hands it to the writer.
+struct PieceOrder {
+    int64_t index = 0;  // the block's place in the run, from 0
+    bool readOk = false;
+    bool write = true;  // false: the target keeps its old data there
+    bool fill = false;  // written as kUnreadableFill instead of what was read
+    bool flushAfter = false;
+    // Set by the writer for the hash stage:
+    bool written = false;    // written in full
+    bool flushLost = false;  // the flush after it failed
+};
+
+// What the writer and the hash stage do with one block; called on their threads, one block at a
+// time and in the order of the blocks.
+struct PieceWork {
+    // Writes the block (or not, as the order says) and notes how that went in the order.
+    std::function<void(PieceOrder&, std::span<uint8_t> data)> write;
+    // Empty: no hash stage.
+    std::function<void(const PieceOrder&, std::span<const uint8_t> data)> hash;
+};
+
+class BlockPipeline {
+  public:
+    // blocks: how many blocks the run has; blockBytes: the size of each. The reader starts at once.
+    BlockPipeline(DeviceHandle& source, int64_t blocks, int64_t blockBytes, PieceWork work,
+                  OperationView& view);
+    // Stops and joins every stage (waiting for a read in progress).
+    ~BlockPipeline();
+    BlockPipeline(const BlockPipeline&) = delete;
+    BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+    // Waits (letting the view idle) until block `index` has been read; true when it was read in
+    // full. Blocks are taken in order, each once.
+    bool take(int64_t index);
+    // Hands the block last taken to the writer.
+    void hand(const PieceOrder& order);
+    // Stops reading ahead and waits (letting the view idle) until every block handed on has been
+    // written and hashed and the reader has stopped.
+    void finish();
+
+  private:
+    struct Slot {
+        AlignedBuffer data;
+        int64_t chunk = -1;  // which read ahead it holds
+        int64_t blocks = 0;
+        std::vector<char> readOk;
+        bool filled = false;
+        int64_t pending = 0;  // blocks of it not yet through every stage
+    };
+
+    void readLoop();
+    void readChunk(Slot& slot, int64_t chunk);
+    void writeLoop();
+    void hashLoop();
+    void release(int slot);
+    std::span<uint8_t> blockData(int64_t index);
+    int slotOf(int64_t index) const;
+    // Waits on `cv` until pred holds, letting the view idle between short waits.
+    void waitIdling(std::condition_variable& cv, const std::function<bool()>& pred);
+
+    DeviceHandle& source_;
+    const int64_t blocks_;
+    const int64_t blockBytes_;
+    PieceWork work_;
+    OperationView& view_;
+
+    std::mutex mutex_;
+    std::condition_variable readerWake_;  // a slot came free, or stop
+    std::condition_variable blockRead_;   // a chunk was read, or the reader ended
+    std::condition_variable writerWake_;  // a block was handed on, or stop
+    std::condition_variable hasherWake_;  // a block was written, or stop
+    std::condition_variable stagesIdle_;  // a stage ran out of work
+    std::vector<Slot> slots_;
+    std::deque<PieceOrder> toWrite_;
+    std::deque<PieceOrder> toHash_;
+    bool writing_ = false;  // the writer holds a block
+    bool hashing_ = false;
+    bool stopReading_ = false;
+    bool readerDone_ = false;
+    bool stopStages_ = false;
+    std::thread reader_;
+    std::thread writer_;
+    std::thread hasher_;
+};
+
+}  // namespace sectorama

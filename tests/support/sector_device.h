@@ -1,0 +1,110 @@
+// A device in memory that reads like a disk: one transfer may span many blocks (a seek only sets
+// the position), a read that reaches an unreadable sector comes back short just before it, and a
+// read that reaches the stuck sector waits until the test releases it, as a read of a failing
+// sector hangs in the kernel. The medium outlives the handle and may be watched from the test's
+// thread while the engine's reader uses it.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/device_handle.h"
+
+namespace sectorama::test {
+
+struct SectorMedium {
+    std::vector<uint8_t> bytes;
+    std::set<uint64_t> unreadableSectors;
+    std::optional<uint64_t> stuckSector;
+    // Reads past the first sector that cannot be read do not happen; the furthest end asked for.
+    std::atomic<uint64_t> furthestReadEnd{0};
+
+    // True once a read has reached the stuck sector and waits.
+    bool stuck() {
+        const std::lock_guard lock(mutex);
+        return waiting;
+    }
+    void release() {
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool waiting = false;
+    bool released = false;
+};
+
+class SectorDevice final : public DeviceHandle {
+  public:
+    explicit SectorDevice(std::shared_ptr<SectorMedium> medium) : medium_(std::move(medium)) {}
+
+    std::size_t read(std::span<uint8_t> buf) override {
+        SectorMedium& m = *medium_;
+        const uint64_t end = std::min<uint64_t>(position_ + buf.size(), m.bytes.size());
+        uint64_t furthest = m.furthestReadEnd.load();
+        while (furthest < end && !m.furthestReadEnd.compare_exchange_weak(furthest, end)) {
+        }
+        uint64_t stop = end;
+        for (uint64_t sector = position_ / 512; sector * 512 < end; ++sector) {
+            if (m.stuckSector == sector) waitForRelease();
+            if (m.unreadableSectors.count(sector) != 0) {
+                stop = std::max(position_, sector * 512);
+                break;
+            }
+        }
+        const auto count = static_cast<std::size_t>(stop - std::min(stop, position_));
+        if (count > 0) std::memcpy(buf.data(), m.bytes.data() + position_, count);
+        position_ += count;
+        return count;
+    }
+    std::size_t write(std::span<const uint8_t> buf) override {
+        auto& bytes = medium_->bytes;
+        if (bytes.size() < position_ + buf.size()) bytes.resize(position_ + buf.size());
+        std::memcpy(bytes.data() + position_, buf.data(), buf.size());
+        position_ += buf.size();
+        return buf.size();
+    }
+    bool seek(uint64_t byteOffset) override {
+        position_ = byteOffset;
+        return true;
+    }
+    bool seekOnlySetsPosition() const override { return true; }
+    bool flush() override { return true; }
+    std::optional<uint64_t> size() override { return medium_->bytes.size(); }
+    bool lock() override { return true; }
+    std::optional<DiskGeometry> geometry() override { return std::nullopt; }
+    std::optional<VolumeBitmap> volumeBitmap() override { return std::nullopt; }
+    bool truncate(uint64_t byteLength) override {
+        medium_->bytes.resize(static_cast<std::size_t>(byteLength));
+        return true;
+    }
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    HandleKind kind() const override { return HandleKind::BlockDevice; }
+
+  private:
+    void waitForRelease() {
+        SectorMedium& m = *medium_;
+        std::unique_lock lock(m.mutex);
+        m.waiting = true;
+        m.wake.wait(lock, [&] { return m.released; });
+        m.waiting = false;
+    }
+
+    std::shared_ptr<SectorMedium> medium_;
+    uint64_t position_ = 0;
+    bool open_ = true;
+};
+
+}  // namespace sectorama::test
