@@ -5,19 +5,31 @@
 
 namespace sectorama {
 
+DiskPresence probeDisk(Platform& platform, Messages& messages, int diskNumber) {
+    OpenResult opened = openDevice(platform, diskPathUpper(diskNumber), OpenMode::modeQuery);
+    if (opened.ok()) {
+        opened.handle->close();
+        return DiskPresence::Present;
+    }
+    if (opened.error.notFound()) return DiskPresence::Missing;
+    messages.show(
+        std::string(kErrorGettingDriveInfo) + "\r\n" + systemErrorText(platform, opened.error.code),
+        MsgIcon::Error);
+    return DiskPresence::Fatal;
+}
+
 EnumerationOutcome listDisks(Platform& platform, Messages& messages,
                              const std::function<void(const std::string&)>& append) {
     for (int n = 0;; ++n) {
-        OpenResult opened = openDevice(platform, diskPathUpper(n), OpenMode::modeQuery);
-        if (!opened.ok()) {
-            if (opened.error.notFound()) return EnumerationOutcome::Complete;
-            messages.show(std::string(kErrorGettingDriveInfo) + "\r\n" +
-                              systemErrorText(platform, opened.error.code),
-                          MsgIcon::Error);
-            return EnumerationOutcome::Fatal;
+        switch (probeDisk(platform, messages, n)) {
+            case DiskPresence::Present:
+                append(std::to_string(n));
+                break;
+            case DiskPresence::Missing:
+                return EnumerationOutcome::Complete;
+            case DiskPresence::Fatal:
+                return EnumerationOutcome::Fatal;
         }
-        opened.handle->close();
-        append(std::to_string(n));
     }
 }
 

@@ -18,6 +18,16 @@ enum class EnumerationOutcome {
 
 inline constexpr const char* kErrorGettingDriveInfo = "Error getting physical drive information:";
 
+enum class DiskPresence {
+    Present,
+    Missing,  // not found: the disks before it are all there are
+    Fatal,    // could not be opened for another reason; the message was shown and the caller
+              // must end the program at once
+};
+
+// Opens disk n as the enumeration does and closes it again.
+DiskPresence probeDisk(Platform& platform, Messages& messages, int diskNumber);
+
 // Appends the decimal text of every present disk number 0, 1, ... until the first that is not
 // found. Does not clear anything first.
 EnumerationOutcome listDisks(Platform& platform, Messages& messages,

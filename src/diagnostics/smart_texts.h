@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "diagnostics/attribute_evaluation.h"
+#include "views/rgb.h"
 
 namespace sectorama {
 
@@ -29,11 +30,6 @@ std::array<std::string, 8> attributeColumns(const AttributeRow& row);
 
 // The line under the badge.
 std::string_view notificationMessage(Notification notification);
-
-struct Rgb {
-    uint8_t red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
 
 // The one badge of the three that a notification shows: its object name, caption and ground;
 // all three write in kBadgeTextColour.

@@ -9,15 +9,9 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "views/rgb.h"
 
 namespace sectorama {
-
-struct Rgb {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 inline constexpr Rgb kUsedColour{0, 0, 255};         // a column of used clusters
 inline constexpr Rgb kFreeColour{255, 0, 255};       // a column of free clusters

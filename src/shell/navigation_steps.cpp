@@ -22,6 +22,11 @@ constexpr std::array kShowHome{SetTitle,     ShowPanel,    ClearCreate, ClearMou
                                ClearRestImg, ClearDsk2Dsk, ClearDiag,   BuildTaskList};
 constexpr std::array kTaskListDiagnostics{ListDisks,  ShowPanel,    SetTitle,    ClearCreate,
                                           ClearMount, ClearRestImg, ClearDsk2Dsk};
+// The quick test item's way in: no disk list, the test is for the item's disk.
+constexpr std::array kQuickTest{ShowPanel,  SetTitle,     ClearCreate,
+                                ClearMount, ClearRestImg, ClearDsk2Dsk};
+// The status item's, after its query: no reset, the panel shows that query.
+constexpr std::array kDriveStatus{ListDisks, ShowPanel, SetTitle};
 
 constexpr std::array kBackCreate{SetTitle, ShowPanel, ClearCreate, BuildTaskList};
 constexpr std::array kBackRestore{SetTitle, ShowPanel, ClearRestImg, BuildTaskList};
@@ -72,6 +77,14 @@ std::span<const NavStep> backSteps(Panel from) {
 
 std::span<const NavStep> taskListDiagnosticsSteps() {
     return kTaskListDiagnostics;
+}
+
+std::span<const NavStep> quickTestSteps() {
+    return kQuickTest;
+}
+
+std::span<const NavStep> driveStatusSteps() {
+    return kDriveStatus;
 }
 
 }  // namespace sectorama

@@ -30,4 +30,11 @@ std::span<const NavStep> backSteps(Panel from);
 // The diagnostics show of the task list: no cleardiag, the last task list build ran it.
 std::span<const NavStep> taskListDiagnosticsSteps();
 
+// The task list's quick test item: the diagnostics panel without the disk list or its own reset.
+std::span<const NavStep> quickTestSteps();
+
+// The task list's status item, after the disk's query: the disk list, then the panel as the
+// query left it.
+std::span<const NavStep> driveStatusSteps();
+
 }  // namespace sectorama

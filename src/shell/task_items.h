@@ -1,10 +1,14 @@
-// The six fixed items of the home panel's task list and what a click on each starts.
+// The items of the home panel's task list: six fixed ones that start the program's tasks, and
+// three per disk (its quick test, its S.M.A.R.T. status and its temperature); what a click on
+// each starts.
 #pragma once
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "diagnostics/attribute_evaluation.h"
 #include "shell/panel.h"
 
 namespace sectorama {
@@ -13,6 +17,8 @@ enum class TaskActionKind {
     ShowPanel,        // the panel's show, as its toolbar button
     ShowDiagnostics,  // the task list's own diagnostics show
     OpenHelp,         // the help page of the visible panel
+    QuickTest,        // the quick test of the item's disk
+    DriveStatus,      // the S.M.A.R.T. page of the item's disk
 };
 
 struct TaskAction {
@@ -36,7 +42,32 @@ inline constexpr std::array<FixedTaskItem, 6> kFixedTaskItems{{
     {"Online Help File", 6, {TaskActionKind::OpenHelp}},
 }};
 
-// The action of a clicked item whose text is one of the fixed items; nullopt otherwise.
-std::optional<TaskAction> fixedTaskAction(std::string_view itemText);
+// The pictures of the disk items.
+inline constexpr int kQuickTestPicture = 9;
+inline constexpr int kTemperaturePicture = 13;
+
+// A disk's three items are each inserted at this 1-based position, which moves the item there
+// and every later one back: the temperatures end up in disk order after the fixed items, the
+// status and quick test pairs after them from the last disk down.
+int diskItemPosition(int diskNumber);
+
+std::string quickTestItemText(int diskNumber);
+std::string statusItemText(int diskNumber);
+// "Temp Drive n " and the temperature text, which is empty when the disk reported none.
+std::string temperatureItemText(int diskNumber, std::string_view temperature);
+
+// The status item's picture: the traffic light of the drive's state (11 ok, 10 warning,
+// 12 critical); none when the disk gave no S.M.A.R.T. data.
+std::optional<int> statusItemPicture(std::optional<Notification> notification);
+
+struct TaskClick {
+    TaskAction action;
+    // QuickTest and DriveStatus: the text after the item's prefix, which names the disk.
+    std::string diskText;
+};
+
+// What a click on an item with this text starts: the fixed items by their whole text, the disk
+// items by their prefix; nullopt for anything else (the temperature items).
+std::optional<TaskClick> taskClick(std::string_view itemText);
 
 }  // namespace sectorama

@@ -4,10 +4,12 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "diagnostics/smart_status.h"
 #include "platform/virtual/demo_machine.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
+#include "support/scripted_views.h"
 #include "support/temp_dir.h"
 
 namespace sectorama {
@@ -131,6 +133,20 @@ TEST(DemoMachine, BuildsThreeDisksWithFormattedVolumes) {
             "/disk1.img\n"
             "2  cylinders 9  heads 255  sectors/track 63  total sectors 144585  70.60 Mb  " +
             images + "/disk2.img\n");
+    // Disks 0 and 2 carry drives that answer S.M.A.R.T. queries; disk 2's reallocated sectors
+    // grow between its first and second query.
+    test::ScriptedMessages messages;
+    const auto query = [&](int n) {
+        return querySmartStatus(*loaded.platform, messages, n, std::chrono::sys_seconds{});
+    };
+    const SmartStatus healthy = query(0);
+    ASSERT_TRUE(healthy.evaluation && healthy.query.identify.identity);
+    EXPECT_EQ(healthy.query.identify.identity->model, "Demo HDD QD250" + std::string(26, ' '));
+    EXPECT_EQ(healthy.evaluation->reallocatedSectors, 0u);
+    EXPECT_FALSE(query(1).evaluation);
+    EXPECT_EQ(query(2).evaluation->reallocatedSectors, 300u);
+    EXPECT_EQ(query(2).evaluation->reallocatedSectors, 316u);
+    EXPECT_TRUE(messages.shown.empty());
     const auto disk0 = (dir / "demo/disks/disk0.img");
     EXPECT_EQ(test::readAt(disk0, 2048 * 512 + 3, 8),
               std::vector<uint8_t>({'N', 'T', 'F', 'S', ' ', ' ', ' ', ' '}));

@@ -1,84 +1,46 @@
 #include "support/smart_fixtures.h"
 
-#include <fstream>
+#include <algorithm>
+
+#include "platform/virtual/smart_replies.h"
 
 namespace sectorama::test {
 
 namespace {
 
-void putText(Sector& sector, std::size_t offset, std::size_t length, std::string text) {
-    text.resize(length, ' ');
-    for (std::size_t i = 0; i + 1 < length; i += 2) {
-        sector[offset + i] = static_cast<uint8_t>(text[i + 1]);
-        sector[offset + i + 1] = static_cast<uint8_t>(text[i]);
-    }
+Sector toSector(const SmartSector& sector) {
+    return {sector.begin(), sector.end()};
 }
 
-void putLe16(Sector& sector, std::size_t offset, uint16_t value) {
-    sector[offset] = static_cast<uint8_t>(value);
-    sector[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void fixChecksum(Sector& sector) {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < 511; ++i) sum += sector[i];
-    sector[511] = static_cast<uint8_t>(0x100 - (sum & 0xFF));
-}
-
-void putRecord(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& payload) {
-    out.insert(out.end(), tag, tag + 4);
-    const auto length = static_cast<uint32_t>(payload.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(length >> shift));
-    out.insert(out.end(), payload.begin(), payload.end());
+RecordedReplies repliesOf(const Recording& recording) {
+    const auto sector = [](const std::optional<Sector>& from) -> std::optional<SmartSector> {
+        if (!from) return std::nullopt;
+        SmartSector to{};
+        std::copy_n(from->begin(), std::min(from->size(), to.size()), to.begin());
+        return to;
+    };
+    return {sector(recording.identify), sector(recording.data), sector(recording.thresholds),
+            recording.status};
 }
 
 }  // namespace
 
 Sector identifySector(const IdentifyFields& fields) {
-    Sector sector(512, 0);
-    putLe16(sector, 0, 0x0C5A);  // a fixed ATA disk
-    putLe16(sector, 2, fields.cylinders);
-    putLe16(sector, 6, fields.heads);
-    putLe16(sector, 12, fields.sectorsPerTrack);
-    putText(sector, 20, 20, fields.serial);
-    putText(sector, 46, 8, fields.firmware);
-    putText(sector, 54, 40, fields.model);
-    putLe16(sector, 164, 0x746B);  // word 82: S.M.A.R.T. supported
-    putLe16(sector, 170, 0x7469);  // word 85: S.M.A.R.T. enabled
-    if (fields.checksum) {
-        sector[510] = 0xA5;
-        fixChecksum(sector);
-    }
-    return sector;
+    return toSector(identifyReply({fields.model, fields.serial, fields.firmware, fields.cylinders,
+                                   fields.heads, fields.sectorsPerTrack, fields.checksum}));
 }
 
 Sector attributeSector(const std::vector<AttributeEntry>& entries) {
-    Sector sector(512, 0);
-    putLe16(sector, 0, 0x0010);
-    for (std::size_t i = 0; i < entries.size() && i < kSmartEntryCount; ++i) {
-        const std::size_t at = 2 + 12 * i;
-        const AttributeEntry& e = entries[i];
-        sector[at] = e.id;
-        putLe16(sector, at + 1, e.flags);
-        sector[at + 3] = e.value;
-        sector[at + 4] = e.worst;
-        for (std::size_t b = 0; b < 6; ++b)
-            sector[at + 5 + b] = static_cast<uint8_t>(e.raw >> (8 * b));
-    }
-    fixChecksum(sector);
-    return sector;
+    std::vector<AttributeFacts> facts;
+    for (const AttributeEntry& e : entries)
+        facts.push_back({e.id, e.flags, e.value, e.worst, e.raw});
+    return toSector(attributeReply(facts));
 }
 
 Sector thresholdSector(const std::vector<ThresholdEntry>& entries) {
-    Sector sector(512, 0);
-    putLe16(sector, 0, 0x0010);
-    for (std::size_t i = 0; i < entries.size() && i < kSmartEntryCount; ++i) {
-        sector[2 + 12 * i] = entries[i].id;
-        sector[3 + 12 * i] = entries[i].threshold;
-    }
-    fixChecksum(sector);
-    return sector;
+    std::vector<ThresholdFacts> facts;
+    for (const ThresholdEntry& e : entries) facts.push_back({e.id, e.threshold});
+    return toSector(thresholdReply(facts));
 }
 
 Sector withBadChecksum(Sector sector) {
@@ -87,25 +49,12 @@ Sector withBadChecksum(Sector sector) {
 }
 
 std::vector<uint8_t> recordingBytes(const Recording& recording) {
-    std::vector<uint8_t> out;
-    if (recording.identify) putRecord(out, "IDFY", *recording.identify);
-    if (recording.status) {
-        const uint32_t s = *recording.status;
-        putRecord(out, "SMST",
-                  {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16),
-                   static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s)});
-    }
-    if (recording.data) putRecord(out, "SMDT", *recording.data);
-    if (recording.thresholds) putRecord(out, "SMTH", *recording.thresholds);
-    return out;
+    return sectorama::recordingBytes(repliesOf(recording));
 }
 
 void writeRecording(const std::filesystem::path& file, const Recording& recording) {
     std::filesystem::create_directories(file.parent_path());
-    const std::vector<uint8_t> bytes = recordingBytes(recording);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    sectorama::writeRecording(file, repliesOf(recording));
 }
 
 IdentifyFields sampleIdentity() {

@@ -8,6 +8,7 @@
 #include "platform/common/posix_io.h"
 #include "platform/common/run_and_wait.h"
 #include "platform/common/unique_fd.h"
+#include "platform/virtual/demo_drives.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,7 +36,7 @@ constexpr uint64_t kDisk2Sectors = 9 * kCylinder;
 constexpr Partition kRescue{0x06, 2048, kDisk2Sectors - 2048};
 
 // What a build makes in the machine folder, and removes again when it fails.
-constexpr const char* kMadeEntries[] = {"disks", "drives", ".build", "machine.ini"};
+constexpr const char* kMadeEntries[] = {"disks", "drives", "recordings", ".build", "machine.ini"};
 
 class Builder {
   public:
@@ -204,16 +205,21 @@ class Builder {
         if (problem.empty())
             problem = disk("disk2.img", kDisk2Sectors, {kRescue}, {work_ / "e.img"});
         if (!problem.empty()) return problem;
+        const DemoDrives drives = writeDemoDrives(dir_);
+        if (!drives.error.empty()) return drives.error;
         std::ofstream ini(dir_ / "machine.ini", std::ios::trunc);
         ini << "; Sectorama demo machine: disk 0 holds c: (NTFS) and d: (FAT32), disk 1 is a blank "
                "copy\n"
                "; target of the same size, disk 2 holds e: (FAT16) and has unreadable sectors,\n"
                "; which a write reallocates as a drive would (remap).\n"
                "[machine]\nsafe_mode = no\nnt = yes\n\n"
-               "[disk.0]\nimage = disks/disk0.img\n\n"
-               "[disk.1]\nimage = disks/disk1.img\n\n"
+               "[disk.0]\nimage = disks/disk0.img\n"
+            << drives.disk0Key
+            << "\n[disk.1]\nimage = disks/disk1.img\n\n"
                "[disk.2]\nimage = disks/disk2.img\nunreadable = 40000-40063, 90000-90007, "
-               "120000\nremap = yes\n\n"
+               "120000\nremap = yes\n"
+            << drives.disk2Key
+            << "\n"
                "[volume.c]\ndisk = 0\npartition = 1\nlabel = SYSTEM\nroot = drives/c\n\n"
                "[volume.d]\ndisk = 0\npartition = 2\nlabel = DATA\nroot = drives/d\n\n"
                "[volume.e]\ndisk = 2\npartition = 1\nlabel = RESCUE\nroot = drives/e\n";

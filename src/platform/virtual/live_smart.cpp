@@ -55,20 +55,23 @@ void putEntry(SmartSector& sector, std::size_t slot, const Attribute& a) {
     for (std::size_t b = 0; b < 6; ++b) sector[at + 5 + b] = static_cast<uint8_t>(a.raw >> (8 * b));
 }
 
-// Sets the raw value of attribute `id`, adding the attribute in the first empty entry when the
-// table lacks it (and has room).
-void putRaw(SmartSector& sector, uint8_t id, uint16_t flags, uint64_t raw) {
+// Adds `count` to the raw value of attribute `id` (a recorded drive keeps what it had counted
+// before), adding the attribute in the first empty entry when the table lacks it (and has room).
+void addRaw(SmartSector& sector, uint8_t id, uint16_t flags, uint64_t count) {
     std::optional<std::size_t> empty;
     for (std::size_t slot = 0; slot < kEntries; ++slot) {
         const std::size_t at = kTableStart + kEntryBytes * slot;
         if (sector[at] == id) {
+            uint64_t raw = 0;
+            for (std::size_t b = 0; b < 6; ++b) raw |= uint64_t{sector[at + 5 + b]} << (8 * b);
+            raw += count;
             for (std::size_t b = 0; b < 6; ++b)
                 sector[at + 5 + b] = static_cast<uint8_t>(raw >> (8 * b));
             return;
         }
         if (sector[at] == 0 && !empty) empty = slot;
     }
-    if (empty) putEntry(sector, *empty, {id, flags, 100, raw, 0});
+    if (empty) putEntry(sector, *empty, {id, flags, 100, count, 0});
 }
 
 }  // namespace
@@ -103,8 +106,8 @@ RecordedReplies builtInReplies(const std::string& model) {
 
 RecordedReplies withLiveCounts(RecordedReplies replies, uint64_t reallocated, uint64_t pending) {
     if (!replies.data) return replies;
-    putRaw(*replies.data, kReallocatedSectorsId, 0x0033, reallocated);
-    putRaw(*replies.data, kPendingSectorsId, 0x0012, pending);
+    addRaw(*replies.data, kReallocatedSectorsId, 0x0033, reallocated);
+    addRaw(*replies.data, kPendingSectorsId, 0x0012, pending);
     fixChecksum(*replies.data);
     return replies;
 }

@@ -17,9 +17,9 @@ inline constexpr uint8_t kPendingSectorsId = 197;
 // A healthy drive calling itself `model`: identity, five attributes well above their thresholds.
 RecordedReplies builtInReplies(const std::string& model);
 
-// The replies with both counts put into the READ DATA sector (an attribute the table lacks is
-// added in its first empty entry) and its checksum made right again. Replies without READ DATA
-// stay as they are.
+// The replies with both live counts added to the raw values the READ DATA sector holds (an
+// attribute the table lacks is added in its first empty entry) and its checksum made right again.
+// Replies without READ DATA stay as they are.
 RecordedReplies withLiveCounts(RecordedReplies replies, uint64_t reallocated, uint64_t pending);
 
 }  // namespace sectorama

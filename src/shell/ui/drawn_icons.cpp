@@ -321,6 +321,29 @@ void draw(QPainter& p, Picture picture) {
         case Picture::Browse:
             folder(p, QRectF(1, 3, 14, 11));
             break;
+        case Picture::RowOk:
+            p.setPen(QPen(QColor(0, 120, 0), 0.8));
+            p.setBrush(QColor(0, 192, 0));
+            p.drawEllipse(QRectF(1, 1, 14, 14));
+            p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5)}));
+            break;
+        case Picture::RowChanged:
+            p.setPen(QPen(QColor(170, 80, 0), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(QColor(255, 128, 0));
+            p.drawPolygon(QPolygonF({QPointF(8, 1), QPointF(15.2, 14.5), QPointF(0.8, 14.5)}));
+            p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(8, 5.5), QPointF(8, 9.5));
+            p.drawPoint(QPointF(8, 12.3));
+            break;
+        case Picture::RowCritical:
+            p.setPen(QPen(QColor(140, 0, 0), 0.8));
+            p.setBrush(QColor(255, 0, 0));
+            p.drawEllipse(QRectF(1, 1, 14, 14));
+            p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(5, 5), QPointF(11, 11));
+            p.drawLine(QPointF(11, 5), QPointF(5, 11));
+            break;
     }
 }
 

@@ -1,4 +1,5 @@
-// The program's pictures, drawn in code: toolbar and panel buttons and the task list's pictures.
+// The program's pictures, drawn in code: toolbar and panel buttons, the task list's pictures and
+// the attribute list's row pictures.
 // Each is drawn on a 16 x 16 grid and scaled, so it stays sharp at any size.
 #pragma once
 
@@ -36,6 +37,10 @@ enum class Picture {
     Details,
     Defrag,
     Browse,
+    // The attribute list's row pictures.
+    RowOk,        // green disc with a tick
+    RowChanged,   // orange triangle with an exclamation mark
+    RowCritical,  // red disc with a cross
 };
 
 QPixmap drawnPixmap(Picture picture, int size);

@@ -31,8 +31,8 @@ class frmMain final : public QWidget {
     frmMain(Platform& platform, Messages& messages, FileDialogs& fileDialogs);
     ~frmMain() override;
 
-    // The load: shown and painted first, then the frame, the restart button, the task list and
-    // the mount panel's lists.
+    // The load: shown and painted first, then the frame, the restart button, the task list (which
+    // may end the program) and the mount panel's lists.
     void startUp();
 
     Platform& platform() { return platform_; }
@@ -65,6 +65,8 @@ class frmMain final : public QWidget {
     // CmdFwd and CmcBack: the next or previous panel of the ring; nothing when none is visible.
     void moveForward();
     void moveBack();
+    // A switch given as its steps (navigation_steps.h). False when a disk list ended the program.
+    bool runSteps(std::span<const NavStep> steps, Panel target);
 
     void clearcreate();
     void clearrestimg();
@@ -75,6 +77,10 @@ class frmMain final : public QWidget {
     // Appends every present disk number to Phsource, Phdestination and phsmart. False when a disk
     // could not be opened: the message was shown and the program has been ended.
     bool listDisks();
+    // The fixed items, then each disk's items after its S.M.A.R.T. query (whose boxes show as it
+    // runs), yielding to the event loop once per disk; ends with cleardiag. A disk that cannot be
+    // opened for another reason than its absence ends the program after its message. Asked again
+    // while it yields (Home clicked meanwhile), it starts over once the current disk is done.
     void buildTaskList();
     void showAbout();
 
@@ -106,9 +112,10 @@ class frmMain final : public QWidget {
 
   private:
     void wireHandlers();
-    void runSteps(std::span<const NavStep> steps, Panel target);
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
+    // One pass of buildTaskList; false when it stopped to start over.
+    bool fillTaskList();
 
     Platform& platform_;
     Messages& messages_;
@@ -118,6 +125,8 @@ class frmMain final : public QWidget {
     WindowSlots windows_;
     std::function<void(int)> programEnd_;
     bool programEnded_ = false;
+    bool buildingTaskList_ = false;
+    bool taskListStale_ = false;
 };
 
 }  // namespace sectorama::ui

@@ -1,14 +1,13 @@
-// What the toolbar, the title buttons, the Back buttons and the task list do. Handlers of later
-// tasks connect to the panels' controls from here too.
+// What the toolbar, the title buttons and the Back buttons do, and where the panels' own handlers
+// and the task list's clicks are connected.
 #include <QAbstractButton>
 
 #include "bootrecords/ui/boot_record_window.h"
+#include "diagnostics/ui/diag_panel_handlers.h"
 #include "diskcopy/ui/disk_copy_panel_handlers.h"
 #include "imaging/ui/create_panel_handlers.h"
 #include "imaging/ui/restore_panel_handlers.h"
 #include "mount/ui/mount_panel_handlers.h"
-#include "shell/task_items.h"
-#include "shell/ui/drawn_icons.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
 #include "shell/ui/slot_guard.h"
@@ -44,6 +43,7 @@ void frmMain::wireHandlers() {
     wireCreatePanel(*this);
     wireRestorePanel(*this);
     wireDiskCopyPanel(*this);
+    wireDiagPanel(*this);
     wireMountPanel(*this);
     registerBootRecordWindows(*this);
     wireSurfaceTest(*this);
@@ -55,31 +55,6 @@ void frmMain::wireHandlers() {
 
 void frmMain::handle(const std::function<void()>& handler) {
     catchAtSlot(messages_, handler);
-}
-
-void frmMain::buildTaskList() {
-    QListWidget* list = homePanel.dispatchlst;
-    list->clear();
-    for (const FixedTaskItem& item : kFixedTaskItems) {
-        list->addItem(
-            new QListWidgetItem(drawnIcon(static_cast<Picture>(item.picture)), item.text));
-    }
-}
-
-void frmMain::dispatchTask(QListWidgetItem* item) {
-    const std::optional<TaskAction> action = fixedTaskAction(item->text().toStdString());
-    if (!action) return;
-    switch (action->kind) {
-        case TaskActionKind::ShowPanel:
-            showPanel(action->panel);
-            break;
-        case TaskActionKind::ShowDiagnostics:
-            showDiagnostics();
-            break;
-        case TaskActionKind::OpenHelp:
-            openHelpForVisiblePanel(*this);
-            break;
-    }
 }
 
 }  // namespace sectorama::ui

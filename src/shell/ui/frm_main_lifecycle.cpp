@@ -13,6 +13,7 @@ void frmMain::startUp() {
     toolbar.Command29->setEnabled(platform_.isSafeMode());
     diagPanel.Check1->setEnabled(true);
     buildTaskList();
+    if (programEnded_) return;
     fillMountLists(mountPanel);
     homePanel.dispatchlst->setToolTip("Click on selected item to start a specific task.");
 }

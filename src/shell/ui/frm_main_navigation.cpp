@@ -30,7 +30,7 @@ void frmMain::moveBack() {
     if (previous != Panel::None) showPanel(previous);
 }
 
-void frmMain::runSteps(std::span<const NavStep> steps, Panel target) {
+bool frmMain::runSteps(std::span<const NavStep> steps, Panel target) {
     for (NavStep step : steps) {
         switch (step) {
             case NavStep::ShowPanel:
@@ -55,7 +55,7 @@ void frmMain::runSteps(std::span<const NavStep> steps, Panel target) {
                 cleardiag();
                 break;
             case NavStep::ListDisks:
-                if (!listDisks()) return;
+                if (!listDisks()) return false;
                 break;
             case NavStep::BuildTaskList:
                 buildTaskList();
@@ -65,6 +65,7 @@ void frmMain::runSteps(std::span<const NavStep> steps, Panel target) {
                 break;
         }
     }
+    return true;
 }
 
 bool frmMain::listDisks() {

@@ -52,7 +52,7 @@ HomePanel buildHomePanel(QWidget* area) {
     panel.dispatchlst->setResizeMode(QListView::Adjust);
     panel.dispatchlst->setMovement(QListView::Static);
     panel.dispatchlst->setIconSize(QSize(32, 32));
-    panel.dispatchlst->setGridSize(QSize(92, 66));
+    panel.dispatchlst->setGridSize(QSize(90, 72));
     panel.dispatchlst->setWordWrap(true);
     panel.dispatchlst->setFrameShape(QFrame::NoFrame);
     panel.dispatchlst->setPalette(white);

@@ -1,6 +1,6 @@
-// The controls of the main window's home and diagnostics panels, by their names. Each panel is
-// built by its own function into the panel area; later handlers reach the controls through these
-// members. The create, restore, disk copy and mount panels live with their tasks' windows.
+// The controls of the main window's home panel, by their names, and the size every panel has. The
+// task panels live with their tasks' windows; the header brings the diagnostics panel's in, as the
+// main window's callers reach it through this one.
 #pragma once
 
 #include <QCheckBox>
@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include "diagnostics/ui/diag_panel.h"
 
 namespace sectorama::ui {
 
@@ -29,39 +31,6 @@ struct HomePanel {
     QLabel* Image2;  // S.M.A.R.T. compliance logo
 };
 
-struct DiagPanel {
-    QGroupBox* FrameDiag;
-    QGroupBox* Frame20;
-    QComboBox* phsmart;
-    QPushButton* Command31;
-    QGroupBox* Frame14;
-    QRadioButton* Option3;
-    QRadioButton* Option4;
-    QGroupBox* Frame6;
-    QCheckBox* Check1;
-    QComboBox* Combo4;
-    QTabWidget* SSTab1;
-    QGroupBox* Frame21;
-    QLineEdit* Text10;  // manufacturer
-    QLineEdit* Text12;  // serial number
-    QLineEdit* Text11;  // firmware
-    QLabel* Lblsmartsize;
-    QLineEdit* Text13;  // geometry: cylinders, heads, sectors per track
-    QLineEdit* Text14;
-    QLineEdit* Text15;
-    QLineEdit* txtsmarttot;
-    QLabel* lblRAW;  // temperature
-    QGroupBox* Frame19;
-    QLabel* lblok;
-    QLabel* lblwarn;
-    QLabel* lblbad;
-    QLabel* lblmessage;
-    QTreeWidget* listsmart;
-    QPushButton* Command32;  // back
-    QPushButton* Command33;  // next
-};
-
 HomePanel buildHomePanel(QWidget* area);
-DiagPanel buildDiagPanel(QWidget* area);
 
 }  // namespace sectorama::ui

@@ -35,7 +35,23 @@ bool chooseDrive(frmMain& main, const QString& drive) {
     return true;
 }
 
+// A task list item, clicked as the user would.
+bool clickTask(frmMain& main, const QString& text) {
+    const QList<QListWidgetItem*> found =
+        main.homePanel.dispatchlst->findItems(text, Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    emit main.homePanel.dispatchlst->itemClicked(found.first());
+    return true;
+}
+
 bool showNamed(frmMain& main, const QString& name, const QString& drive) {
+    if (name == QLatin1String("FrameDiag") && !drive.isEmpty()) {
+        main.showPanel(Panel::Diagnostics);
+        main.diagPanel.phsmart->setEditText(drive);
+        main.diagPanel.Command31->click();
+        return true;
+    }
+    if (clickTask(main, name)) return true;
     const bool details = name == QLatin1String("FSDetails");
     if (details || name == QLatin1String("FrameCreate")) {
         main.showPanel(Panel::Create);

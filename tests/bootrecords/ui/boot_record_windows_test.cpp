@@ -3,6 +3,7 @@
 // before writing a file unlike the record it replaces, the fatal message of the disk listing, and
 // a cancelled browse dialog.
 #include <QRadioButton>
+#include <cerrno>
 
 #include "bootrecords/boot_record_fixture.h"
 #include "shell/ui/main_window_fixture.h"
@@ -36,8 +37,9 @@ void bootRecordMachine(MachineBuilder& machine) {
 class BootRecordFixture : public MainWindowFixture {
   public:
     explicit BootRecordFixture(
-        const std::function<void(MachineBuilder&)>& configure = bootRecordMachine)
-        : MainWindowFixture(configure) {}
+        const std::function<void(MachineBuilder&)>& configure = bootRecordMachine,
+        const PlatformWrap& wrap = {})
+        : MainWindowFixture(configure, true, wrap) {}
 
     // Opens the window through its toolbar button.
     QWidget* open(WindowSlot slot) {
@@ -296,9 +298,16 @@ class BootRecordWindowsTest : public QObject {
     }
     void theDiskListingOfTheMbrWindow() {
         QFETCH(bool, denied);
-        BootRecordFixture f([denied](MachineBuilder& machine) {
-            if (denied) machine.addDisk(0, 256, {}, {{"open", "denied"}});
-        });
+        // Refused only after the start-up, whose task list would end the program first.
+        sectorama::test::ForwardingPlatform* refusing = nullptr;
+        BootRecordFixture f(
+            [denied](MachineBuilder& machine) {
+                if (denied) machine.addDisk(0, 256);
+            },
+            sectorama::test::refusableLater(refusing));
+        QVERIFY(f.messages.shown.empty());
+        if (denied)
+            refusing->fail(sectorama::test::FileCall::Read, R"(\\.\PHYSICALDRIVE0)", EACCES);
         QWidget* w = f.open(WindowSlot::frmMBRBR);
         if (!denied) {
             QVERIFY(w != nullptr && w->isVisible());

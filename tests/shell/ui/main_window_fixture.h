@@ -14,6 +14,7 @@
 
 #include "platform/virtual/virtual_platform.h"
 #include "shell/ui/frm_main.h"
+#include "support/forwarding_platform.h"
 #include "support/machine_builder.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/scripted_views.h"
@@ -41,6 +42,18 @@ inline void clickWhenEnabled(QAbstractButton* button, QWidget* when = nullptr) {
     });
     timer->start(0);
 }
+
+// A platform over the machine's that a test can make refuse chosen calls once the window has
+// started: a disk refused from the start would end the program at start-up, before the test
+// reaches what it is about.
+class OwningForwardingPlatform final : public ForwardingPlatform {
+  public:
+    explicit OwningForwardingPlatform(std::unique_ptr<Platform> inner)
+        : ForwardingPlatform(*inner), owned_(std::move(inner)) {}
+
+  private:
+    std::unique_ptr<Platform> owned_;
+};
 
 class MainWindowFixture {
   public:
@@ -98,5 +111,14 @@ class MainWindowFixture {
     std::unique_ptr<ui::frmMain> window;
     int programEnds = 0;
 };
+
+// The wrap that puts an OwningForwardingPlatform around the machine's, reachable through `out`.
+inline MainWindowFixture::PlatformWrap refusableLater(ForwardingPlatform*& out) {
+    return [&out](std::unique_ptr<Platform> inner) -> std::unique_ptr<Platform> {
+        auto wrapped = std::make_unique<OwningForwardingPlatform>(std::move(inner));
+        out = wrapped.get();
+        return wrapped;
+    };
+}
 
 }  // namespace sectorama::test

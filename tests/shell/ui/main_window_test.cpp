@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <cerrno>
 
 #include "platform/common/shell_quote.h"
 #include "shell/ui/main_window_fixture.h"
@@ -71,6 +72,12 @@ void clickTask(const MainWindowFixture& f, const QString& text) {
 
 const QStringList kBothDisks{"0", "1"};
 
+// The task list of the two-disk machine, whose disks give no S.M.A.R.T. data.
+const QStringList kTwoDiskTasks{"Create Image File",  "Restore Image File", "Copy Disk to Disk",
+                                "Mount Image File",   "Disk Diagnostics",   "Online Help File",
+                                "Temp Drive 0 ",      "Temp Drive 1 ",      "Status Drive 1",
+                                "Quick Test Drive 1", "Status Drive 0",     "Quick Test Drive 0"};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -93,9 +100,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(f.find<QComboBox>("Combo1")->currentText(), QString("x:"));
         QCOMPARE(f.find<QComboBox>("Combo2")->currentText(), QString("x:"));
         QCOMPARE(f.find<QComboBox>("Combo3")->currentText(), QString("0"));
-        QCOMPARE(listTexts(f.find<QListWidget>("dispatchlst")),
-                 QStringList({"Create Image File", "Restore Image File", "Copy Disk to Disk",
-                              "Mount Image File", "Disk Diagnostics", "Online Help File"}));
+        QCOMPARE(listTexts(f.find<QListWidget>("dispatchlst")), kTwoDiskTasks);
         QVERIFY(f.messages.shown.empty());
     }
 
@@ -308,7 +313,7 @@ class MainWindowTest : public QObject {
         f.click(qPrintable(backButton));
         QVERIFY(showsOnly(f, Panel::Home));
         QVERIFY(f.find<QLabel>(qPrintable(field))->text().isEmpty());
-        QCOMPARE(f.find<QListWidget>("dispatchlst")->count(), 6);
+        QCOMPARE(listTexts(f.find<QListWidget>("dispatchlst")), kTwoDiskTasks);
         QCOMPARE(f.entries("Phsource"), QStringList());
         QCOMPARE(f.entries("phsmart"), QStringList());
     }
@@ -355,10 +360,16 @@ class MainWindowTest : public QObject {
     }
     void aDiskThatCannotBeOpenedEndsTheProgramAfterItsMessage() {
         QFETCH(QString, button);
-        MainWindowFixture f([](sectorama::test::MachineBuilder& m) {
-            m.addDisk(0, 2048);
-            m.addDisk(1, 2048, {}, {{"open", "denied"}});
-        });
+        // Disk 1 is refused only after the start-up, whose task list would end the program first.
+        sectorama::test::ForwardingPlatform* refusing = nullptr;
+        MainWindowFixture f(
+            [](sectorama::test::MachineBuilder& m) {
+                m.addDisk(0, 2048);
+                m.addDisk(1, 2048);
+            },
+            true, sectorama::test::refusableLater(refusing));
+        QVERIFY(f.messages.shown.empty());
+        refusing->fail(sectorama::test::FileCall::Read, R"(\\.\PHYSICALDRIVE1)", EACCES);
         bool aboutClosed = false;
         f.window->showAbout();
         connect(f.window->windows().window(sectorama::ui::WindowSlot::About), &QObject::destroyed,

@@ -1,16 +1,28 @@
-#include <QHeaderView>
+#include "diagnostics/ui/diag_panel.h"
 
-#include "shell/ui/main_panels.h"
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
+#include <utility>
+
+#include "diagnostics/smart_texts.h"
 #include "shell/ui/panel_widgets.h"
 
 namespace sectorama::ui {
 namespace {
 
-// One of the three status marks; they share one place and at most one is shown.
-QLabel* statusMark(QWidget* parent, const char* name, const QString& caption,
-                   const QColor& ground) {
-    auto* mark = placed<QLabel>(parent, name, QRect(59, 26, 48, 40));
-    mark->setText(caption);
+QColor colourOf(Rgb rgb) {
+    return {rgb.red, rgb.green, rgb.blue};
+}
+
+// One of the three badges; they share one place and at most one is shown.
+QLabel* badge(QWidget* parent, Notification notification) {
+    const Badge facts = badgeOf(notification);
+    const QByteArray name(facts.objectName.data(), static_cast<qsizetype>(facts.objectName.size()));
+    auto* mark = placed<QLabel>(parent, name.constData(), QRect(59, 26, 48, 40));
+    mark->setText(
+        QString::fromUtf8(facts.caption.data(), static_cast<qsizetype>(facts.caption.size())));
     mark->setAlignment(Qt::AlignCenter);
     QFont font = mark->font();
     font.setBold(true);
@@ -18,19 +30,25 @@ QLabel* statusMark(QWidget* parent, const char* name, const QString& caption,
     mark->setFont(font);
     mark->setAutoFillBackground(true);
     QPalette palette = mark->palette();
-    palette.setColor(QPalette::Window, ground);
-    palette.setColor(QPalette::WindowText, QColor(255, 255, 192));
+    palette.setColor(QPalette::Window, colourOf(facts.ground));
+    palette.setColor(QPalette::WindowText, colourOf(kBadgeTextColour));
     mark->setPalette(palette);
     mark->hide();
     return mark;
 }
 
+QLabel* hiddenCount(QWidget* parent, const char* name) {
+    auto* count = placed<QLabel>(parent, name, QRect(0, 0, 0, 0));
+    count->hide();
+    return count;
+}
+
 void buildInfoPage(DiagPanel& d, QWidget* page) {
     d.Frame21 =
-        makeFrame(page, "Frame21", " Info ", QRect(4, 4, 290, 160), "Information on selected disk");
+        makeFrame(page, "Frame21", " Info ", QRect(4, 4, 290, 168), "Information on selected disk");
     QGroupBox* info = d.Frame21;
     constexpr int kFieldLeft = 86;
-    const auto row = [](int i) { return 16 + i * 20; };
+    const auto row = [](int i) { return 16 + i * 21; };
     const char* const captions[] = {"Manufacturer", "Ser.No.", "Firmware",   "Size",
                                     "Geometry",     "Sectors", "Temperature"};
     for (int i = 0; i < 7; ++i) makeCaption(info, captions[i], QRect(8, row(i) + 2, 76, 18));
@@ -44,28 +62,65 @@ void buildInfoPage(DiagPanel& d, QWidget* page) {
     d.txtsmarttot = makeText(info, "txtsmarttot", QRect(kFieldLeft, row(5), 130, 19));
     d.lblRAW = makeValue(info, "lblRAW", QRect(kFieldLeft, row(6), 80, 19));
 
-    d.Frame19 = makeFrame(page, "Frame19", " S.M.A.R.T. notifications ", QRect(300, 4, 166, 160));
-    d.lblok = statusMark(d.Frame19, "lblok", "ok", QColor(0, 192, 0));
-    d.lblwarn = statusMark(d.Frame19, "lblwarn", "@", QColor(255, 128, 0));
-    d.lblbad = statusMark(d.Frame19, "lblbad", "!", QColor(255, 0, 0));
-    d.lblmessage = placed<QLabel>(d.Frame19, "lblmessage", QRect(8, 74, 150, 78));
+    d.Frame19 = makeFrame(page, "Frame19", " S.M.A.R.T. notifications ", QRect(300, 4, 166, 168));
+    d.lblok = badge(d.Frame19, Notification::Ok);
+    d.lblwarn = badge(d.Frame19, Notification::Warning);
+    d.lblbad = badge(d.Frame19, Notification::Critical);
+    d.lblmessage = placed<QLabel>(d.Frame19, "lblmessage", QRect(8, 74, 150, 86));
     d.lblmessage->setWordWrap(true);
     d.lblmessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    d.lblRAWreals = hiddenCount(page, "lblRAWreals");
+    d.lblRAWpends = hiddenCount(page, "lblRAWpends");
+}
+
+// Every column is as wide as its title or the widest text it can hold, whichever is wider; the
+// attribute names take the rest of the room beside a vertical scroll bar, so that the list
+// scrolls only one way.
+void sizeColumns(QTreeWidget* list) {
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics(list->font());
+    const int margins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                        2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list);
+    constexpr int kIconColumn = 22;
+    header->setMinimumSectionSize(kIconColumn);
+    list->setColumnWidth(0, kIconColumn);
+    // The widest text of each column after the names: ID and values up to 255, the statuses,
+    // the warranty flag.
+    const std::pair<int, QString> widest[] = {{1, "255"}, {3, "255"},       {4, "255"},
+                                              {5, "255"}, {6, "Critical!"}, {6, "Changed!"},
+                                              {7, "yes"}};
+    int used = kIconColumn;
+    for (int column = 1; column < 8; ++column) {
+        if (column == 2) continue;
+        int width = header->sectionSizeHint(column);
+        for (const auto& [inColumn, text] : widest) {
+            if (inColumn == column)
+                width = std::max(width, metrics.horizontalAdvance(text) + margins);
+        }
+        list->setColumnWidth(column, width);
+        used += width;
+    }
+    const int room = list->width() - 2 * list->frameWidth() -
+                     list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setColumnWidth(2, std::max(room - used, header->sectionSizeHint(2)));
 }
 
 void buildAttributePage(DiagPanel& d, QWidget* page) {
-    d.listsmart = placed<QTreeWidget>(page, "listsmart", QRect(4, 4, 462, 164));
+    d.listsmart = placed<QTreeWidget>(page, "listsmart", QRect(4, 4, 462, 168));
     d.listsmart->setRootIsDecorated(false);
     d.listsmart->setUniformRowHeights(true);
     d.listsmart->setIconSize(QSize(16, 16));
     d.listsmart->setHeaderLabels(
         {"", "ID", "Attribute", "Value", "Worst", "Threshold", "Status", "Warranty"});
-    const int widths[] = {24, 34, 148, 46, 46, 58, 58, 56};
-    for (int column = 0; column < 8; ++column) {
-        d.listsmart->setColumnWidth(column, widths[column]);
-        if (column >= 3) d.listsmart->headerItem()->setTextAlignment(column, Qt::AlignCenter);
-    }
+    for (int column = 3; column < 8; ++column)
+        d.listsmart->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     d.listsmart->header()->setStretchLastSection(false);
+    d.listsmart->header()->setSectionsMovable(false);
+    // Grid lines between the cells.
+    d.listsmart->setStyleSheet(
+        "QTreeView::item { border-right: 1px solid rgb(218, 218, 218);"
+        " border-bottom: 1px solid rgb(218, 218, 218); }");
+    sizeColumns(d.listsmart);
 }
 
 }  // namespace
@@ -110,10 +165,10 @@ DiagPanel buildDiagPanel(QWidget* area) {
     d.SSTab1 = placed<QTabWidget>(f, "SSTab1", QRect(8, 98, 476, 203));
     auto* infoPage = new QWidget;
     auto* attributePage = new QWidget;
-    buildInfoPage(d, infoPage);
-    buildAttributePage(d, attributePage);
     d.SSTab1->addTab(infoPage, " Drive Info");
     d.SSTab1->addTab(attributePage, " S.M.A.R.T.");
+    buildInfoPage(d, infoPage);
+    buildAttributePage(d, attributePage);
 
     addPanelBanner(f);
     d.Command32 = makeButton(f, "Command32", "<< Back ", QRect(306, 305, 86, 27));

@@ -1,0 +1,64 @@
+// The diagnostics panel of the main window: the disk choice and the test options, and the two
+// pages that show a disk's identity, its notification and its attribute list.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <cstdint>
+#include <optional>
+
+namespace sectorama::ui {
+
+struct DiagPanel {
+    QGroupBox* FrameDiag;
+    QGroupBox* Frame20;
+    QComboBox* phsmart;
+    QPushButton* Command31;  // query the chosen disk
+    QGroupBox* Frame14;
+    QRadioButton* Option3;  // quick test
+    QRadioButton* Option4;  // full test
+    QGroupBox* Frame6;
+    QCheckBox* Check1;  // read/write
+    QComboBox* Combo4;  // block size
+    QTabWidget* SSTab1;
+    QGroupBox* Frame21;
+    QLineEdit* Text10;  // manufacturer
+    QLineEdit* Text12;  // serial number
+    QLineEdit* Text11;  // firmware
+    QLabel* Lblsmartsize;
+    QLineEdit* Text13;  // geometry: cylinders, heads, sectors per track
+    QLineEdit* Text14;
+    QLineEdit* Text15;
+    QLineEdit* txtsmarttot;
+    QLabel* lblRAW;  // temperature
+    QGroupBox* Frame19;
+    QLabel* lblok;
+    QLabel* lblwarn;
+    QLabel* lblbad;
+    QLabel* lblmessage;
+    QTreeWidget* listsmart;
+    // Never shown: the reallocated and pending sector counts of the last query that had them,
+    // as decimal text; the surface test compares them before and after its run.
+    QLabel* lblRAWreals;
+    QLabel* lblRAWpends;
+    QPushButton* Command32;  // back
+    QPushButton* Command33;  // next
+    // The same counts as numbers.
+    std::optional<uint64_t> reallocatedSectors;
+    std::optional<uint64_t> pendingSectors;
+};
+
+// The attribute list's pages, in the tab control's order.
+inline constexpr int kDriveInfoPage = 0;
+inline constexpr int kAttributePage = 1;
+
+DiagPanel buildDiagPanel(QWidget* area);
+
+}  // namespace sectorama::ui

@@ -1,0 +1,95 @@
+#include "diagnostics/ui/diag_panel_handlers.h"
+
+#include <chrono>
+#include <string>
+
+#include "diagnostics/smart_texts.h"
+#include "shell/ui/drawn_icons.h"
+#include "shell/ui/frm_main.h"
+
+namespace sectorama::ui {
+namespace {
+
+QString shown(const std::string& text) {
+    // The drive's texts keep their zero characters: the length is taken, not the first zero.
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QIcon rowIcon(AttributeStatus status) {
+    constexpr Picture kRowPictures[] = {Picture::RowOk, Picture::RowChanged, Picture::RowCritical};
+    return drawnIcon(kRowPictures[statusPicture(status) - 1]);
+}
+
+void showIdentity(DiagPanel& d, const DriveIdentity& identity) {
+    d.Text10->setText(shown(identity.model));
+    d.Text11->setText(shown(identity.firmware));
+    d.Text12->setText(shown(identity.serialNumber));
+    d.Text13->setText(QString::number(identity.cylinders));
+    d.Text14->setText(QString::number(identity.heads));
+    d.Text15->setText(QString::number(identity.sectorsPerTrack));
+}
+
+void showNotification(DiagPanel& d, Notification notification) {
+    const std::string_view shownBadge = badgeOf(notification).objectName;
+    for (QLabel* mark : {d.lblok, d.lblwarn, d.lblbad})
+        mark->setVisible(mark->objectName().toStdString() == shownBadge);
+    d.lblmessage->setText(shown(std::string(notificationMessage(notification))));
+    d.lblmessage->show();
+}
+
+void showRows(DiagPanel& d, const std::vector<AttributeRow>& rows) {
+    QList<QTreeWidgetItem*> items;
+    for (const AttributeRow& row : rows) {
+        QStringList columns;
+        for (const std::string& column : attributeColumns(row)) columns << shown(column);
+        auto* item = new QTreeWidgetItem(columns);
+        item->setIcon(0, rowIcon(row.status));
+        item->setToolTip(2, columns[2]);  // a long name may not fit its column
+        for (int column = 3; column < columns.size(); ++column)
+            item->setTextAlignment(column, Qt::AlignCenter);
+        items << item;
+    }
+    d.listsmart->addTopLevelItems(items);
+}
+
+void showCount(QLabel* label, std::optional<uint64_t>& kept, std::optional<uint64_t> count) {
+    if (!count) return;
+    kept = count;
+    label->setText(QString::number(*count));
+}
+
+void showEvaluation(DiagPanel& d, const AttributeEvaluation& evaluation) {
+    showNotification(d, evaluation.notification);
+    showRows(d, evaluation.rows);
+    if (evaluation.temperatureCelsius)
+        d.lblRAW->setText(shown(temperatureText(*evaluation.temperatureCelsius)));
+    showCount(d.lblRAWreals, d.reallocatedSectors, evaluation.reallocatedSectors);
+    showCount(d.lblRAWpends, d.pendingSectors, evaluation.pendingSectors);
+}
+
+}  // namespace
+
+void showSmartStatus(DiagPanel& panel, const SmartStatus& status) {
+    if (status.query.identify.identity) showIdentity(panel, *status.query.identify.identity);
+    if (status.evaluation) showEvaluation(panel, *status.evaluation);
+    panel.txtsmarttot->setText(QString::number(status.totalSectors));
+    panel.Lblsmartsize->setText(shown(status.sizeText));
+}
+
+std::optional<SmartStatus> GetIt(frmMain& main) {
+    DiagPanel& panel = main.diagPanel;
+    panel.listsmart->clear();
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    std::optional<SmartStatus> status = querySmartStatus(
+        main.platform(), main.messages(), panel.phsmart->currentText().toStdString(), now);
+    if (status) showSmartStatus(panel, *status);
+    return status;
+}
+
+void wireDiagPanel(frmMain& main) {
+    QObject::connect(main.diagPanel.Command31, &QAbstractButton::clicked, &main,
+                     main.caught([&main] { GetIt(main); }));
+}
+
+}  // namespace sectorama::ui

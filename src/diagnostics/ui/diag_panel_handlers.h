@@ -1,0 +1,25 @@
+// The diagnostics panel's handlers: the ">" button's query of the chosen disk, and how a query's
+// result is shown on the two pages. The core queries and judges; these only move its typed
+// result into the controls.
+#pragma once
+
+#include <optional>
+
+#include "diagnostics/smart_status.h"
+#include "diagnostics/ui/diag_panel.h"
+
+namespace sectorama::ui {
+
+class frmMain;
+
+void wireDiagPanel(frmMain& main);
+
+// Queries the disk that phsmart names and shows the result. The attribute list is emptied first;
+// with phsmart empty the warning is shown and nothing is queried (nullopt).
+std::optional<SmartStatus> GetIt(frmMain& main);
+
+// What a query reached: identity, badge and message, rows, temperature and counts only when the
+// query got that far (a query that ended early leaves them as they were), the size always.
+void showSmartStatus(DiagPanel& panel, const SmartStatus& status);
+
+}  // namespace sectorama::ui

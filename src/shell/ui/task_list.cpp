@@ -1,0 +1,107 @@
+// The home panel's task list: its build, which queries every disk, and what a click starts.
+#include <QCoreApplication>
+
+#include "device/disk_list.h"
+#include "diagnostics/smart_texts.h"
+#include "diagnostics/ui/diag_panel_handlers.h"
+#include "diagnostics/ui/quick_test_entry.h"
+#include "shell/navigation_steps.h"
+#include "shell/task_items.h"
+#include "shell/ui/drawn_icons.h"
+#include "shell/ui/frm_main.h"
+#include "shell/ui/task_list.h"
+#include "system/ui/system_controls.h"
+
+namespace sectorama::ui {
+namespace {
+
+// Inserts at a 1-based position, moving the item there and every later one back.
+void insertItem(QListWidget* list, int position, const std::string& text,
+                std::optional<int> picture) {
+    auto* item = new QListWidgetItem(QString::fromStdString(text));
+    if (picture) {
+        item->setIcon(drawnIcon(static_cast<Picture>(*picture)));
+        item->setData(kTaskPictureRole, *picture);
+    }
+    list->insertItem(position - 1, item);
+}
+
+}  // namespace
+
+void frmMain::buildTaskList() {
+    // The build yields, so a click can ask for another; a second build inside the first would
+    // insert into a list the first goes on filling.
+    if (buildingTaskList_) {
+        taskListStale_ = true;
+        return;
+    }
+    buildingTaskList_ = true;
+    taskListStale_ = false;
+    while (!fillTaskList() && !programEnded_) taskListStale_ = false;
+    buildingTaskList_ = false;
+}
+
+bool frmMain::fillTaskList() {
+    QListWidget* list = homePanel.dispatchlst;
+    list->clear();
+    int position = 1;
+    for (const FixedTaskItem& item : kFixedTaskItems)
+        insertItem(list, position++, item.text, item.picture);
+    for (int n = 0;; ++n) {
+        // Once per disk, so that the window repaints while the disks are queried.
+        QCoreApplication::processEvents();
+        if (taskListStale_ || programEnded_) return false;
+        const DiskPresence presence = probeDisk(platform_, messages_, n);
+        if (presence == DiskPresence::Fatal) {
+            endProgram();
+            return false;
+        }
+        if (presence == DiskPresence::Missing) break;
+        insertItem(list, diskItemPosition(n), quickTestItemText(n), kQuickTestPicture);
+        // Only this disk's query may set the badges and the temperature the items show.
+        for (QLabel* mark : {diagPanel.lblok, diagPanel.lblwarn, diagPanel.lblbad}) mark->hide();
+        diagPanel.lblRAW->clear();
+        diagPanel.phsmart->setEditText(QString::number(n));
+        const std::optional<SmartStatus> status = GetIt(*this);
+        const AttributeEvaluation* evaluation =
+            status && status->evaluation ? &*status->evaluation : nullptr;
+        insertItem(
+            list, diskItemPosition(n), statusItemText(n),
+            statusItemPicture(evaluation ? std::optional(evaluation->notification) : std::nullopt));
+        const std::string temperature = evaluation && evaluation->temperatureCelsius
+                                            ? temperatureText(*evaluation->temperatureCelsius)
+                                            : std::string();
+        insertItem(list, diskItemPosition(n), temperatureItemText(n, temperature),
+                   kTemperaturePicture);
+    }
+    cleardiag();
+    return true;
+}
+
+void frmMain::dispatchTask(QListWidgetItem* item) {
+    const std::optional<TaskClick> click = taskClick(item->text().toStdString());
+    if (!click) return;
+    switch (click->action.kind) {
+        case TaskActionKind::ShowPanel:
+            showPanel(click->action.panel);
+            break;
+        case TaskActionKind::ShowDiagnostics:
+            showDiagnostics();
+            break;
+        case TaskActionKind::OpenHelp:
+            openHelpForVisiblePanel(*this);
+            break;
+        case TaskActionKind::QuickTest:
+            diagPanel.phsmart->setEditText(QString::fromStdString(click->diskText));
+            openQuickTest(*this);
+            break;
+        case TaskActionKind::DriveStatus:
+            diagPanel.phsmart->setEditText(QString::fromStdString(click->diskText));
+            GetIt(*this);
+            if (runSteps(driveStatusSteps(), Panel::Diagnostics))
+                diagPanel.SSTab1->setCurrentIndex(kAttributePage);
+            break;
+    }
+}
+
+}  // namespace sectorama::ui
