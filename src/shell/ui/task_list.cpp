@@ -4,12 +4,12 @@
 #include "device/disk_list.h"
 #include "diagnostics/smart_texts.h"
 #include "diagnostics/ui/diag_panel_handlers.h"
-#include "diagnostics/ui/quick_test_entry.h"
 #include "shell/navigation_steps.h"
 #include "shell/task_items.h"
 #include "shell/ui/drawn_icons.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/task_list.h"
+#include "surface/ui/frm_test_window.h"
 #include "system/ui/system_controls.h"
 
 namespace sectorama::ui {
@@ -92,8 +92,7 @@ void frmMain::dispatchTask(QListWidgetItem* item) {
             openHelpForVisiblePanel(*this);
             break;
         case TaskActionKind::QuickTest:
-            diagPanel.phsmart->setEditText(QString::fromStdString(click->diskText));
-            openQuickTest(*this);
+            openQuickTest(*this, QString::fromStdString(click->diskText));
             break;
         case TaskActionKind::DriveStatus:
             diagPanel.phsmart->setEditText(QString::fromStdString(click->diskText));

@@ -8,18 +8,17 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <chrono>
 
 #include "diagnostics/smart_status.h"
+#include "diagnostics/ui/diag_panel.h"
+#include "diagnostics/ui/diag_panel_handlers.h"
+#include "shell/navigation_steps.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
 
 namespace sectorama::ui {
 
 namespace {
-
-constexpr int kDriveInfoPage = 0;
-constexpr int kSmartPage = 1;
 
 // The panel's choice as the run takes it.
 std::optional<SurfaceTestSettings> panelSettings(const DiagPanel& panel, Messages& messages) {
@@ -61,11 +60,9 @@ void FrmTest::runOperation() {
 }
 
 SmartSnapshot FrmTest::querySmart() {
-    DiagPanel& panel = main_.diagPanel;
-    const auto now =
-        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
-    const std::optional<SmartStatus> status = querySmartStatus(
-        main_.platform(), main_.messages(), panel.phsmart->currentText().toStdString(), now);
+    // The panel's own query: it shows what it found and keeps the history, as a click on ">"
+    // would.
+    const std::optional<SmartStatus> status = GetIt(main_);
     if (!status) return last_;
     if (status->evaluation) {
         if (status->evaluation->reallocatedSectors)
@@ -73,7 +70,6 @@ SmartSnapshot FrmTest::querySmart() {
         if (status->evaluation->pendingSectors) last_.pending = *status->evaluation->pendingSectors;
     }
     last_.totalSectors = status->totalSectors;
-    panel.txtsmarttot->setText(QString::number(status->totalSectors));
     return last_;
 }
 
@@ -94,7 +90,7 @@ void wireSurfaceTest(frmMain& main) {
 void openQuickTest(frmMain& main, const QString& disk) {
     DiagPanel& panel = main.diagPanel;
     panel.phsmart->setEditText(disk);
-    main.showDiagnostics();
+    main.runSteps(quickTestSteps(), Panel::Diagnostics);
     panel.Option3->setChecked(true);
     panel.SSTab1->setCurrentIndex(kDriveInfoPage);
     next(main);
@@ -103,7 +99,7 @@ void openQuickTest(frmMain& main, const QString& disk) {
         window->activateWindow();
         if (auto* exit = window->findChild<QAbstractButton*>("Command3")) exit->setFocus();
     }
-    panel.SSTab1->setCurrentIndex(kSmartPage);
+    panel.SSTab1->setCurrentIndex(kAttributePage);
 }
 
 }  // namespace sectorama::ui

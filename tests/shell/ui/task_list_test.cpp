@@ -231,8 +231,8 @@ class TaskListTest : public QObject {
         QVERIFY(!f.find("lblok")->isHidden());  // the build's query was the first
         QCOMPARE(f.shownText("lblRAW"), kTemp38);
 
-        // The quick test item: its disk on the info page with the quick test chosen, the other
-        // panels reset, no disk list.
+        // The quick test item: its disk with the quick test chosen, the other panels reset, no
+        // disk list, and the drive test window open over the attribute page.
         f.click("CmdHome");
         f.find<QLabel>("Label23")->setText("dirty");
         f.find<QRadioButton>("Option4")->setChecked(true);
@@ -242,7 +242,10 @@ class TaskListTest : public QObject {
         QCOMPARE(f.find<QComboBox>("phsmart")->currentText(), QString("1"));
         QVERIFY(f.entries("phsmart").isEmpty());
         QVERIFY(f.find<QRadioButton>("Option3")->isChecked());
-        QCOMPARE(f.find<QTabWidget>("SSTab1")->currentIndex(), 0);
+        QCOMPARE(f.find<QTabWidget>("SSTab1")->currentIndex(), 1);
+        QWidget* test = f.window->windows().window(sectorama::ui::WindowSlot::FrmTest);
+        QVERIFY(test != nullptr && test->isVisible());
+        test->close();
         QVERIFY(f.shownText("Label23").isEmpty());
         QVERIFY(f.messages.shown.empty());
     }

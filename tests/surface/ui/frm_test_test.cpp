@@ -173,8 +173,8 @@ class FrmTestTest : public QObject {
         QCOMPARE(f.find<QComboBox>("phsmart")->currentText(), QString("0"));
         clickControl(w, "CommandOpenDisk");
         QVERIFY(contains(static_cast<OperationWindow*>(w)->logText(), "count = 10001\r\n"));
-        QCOMPARE(f.find<QLabel>("lblmessage")->text(),
-                 QString("Sectorama is performing a Quick integrity test ..."));
+        // The quick test's text stands until the query after the test writes its own.
+        QCOMPARE(f.find<QLabel>("lblmessage")->text(), QString("No news is good news ..."));
     }
 };
 
