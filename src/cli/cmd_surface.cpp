@@ -26,6 +26,8 @@ struct SurfaceArgs {
 
 std::optional<SurfaceArgs> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
     SurfaceArgs parsed;
+    parsed.settings.mapOrigin.commandLine = "sectorama-cli surface-test";
+    for (const std::string& arg : args) parsed.settings.mapOrigin.commandLine += " " + arg;
     int kinds = 0;
     bool haveDisk = false;
     bool blockSizeGiven = false;

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <string>
 
 #include "device/device_in_use.h"
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "device/volume_lock.h"
+#include "rescue/map_names.h"
+#include "rescue/run_map.h"
 #include "surface/surface_run.h"
 #include "transfer/transfer_configs.h"
 
@@ -74,9 +77,17 @@ SurfaceRun fullTest(Platform& platform, Messages& messages, OperationView& view,
 
     SurfaceRun run;
     DeviceHandle& target = settings.readWrite ? *writing.handle : *reading.handle;
-    run.full = runTransfer(fullSurfaceTestConfig(settings.readWrite, settings.blockSectors),
-                           planTransfer(diskSectors, settings.blockSectors), *reading.handle,
-                           target, view, messages);
+    MapOrigin origin = settings.mapOrigin;
+    origin.startTime = runStartTime();
+    MapRecorder recorder(static_cast<uint64_t>(std::max<int64_t>(diskSectors, 0) * kSectorBytes));
+    TransferConfig config = fullSurfaceTestConfig(settings.readWrite, settings.blockSectors);
+    config.map = &recorder;
+    run.full = runTransfer(config, planTransfer(diskSectors, settings.blockSectors),
+                           *reading.handle, target, view, messages);
+    // Which blocks could not be read, for a retry with ddrescue: named after the disk tested.
+    writeRunMaps(platform, view, recorder, origin,
+                 {diskMapPath(platform.rescueMapFolder(), disk->model, disk->medium,
+                              DiskRun::SurfaceTest, origin.startTime)});
     if (run.full->firstBlockEmpty) {
         messages.show(kCannotReadDisk, MsgIcon::Error);
         view.setRunning(false);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "rescue/map_text.h"
 #include "views/messages.h"
 
 namespace sectorama {
@@ -18,6 +19,7 @@ struct SurfaceTestSettings {
     bool readWrite = false;     // full test only
     int64_t blockSectors = 64;  // full test only, 1 to 64
     std::string diskNumber;     // as the disk list shows it ("2")
+    MapOrigin mapOrigin;        // who ran the full test, for its rescue map's comment lines
 };
 
 inline constexpr int64_t kMaxTestBlockSectors = 64;

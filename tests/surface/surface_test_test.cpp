@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/virtual/virtual_platform.h"
+#include "rescue/map_parse.h"
 #include "support/forwarding_platform.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
@@ -135,10 +136,10 @@ void abortInPass(RecordingView& view, int k) {
 }
 
 SurfaceTestSettings fullTest(int64_t blockSectors, bool readWrite) {
-    return {SurfaceTestKind::Full, readWrite, blockSectors, "0"};
+    return {SurfaceTestKind::Full, readWrite, blockSectors, "0", {}};
 }
 
-const SurfaceTestSettings kQuick{SurfaceTestKind::Quick, false, 64, "0"};
+const SurfaceTestSettings kQuick{SurfaceTestKind::Quick, false, 64, "0", {}};
 
 std::vector<std::string> linesFrom(const std::vector<std::string>& lines,
                                    const std::string& first) {
@@ -179,6 +180,24 @@ TEST(FullSurfaceTest, UnreadableBlocksAreCountedAndFilledOnlyInReadWriteMode) {
         EXPECT_EQ(m.host.queries, 2);
         EXPECT_EQ(m.view.running, (std::vector<bool>{true, false}));
         EXPECT_EQ(m.view.statuses.back(), "Ready.");
+
+        // The run leaves a rescue map of the disk: the unreadable blocks and the rest as ddrescue
+        // would retry them, everything else read.
+        std::vector<std::filesystem::path> maps;
+        for (const auto& entry : std::filesystem::directory_iterator(m.platform->rescueMapFolder()))
+            maps.push_back(entry.path());
+        ASSERT_EQ(maps.size(), 1u);
+        const MapParse parsed = parseRescueMap(test::readText(maps.front()));
+        ASSERT_TRUE(parsed.map) << parsed.message();
+        using A = MapArea;
+        EXPECT_EQ(parsed.map->areas,
+                  (std::vector<MapArea>{A{0, 16 * 512, AreaStatus::Finished},
+                                        A{16 * 512, 8 * 512, AreaStatus::NonTrimmed},
+                                        A{24 * 512, 32 * 512, AreaStatus::Finished},
+                                        A{56 * 512, 8 * 512, AreaStatus::NonTrimmed},
+                                        A{64 * 512, 32 * 512, AreaStatus::Finished},
+                                        A{96 * 512, 4 * 512, AreaStatus::NonTrimmed}}));
+        std::filesystem::remove(maps.front());
     }
 }
 

@@ -32,6 +32,7 @@ std::optional<SurfaceTestSettings> panelSettings(const DiagPanel& panel, Message
         if (!size) return std::nullopt;
         settings.blockSectors = *size;
     }
+    settings.mapOrigin.window = "Drive Diagnostics";
     return settings;
 }
 
