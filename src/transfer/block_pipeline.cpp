@@ -145,27 +145,45 @@ void BlockPipeline::hand(const PieceOrder& order) {
     writerWake_.notify_one();
 }
 
+// Whether `next` can join a run of writes that ends with `last`: the next block of the same read
+// ahead, written, with no flush between them.
+static bool joins(const PieceOrder& last, const PieceOrder& next) {
+    return next.index == last.index + 1 && next.index % kReadAheadBlocks != 0 && next.write &&
+           last.write && !last.flushAfter;
+}
+
 void BlockPipeline::writeLoop() {
+    std::vector<PieceOrder> run;
     for (;;) {
-        PieceOrder order;
+        run.clear();
         {
             std::unique_lock lock(mutex_);
             writerWake_.wait(lock, [&] { return stopStages_ || !toWrite_.empty(); });
             if (toWrite_.empty()) return;
-            order = toWrite_.front();
+            run.push_back(toWrite_.front());
             toWrite_.pop_front();
+            // What is waiting already goes as one write where it can.
+            while (work_.writeRun && !toWrite_.empty() && joins(run.back(), toWrite_.front())) {
+                run.push_back(toWrite_.front());
+                toWrite_.pop_front();
+            }
             writing_ = true;
         }
-        work_.write(order, blockData(order.index));
+        if (run.size() == 1) {
+            work_.write(run.front(), blockData(run.front().index));
+        } else {
+            const std::span<uint8_t> first = blockData(run.front().index);
+            work_.writeRun(run, std::span<uint8_t>(first.data(), first.size() * run.size()));
+        }
         {
             const std::lock_guard lock(mutex_);
             writing_ = false;
-            if (work_.hash) toHash_.push_back(order);
+            if (work_.hash) toHash_.insert(toHash_.end(), run.begin(), run.end());
         }
         if (work_.hash) {
             hasherWake_.notify_one();
         } else {
-            release(slotOf(order.index));
+            for (const PieceOrder& order : run) release(slotOf(order.index));
         }
         stagesIdle_.notify_all();
     }

@@ -41,6 +41,10 @@ struct PieceOrder {
 struct PieceWork {
     // Writes the block (or not, as the order says) and notes how that went in the order.
     std::function<void(PieceOrder&, std::span<uint8_t> data)> write;
+    // Empty, or writes consecutive blocks of one read ahead (all to be written, only the last
+    // flushed after) as one piece when it can, and notes each as `write` would: `data` holds them
+    // one after the other.
+    std::function<void(std::span<PieceOrder> orders, std::span<uint8_t> data)> writeRun;
     // Empty: no hash stage.
     std::function<void(const PieceOrder&, std::span<const uint8_t> data)> hash;
 };

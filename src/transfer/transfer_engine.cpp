@@ -151,6 +151,12 @@ class Transfer {
         work.write = [this](PieceOrder& order, std::span<uint8_t> data) {
             writeBlock(order, data);
         };
+        // Only where a failed piece can be written again block by block to count it exactly.
+        if (target_.seekOnlySetsPosition()) {
+            work.writeRun = [this](std::span<PieceOrder> orders, std::span<uint8_t> data) {
+                writeRun(orders, data);
+            };
+        }
         if (config_.hash != nullptr) {
             work.hash = [this](const PieceOrder& order, std::span<const uint8_t> data) {
                 hashBlock(order, data);
@@ -169,6 +175,43 @@ class Transfer {
             if (order.readOk) recordCopied(offset, bytes, order.written);
         }
         if (order.flushAfter) order.flushLost = !flushTarget();
+    }
+
+    // Consecutive blocks as one write; when it is not written in full, block by block again, so
+    // that exactly the blocks that fail are counted.
+    void writeRun(std::span<PieceOrder> orders, std::span<uint8_t> data) {
+        const auto block = static_cast<std::size_t>(blockBytes_);
+        if (config_.readOnly) {  // nothing is written, and the target may be the source's handle
+            for (std::size_t i = 0; i < orders.size(); ++i)
+                writeBlock(orders[i], data.subspan(i * block, block));
+            return;
+        }
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+            if (orders[i].fill) {
+                const std::span<uint8_t> piece = data.subspan(i * block, block);
+                std::fill(piece.begin(), piece.end(), kUnreadableFill);
+            }
+        }
+        const int64_t offset = orders.front().index * blockBytes_;
+        const bool whole =
+            target_.seek(static_cast<uint64_t>(offset)) && target_.write(data) == data.size();
+        if (!whole) {
+            for (std::size_t i = 0; i < orders.size(); ++i) {
+                orders[i].fill = false;  // already filled
+                writeBlock(orders[i], data.subspan(i * block, block));
+            }
+            return;
+        }
+        bytesWritten_ = static_cast<uint64_t>(offset) + data.size();
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+            PieceOrder& order = orders[i];
+            const int64_t at = order.index * blockBytes_;
+            if (!order.readOk) record(at, blockBytes_, BlockOutcome::NotRead);
+            order.written = true;
+            ++piecesSinceFlush_;
+            if (order.readOk) recordCopied(at, blockBytes_, true);
+        }
+        if (orders.back().flushAfter) orders.back().flushLost = !flushTarget();
     }
 
     void hashBlock(const PieceOrder& order, std::span<const uint8_t> data) {
