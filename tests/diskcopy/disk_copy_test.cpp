@@ -127,6 +127,25 @@ TEST(DiskCopy, UnreadableAndUnwritableBlocksAreCountedAndReported) {
     EXPECT_EQ(result.transfer->blocksNotWritten, 1);
 }
 
+// Long enough that the writer gets many blocks at once and writes them as one piece: a piece
+// that meets an unwritable sector is written again block by block, so exactly the blocks holding
+// one are counted, and every other block arrives whole.
+TEST(DiskCopy, AnUnwritableSectorInsideALongWriteCountsItsBlockOnly) {
+    Scenario s(64 * 64, 64 * 64, {}, {{"unwritable", "1000, 2500-2501"}});
+    s.plan.sectors = 64 * 64;
+    const OperationRun result = s.run();
+    ASSERT_TRUE(result.transfer);
+    EXPECT_EQ(result.transfer->blocksNotWritten, 2);
+    EXPECT_TRUE(s.logHas("Blocks not written:2 (64 sectors/block)\r\n")) << s.view.text();
+    for (uint64_t block = 0; block < 64; ++block) {
+        const uint64_t first = block * 64;
+        const uint64_t stop = block == 15 ? 1000 : block == 39 ? 2500 : first + 64;
+        EXPECT_EQ(readAt(s.target, first * 512, (stop - first) * 512),
+                  patternSectors(first, stop - first))
+            << "block " << block;
+    }
+}
+
 // A destination that claims more than it holds (its image ends at sector 100).
 TEST(DiskCopy, WritesBeyondTheDestinationsEndAreCounted) {
     Scenario s(

@@ -19,6 +19,7 @@ class CountedHandle final : public DeviceHandle {
     }
     std::size_t write(std::span<const uint8_t> buf) override { return inner_->write(buf); }
     bool seek(uint64_t byteOffset) override { return inner_->seek(byteOffset); }
+    bool seekOnlySetsPosition() const override { return inner_->seekOnlySetsPosition(); }
     bool flush() override { return inner_->flush(); }
     std::optional<uint64_t> size() override { return inner_->size(); }
     bool lock() override { return inner_->lock(); }
