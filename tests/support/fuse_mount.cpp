@@ -63,7 +63,8 @@ FuseMount::FuseMount(FuseKind kind, const std::string& device, fs::path dir)
 
 FuseMount::~FuseMount() {
     if (!mounted_) return;
-    runTool({"umount", dir_.string()});
+    // A probe still holding the mount (busy under load) must not leave it behind for good.
+    if (runTool({"umount", dir_.string()}).exitCode != 0) runTool({"umount", "-l", dir_.string()});
     for (int i = 0; i < 200 && heldOpen(device_); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
