@@ -26,8 +26,7 @@ RecordedReplies repliesOf(const Recording& recording) {
 }  // namespace
 
 Sector identifySector(const IdentifyFields& fields) {
-    return toSector(identifyReply({fields.model, fields.serial, fields.firmware, fields.cylinders,
-                                   fields.heads, fields.sectorsPerTrack, fields.checksum}));
+    return toSector(identifyReply(fields));
 }
 
 Sector attributeSector(const std::vector<AttributeEntry>& entries) {

@@ -9,21 +9,14 @@
 #include <vector>
 
 #include "diagnostics/smart_records.h"
+#include "platform/virtual/smart_replies.h"
 
 namespace sectorama::test {
 
 using Sector = std::vector<uint8_t>;  // 512 bytes
 
-struct IdentifyFields {
-    // As the drive reports them, padding included; shorter texts are filled with blanks.
-    std::string model;
-    std::string serial;
-    std::string firmware;
-    uint16_t cylinders = 16383;
-    uint16_t heads = 16;
-    uint16_t sectorsPerTrack = 63;
-    bool checksum = true;  // word 255 carries the 0xA5 signature and the checksum
-};
+// The identity words a fixture's IDENTIFY reply is composed from.
+using IdentifyFields = DriveFacts;
 
 Sector identifySector(const IdentifyFields& fields);
 
