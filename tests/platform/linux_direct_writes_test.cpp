@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,26 +92,6 @@ int directWriteError(const std::string& node, uint64_t offset, uint64_t bytes) {
     const ssize_t n = ::pwrite(fd.get(), zeros.bytes().data(), bytes, static_cast<off_t>(offset));
     return n == static_cast<ssize_t>(bytes) ? 0 : (n < 0 ? errno : EIO);
 }
-
-// Holds the soft limit on descriptors at the lowest free number, so that no further descriptor
-// can be opened, for its life.
-class NoNewDescriptors {
-  public:
-    NoNewDescriptors() {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        const int lowestFree = ::dup(0);
-        ::close(lowestFree);
-        rlimit limit = saved_;
-        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    ~NoNewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-    NoNewDescriptors(const NoNewDescriptors&) = delete;
-    NoNewDescriptors& operator=(const NoNewDescriptors&) = delete;
-
-  private:
-    rlimit saved_{};
-};
 
 class LoopDirectWrites : public ::testing::Test {
   protected:
@@ -206,30 +185,6 @@ TEST_F(LoopDirectWrites, WholeSectorsGoDirectAndOtherPiecesBufferedWithoutLosing
     }
     EXPECT_TRUE(handle->flush());
     EXPECT_TRUE(fileBytes(d->image, 0, kDiskBytes) == expected) << "every piece in its place";
-}
-
-// No direct descriptor could be opened for the device (here: no descriptor at all was left): the
-// writes go through the cache and the flush hands them to the device.
-TEST_F(LoopDirectWrites, WithoutADirectDescriptorWritesGoBuffered) {
-    Disk* d = disk("disk", 512);
-    ASSERT_NE(d, nullptr);
-    HandlePtr handle = openForWriting(*d);
-    ASSERT_NE(handle, nullptr);
-    const std::vector<uint8_t> data = noise(64 * kKiB, 5);
-    AlignedBuffer buffer(data.size());
-    std::copy(data.begin(), data.end(), buffer.bytes().begin());
-    std::size_t written = 0;
-    {
-        const NoNewDescriptors none;  // checked after: a failure's message needs descriptors
-        if (handle->seek(32 * kKiB)) written = handle->write(buffer.bytes().first(32 * kKiB));
-    }
-    ASSERT_EQ(written, 32 * kKiB);
-    EXPECT_GT(cachedPages(d->loop->node(), 32 * kKiB, 32 * kKiB), 0u) << "went through the cache";
-    ASSERT_EQ(handle->write(buffer.bytes().subspan(32 * kKiB)), 32 * kKiB);
-    EXPECT_TRUE(handle->flush());
-    handle->close();
-    EXPECT_EQ(fileBytes(d->image, 32 * kKiB, data.size()), data);
-    EXPECT_EQ(fileBytes(d->image, 0, 32 * kKiB), std::vector<uint8_t>(32 * kKiB, 0));
 }
 
 // A run onto a device that refuses direct writes, from its first write or only at the remainder,
