@@ -1,9 +1,10 @@
-// One complete image of drive c: made through the windows as a user makes it, for timing the
+// One complete image of a drive made through the windows as a user makes it, for timing the
 // window's run against the command line's: the main window on a virtual machine, on the offscreen
-// platform unless another is set; the create panel, c: chosen, the complete option, the file given
-// to the Open dialog, "Next >>", then "Create Image File", waiting for the run to end. Message
-// boxes are answered Ok and printed. Not run by CI; bench/transfer builds and starts it.
-//   bench_gui_run --machine DIR OUT_FILE [--expect-bytes N]
+// platform unless another is set; the create panel, the drive chosen (c: unless --drive names
+// another), the complete option, the file given to the Open dialog, "Next >>", then "Create Image
+// File", waiting for the run to end. Message boxes are answered Ok and printed. Not run by CI;
+// bench/transfer builds and starts it.
+//   bench_gui_run --machine DIR OUT_FILE [--drive X:] [--expect-bytes N]
 // Prints "start-up S s  run R s" (process start to the click; the click to the run's end).
 // Exit status 0 only when the run read every block and the image has the size the panel's
 // analysis gives (and N, when given).
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -55,6 +57,7 @@ class OneFileDialog final : public FileDialogs {
 struct Options {
     std::string machineDir;
     std::string outFile;
+    std::string drive = "c:";
     std::optional<uint64_t> expectBytes;
 };
 
@@ -64,6 +67,8 @@ std::optional<Options> parse(int argc, char* argv[]) {
         const std::string arg = argv[i];
         if (arg == "--machine" && i + 1 < argc) {
             options.machineDir = argv[++i];
+        } else if (arg == "--drive" && i + 1 < argc) {
+            options.drive = argv[++i];
         } else if (arg == "--expect-bytes" && i + 1 < argc) {
             options.expectBytes = std::stoull(argv[++i]);
         } else if (!arg.starts_with("--") && options.outFile.empty()) {
@@ -90,15 +95,15 @@ bool click(const QWidget* parent, const char* name) {
     return true;
 }
 
-// On the create panel (already shown): drive c: chosen, the complete option, the destination
+// On the create panel (already shown): the drive chosen, the complete option, the destination
 // given to the Open dialog, "Next >>". The image window, or nullptr when a step failed.
-ui::OperationWindow* openImageWindow(ui::frmMain& main) {
+ui::OperationWindow* openImageWindow(ui::frmMain& main, const std::string& drive) {
     const QWidget* panel = named<QGroupBox>(&main, "FrameCreate");
     auto* drives = panel ? named<QComboBox>(panel, "drvDrive") : nullptr;
     if (drives == nullptr) return nullptr;
-    const int entry = drives->findText("c:", Qt::MatchStartsWith);
+    const int entry = drives->findText(QString::fromStdString(drive), Qt::MatchStartsWith);
     if (entry < 0) {
-        std::fprintf(stderr, "no drive c: in the create panel's list\n");
+        std::fprintf(stderr, "no drive %s in the create panel's list\n", drive.c_str());
         return nullptr;
     }
     // The current entry is analysed again by the refresh button, as a user would.
@@ -115,12 +120,13 @@ ui::OperationWindow* openImageWindow(ui::frmMain& main) {
 }
 
 // The whole walk through the windows; the exit status.
-int drive(ui::frmMain& main, const OkMessages& messages, const Options& options,
-          Clock::time_point processStart) {
+int walk(ui::frmMain& main, const OkMessages& messages, const Options& options,
+         Clock::time_point processStart) {
     main.startUp();
     if (main.programEnded()) return 1;
     if (!click(&main, "Command16")) return 1;
-    ui::OperationWindow* window = openImageWindow(main);
+    // A run that fails may close its window, which then goes at the next pump.
+    const QPointer<ui::OperationWindow> window = openImageWindow(main, options.drive);
     if (window == nullptr || !window->isVisible()) {
         std::fprintf(stderr, "the image creation window did not open\n");
         return 1;
@@ -135,7 +141,7 @@ int drive(ui::frmMain& main, const OkMessages& messages, const Options& options,
     QTest::mouseClick(start, Qt::LeftButton);
     // The run pumps the events itself while it goes on; whatever way it ends, it has ended once
     // the start button is back.
-    while (window->runInProgress() || !start->isEnabled())
+    while (window && (window->runInProgress() || !start->isEnabled()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const Clock::time_point ended = Clock::now();
 
@@ -143,6 +149,10 @@ int drive(ui::frmMain& main, const OkMessages& messages, const Options& options,
     const std::chrono::duration<double> run = ended - clicked;
     std::printf("start-up %.3f s  run %.3f s\n", startUp.count(), run.count());
 
+    if (!window) {
+        std::fprintf(stderr, "the image creation window closed during the run\n");
+        return 1;
+    }
     const std::string& log = window->logText();
     if (messages.errors != 0 || log.find("Blocks not read:0 (") == std::string::npos ||
         !log.ends_with("last error block:0\r\n")) {
@@ -185,7 +195,7 @@ int main(int argc, char* argv[]) {
     int status = 1;
     // Inside the event loop, as the clicks of a user come.
     QTimer::singleShot(0, &main, [&] {
-        status = drive(main, messages, *options, processStart);
+        status = walk(main, messages, *options, processStart);
         QCoreApplication::exit(status);
     });
     QApplication::exec();
