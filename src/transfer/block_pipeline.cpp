@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "transfer/transfer_engine.h"
+
 namespace sectorama {
 
 namespace {
@@ -87,7 +89,7 @@ void BlockPipeline::readLoop() {
         {
             const std::lock_guard lock(mutex_);
             slot.filled = true;
-            slot.pending = slot.blocks;
+            slot.pending = slot.blocks * stages();
         }
         blockRead_.notify_all();
     }
@@ -124,6 +126,7 @@ bool BlockPipeline::take(int64_t index) {
     const int slotIndex = slotOf(index);
     const int64_t chunk = index / kReadAheadBlocks;
     const Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+    announce();  // whatever the loop waits for, the writer must not be waiting for it
     waitIdling(blockRead_, [&] { return (slot.filled && slot.chunk == chunk) || readerDone_; });
     const std::lock_guard lock(mutex_);
     if (!slot.filled || slot.chunk != chunk) return false;  // the reader ended before it
@@ -138,11 +141,40 @@ bool BlockPipeline::nothingArrived(int64_t index) {
 }
 
 void BlockPipeline::hand(const PieceOrder& order) {
+    if (order.fill) {
+        const std::span<uint8_t> data = blockData(order.index);
+        std::fill(data.begin(), data.end(), kUnreadableFill);
+    }
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         toWrite_.push_back(order);
+        if (work_.hash) toHash_.push_back(order);
+        wake = (order.index + 1) % kReadAheadBlocks == 0 || order.index + 1 >= blocks_ ||
+               order.flushAfter;
+        if (wake) {
+            writeAnnounced_ = toWrite_.size();
+            hashAnnounced_ = toHash_.size();
+        }
     }
-    writerWake_.notify_one();
+    if (wake) {
+        writerWake_.notify_one();
+        hasherWake_.notify_one();
+    }
+}
+
+void BlockPipeline::announce() {
+    bool wake = false;
+    {
+        const std::lock_guard lock(mutex_);
+        wake = writeAnnounced_ < toWrite_.size() || hashAnnounced_ < toHash_.size();
+        writeAnnounced_ = toWrite_.size();
+        hashAnnounced_ = toHash_.size();
+    }
+    if (wake) {
+        writerWake_.notify_one();
+        hasherWake_.notify_one();
+    }
 }
 
 // Whether `next` can join a run of writes that ends with `last`: the next block of the same read
@@ -152,21 +184,28 @@ static bool joins(const PieceOrder& last, const PieceOrder& next) {
            last.write && !last.flushAfter;
 }
 
+// Called with the mutex held, once the stage's wait is over.
+void BlockPipeline::takeAnnounced(std::deque<PieceOrder>& queue, std::size_t& announced,
+                                  std::vector<PieceOrder>& into, Take take) {
+    into.clear();
+    if (stopStages_) announced = queue.size();  // on stop, what was handed on is still done
+    while (announced > 0 && (into.empty() || take == Take::All ||
+                             (take == Take::Run && joins(into.back(), queue.front())))) {
+        into.push_back(queue.front());
+        queue.pop_front();
+        --announced;
+    }
+}
+
 void BlockPipeline::writeLoop() {
     std::vector<PieceOrder> run;
     for (;;) {
-        run.clear();
         {
             std::unique_lock lock(mutex_);
-            writerWake_.wait(lock, [&] { return stopStages_ || !toWrite_.empty(); });
-            if (toWrite_.empty()) return;
-            run.push_back(toWrite_.front());
-            toWrite_.pop_front();
+            writerWake_.wait(lock, [&] { return stopStages_ || writeAnnounced_ > 0; });
             // What is waiting already goes as one write where it can.
-            while (work_.writeRun && !toWrite_.empty() && joins(run.back(), toWrite_.front())) {
-                run.push_back(toWrite_.front());
-                toWrite_.pop_front();
-            }
+            takeAnnounced(toWrite_, writeAnnounced_, run, work_.writeRun ? Take::Run : Take::One);
+            if (run.empty()) return;
             writing_ = true;
         }
         if (run.size() == 1) {
@@ -178,44 +217,48 @@ void BlockPipeline::writeLoop() {
         {
             const std::lock_guard lock(mutex_);
             writing_ = false;
-            if (work_.hash) toHash_.insert(toHash_.end(), run.begin(), run.end());
         }
-        if (work_.hash) {
-            hasherWake_.notify_one();
-        } else {
-            for (const PieceOrder& order : run) release(slotOf(order.index));
-        }
+        release(slotOf(run.front().index), static_cast<int64_t>(run.size()));
         stagesIdle_.notify_all();
     }
 }
 
 void BlockPipeline::hashLoop() {
+    std::vector<PieceOrder> batch;
     for (;;) {
-        PieceOrder order;
         {
             std::unique_lock lock(mutex_);
-            hasherWake_.wait(lock, [&] { return stopStages_ || !toHash_.empty(); });
-            if (toHash_.empty()) return;
-            order = toHash_.front();
-            toHash_.pop_front();
+            hasherWake_.wait(lock, [&] { return stopStages_ || hashAnnounced_ > 0; });
+            takeAnnounced(toHash_, hashAnnounced_, batch, Take::All);
+            if (batch.empty()) return;
             hashing_ = true;
         }
-        work_.hash(order, blockData(order.index));
+        for (const PieceOrder& order : batch) work_.hash(order, blockData(order.index));
         {
             const std::lock_guard lock(mutex_);
             hashing_ = false;
         }
-        release(slotOf(order.index));
+        // Consecutive blocks share a slot until the next read ahead begins.
+        std::size_t from = 0;
+        for (std::size_t i = 1; i <= batch.size(); ++i) {
+            if (i == batch.size() || slotOf(batch[i].index) != slotOf(batch[from].index)) {
+                release(slotOf(batch[from].index), static_cast<int64_t>(i - from));
+                from = i;
+            }
+        }
         stagesIdle_.notify_all();
     }
 }
 
-void BlockPipeline::release(int slotIndex) {
+void BlockPipeline::release(int slotIndex, int64_t blocks) {
+    bool free = false;
     {
         const std::lock_guard lock(mutex_);
-        --slots_[static_cast<std::size_t>(slotIndex)].pending;
+        Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
+        slot.pending -= blocks;
+        free = slot.pending == 0;
     }
-    readerWake_.notify_one();
+    if (free) readerWake_.notify_one();
 }
 
 void BlockPipeline::finish() {
@@ -224,6 +267,7 @@ void BlockPipeline::finish() {
         stopReading_ = true;
     }
     readerWake_.notify_all();
+    announce();
     waitIdling(stagesIdle_, [&] {
         return readerDone_ && toWrite_.empty() && toHash_.empty() && !writing_ && !hashing_;
     });

@@ -20,31 +20,33 @@
 
 namespace sectorama {
 
-// 32 blocks (1 MiB) per read ahead, four reads in the ring.
+// 32 blocks (1 MiB) per read ahead, eight reads in the ring: enough slack that a stage that
+// stalls for a moment (a flush, a slow hash) does not stall the others.
 inline constexpr int64_t kReadAheadBlocks = 32;
-inline constexpr int kReadAheadSlots = 4;
+inline constexpr int kReadAheadSlots = 8;
 
-// One block as the loop hands it to the writer.
+// One block as the loop hands it to the writer and the hash stage.
 struct PieceOrder {
     int64_t index = 0;  // the block's place in the run, from 0
     bool readOk = false;
     bool write = true;  // false: the target keeps its old data there
     bool fill = false;  // written as kUnreadableFill instead of what was read
     bool flushAfter = false;
-    // Set by the writer for the hash stage:
-    bool written = false;    // written in full
-    bool flushLost = false;  // the flush after it failed
+    // Set by the writer:
+    bool written = false;  // written in full
 };
 
-// What the writer and the hash stage do with one block; called on their threads, one block at a
-// time and in the order of the blocks.
+// What the writer and the hash stage do with the blocks; each is called on its own thread, one
+// block (or run of blocks) at a time and in the order of the blocks. The two stages run side by
+// side on the same data, which neither changes: a block to be filled is filled before either
+// sees it.
 struct PieceWork {
     // Writes the block (or not, as the order says) and notes how that went in the order.
-    std::function<void(PieceOrder&, std::span<uint8_t> data)> write;
+    std::function<void(PieceOrder&, std::span<const uint8_t> data)> write;
     // Empty, or writes consecutive blocks of one read ahead (all to be written, only the last
     // flushed after) as one piece when it can, and notes each as `write` would: `data` holds them
     // one after the other.
-    std::function<void(std::span<PieceOrder> orders, std::span<uint8_t> data)> writeRun;
+    std::function<void(std::span<PieceOrder> orders, std::span<const uint8_t> data)> writeRun;
     // Empty: no hash stage.
     std::function<void(const PieceOrder&, std::span<const uint8_t> data)> hash;
 };
@@ -64,7 +66,8 @@ class BlockPipeline {
     bool take(int64_t index);
     // After take(index) gave false: true when not a byte of the block arrived (rather than part).
     bool nothingArrived(int64_t index);
-    // Hands the block last taken to the writer.
+    // Hands the block last taken to the writer and the hash stage (filling it first when the
+    // order says so).
     void hand(const PieceOrder& order);
     // Stops reading ahead and waits (letting the view idle) until every block handed on has been
     // written and hashed and the reader has stopped.
@@ -77,7 +80,7 @@ class BlockPipeline {
         int64_t blocks = 0;
         std::vector<char> readOk;  // per block: kWhole, kPart or kNothing
         bool filled = false;
-        int64_t pending = 0;  // blocks of it not yet through every stage
+        int64_t pending = 0;  // blocks of it times stages that have yet to finish with them
     };
 
     static constexpr char kNothing = 0;
@@ -88,7 +91,17 @@ class BlockPipeline {
     void readChunk(Slot& slot, int64_t chunk);
     void writeLoop();
     void hashLoop();
-    void release(int slot);
+    // `blocks` of the slot went through every stage.
+    void release(int slot, int64_t blocks);
+    // Wakes the stages for blocks handed on since they were last woken.
+    void announce();
+    // How many of the blocks announced to a stage it takes at once: one, a run the writer can
+    // write as one piece, or all.
+    enum class Take { One, Run, All };
+    // Takes the next blocks announced to a stage; none when the stage is to end.
+    void takeAnnounced(std::deque<PieceOrder>& queue, std::size_t& announced,
+                       std::vector<PieceOrder>& into, Take take);
+    int stages() const { return work_.hash ? 2 : 1; }
     std::span<uint8_t> blockData(int64_t index);
     int slotOf(int64_t index) const;
     // Waits on `cv` until pred holds, letting the view idle between short waits.
@@ -109,7 +122,12 @@ class BlockPipeline {
     std::vector<Slot> slots_;
     std::deque<PieceOrder> toWrite_;
     std::deque<PieceOrder> toHash_;
-    bool writing_ = false;  // the writer holds a block
+    // How many at the front of each queue its stage was woken for: the stages are woken once per
+    // read ahead, not per block, so that neither the loop nor a stage pays a wake-up for each
+    // block, and the writer finds a read ahead's blocks together to write as one piece.
+    std::size_t writeAnnounced_ = 0;
+    std::size_t hashAnnounced_ = 0;
+    bool writing_ = false;  // the writer holds blocks
     bool hashing_ = false;
     bool stopReading_ = false;
     bool readerDone_ = false;

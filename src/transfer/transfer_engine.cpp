@@ -1,6 +1,7 @@
 #include "transfer/transfer_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <string>
 #include <utility>
@@ -141,19 +142,21 @@ class Transfer {
     void report(TransferResult& result) const {
         result.blocksNotWritten = blocksNotWritten_;
         result.bytesWritten = bytesWritten_;
-        if (config_.hash != nullptr && !hashBroken_) result.hashedBytes = hashedBytes_;
+        const bool broken =
+            hashBroken_ || (config_.hashed == HashedBytes::Written && writesBrokeHash_);
+        if (config_.hash != nullptr && !broken) result.hashedBytes = hashedBytes_;
     }
 
   private:
     // What the writer and the hash stage do with each block of the loop, on their threads.
     PieceWork pieceWork() {
         PieceWork work;
-        work.write = [this](PieceOrder& order, std::span<uint8_t> data) {
+        work.write = [this](PieceOrder& order, std::span<const uint8_t> data) {
             writeBlock(order, data);
         };
         // Only where a failed piece can be written again block by block to count it exactly.
         if (target_.seekOnlySetsPosition()) {
-            work.writeRun = [this](std::span<PieceOrder> orders, std::span<uint8_t> data) {
+            work.writeRun = [this](std::span<PieceOrder> orders, std::span<const uint8_t> data) {
                 writeRun(orders, data);
             };
         }
@@ -165,60 +168,63 @@ class Transfer {
         return work;
     }
 
-    void writeBlock(PieceOrder& order, std::span<uint8_t> data) {
+    void writeBlock(PieceOrder& order, std::span<const uint8_t> data) {
         const int64_t offset = order.index * blockBytes_;
         const auto bytes = static_cast<int64_t>(data.size());
         if (!order.readOk) record(offset, bytes, BlockOutcome::NotRead);
         if (order.write) {
-            if (order.fill) std::fill(data.begin(), data.end(), kUnreadableFill);
             order.written = writePiece(offset, data);
+            if (!order.written) writesBrokeHash_ = true;
             if (order.readOk) recordCopied(offset, bytes, order.written);
         }
-        if (order.flushAfter) order.flushLost = !flushTarget();
+        if (order.flushAfter && !flushTarget()) writesBrokeHash_ = true;
     }
 
     // Consecutive blocks as one write; when it is not written in full, block by block again, so
     // that exactly the blocks that fail are counted.
-    void writeRun(std::span<PieceOrder> orders, std::span<uint8_t> data) {
+    void writeRun(std::span<PieceOrder> orders, std::span<const uint8_t> data) {
         const auto block = static_cast<std::size_t>(blockBytes_);
         if (config_.readOnly) {  // nothing is written, and the target may be the source's handle
             for (std::size_t i = 0; i < orders.size(); ++i)
                 writeBlock(orders[i], data.subspan(i * block, block));
             return;
         }
-        for (std::size_t i = 0; i < orders.size(); ++i) {
-            if (orders[i].fill) {
-                const std::span<uint8_t> piece = data.subspan(i * block, block);
-                std::fill(piece.begin(), piece.end(), kUnreadableFill);
-            }
-        }
         const int64_t offset = orders.front().index * blockBytes_;
         const bool whole =
             target_.seek(static_cast<uint64_t>(offset)) && target_.write(data) == data.size();
         if (!whole) {
-            for (std::size_t i = 0; i < orders.size(); ++i) {
-                orders[i].fill = false;  // already filled
+            for (std::size_t i = 0; i < orders.size(); ++i)
                 writeBlock(orders[i], data.subspan(i * block, block));
-            }
             return;
         }
         bytesWritten_ = static_cast<uint64_t>(offset) + data.size();
-        for (std::size_t i = 0; i < orders.size(); ++i) {
-            PieceOrder& order = orders[i];
+        // The blocks read in full go into the map as stretches, in the order of the blocks.
+        int64_t copiedFrom = -1;
+        const auto recordStretch = [&](int64_t end) {
+            if (copiedFrom >= 0) recordCopied(copiedFrom, end - copiedFrom, true);
+            copiedFrom = -1;
+        };
+        for (PieceOrder& order : orders) {
             const int64_t at = order.index * blockBytes_;
-            if (!order.readOk) record(at, blockBytes_, BlockOutcome::NotRead);
             order.written = true;
             ++piecesSinceFlush_;
-            if (order.readOk) recordCopied(at, blockBytes_, true);
+            if (!order.readOk) {
+                recordStretch(at);
+                record(at, blockBytes_, BlockOutcome::NotRead);
+            } else if (copiedFrom < 0) {
+                copiedFrom = at;
+            }
         }
-        if (orders.back().flushAfter) orders.back().flushLost = !flushTarget();
+        recordStretch(offset + static_cast<int64_t>(data.size()));
+        if (orders.back().flushAfter && !flushTarget()) writesBrokeHash_ = true;
     }
 
+    // Beside the writer: a block the writer then fails to store, or loses at a flush, leaves the
+    // hash of the written bytes without a whole stream (writesBrokeHash_).
     void hashBlock(const PieceOrder& order, std::span<const uint8_t> data) {
         const int64_t offset = order.index * blockBytes_;
         hashRead(offset, data, order.readOk);
-        if (order.write) hashWritten(offset, data, order.written);
-        if (order.flushLost && config_.hashed == HashedBytes::Written) hashBroken_ = true;
+        if (order.write) hashWritten(offset, data, true);
     }
 
     // The remainder once it was read: its decisions, off the caller's thread.
@@ -331,6 +337,8 @@ class Transfer {
     int64_t piecesSinceFlush_ = 0;  // written in full since the last successful flush
     // The pieces recorded as read since then: a failed flush takes them back.
     std::vector<std::pair<int64_t, int64_t>> copiedSinceFlush_;
+    // Set by the writer, read once the stages have ended.
+    std::atomic<bool> writesBrokeHash_ = false;
     // The hash stage's.
     uint64_t hashedBytes_ = 0;
     bool hashBroken_ = false;
