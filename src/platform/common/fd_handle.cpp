@@ -14,6 +14,7 @@ std::size_t FdHandle::read(std::span<uint8_t> buf) {
 std::size_t FdHandle::write(std::span<const uint8_t> buf) {
     if (!fd_.valid() || !writable_) return 0;
     const std::size_t n = writeAt(position_, buf);
+    if (n != 0) startWriteback(fd_.get());
     position_ += n;
     return n;
 }

@@ -1,5 +1,6 @@
 #include "platform/common/posix_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,11 @@ bool flushFd(int fd) {
     do rc = ::fsync(fd);
     while (rc != 0 && errno == EINTR);
     return rc == 0 || errno == EINVAL || errno == EROFS;
+}
+
+void startWriteback(int fd) {
+    // The whole file: only its dirty pages are visited, which are the latest writes.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace sectorama

@@ -18,4 +18,9 @@ std::size_t pwriteAll(int fd, std::span<const uint8_t> buf, uint64_t offset);
 // /dev/full) has nothing to lose and counts as flushed.
 bool flushFd(int fd);
 
+// Starts handing fd's written data to its device without waiting for it, so that a long run of
+// writes keeps the device busy and the next flush finds little left to do. Errors wait for that
+// flush, which reports them.
+void startWriteback(int fd);
+
 }  // namespace sectorama
