@@ -18,11 +18,46 @@ namespace sectorama {
 
 LinuxDeviceHandle::LinuxDeviceHandle(Setup setup) : setup_(std::move(setup)) {}
 
+namespace {
+
+constexpr uint64_t kDirectAlignment = 4096;  // the page, and the largest logical sector
+
+bool alignedForDirect(const void* data, std::size_t bytes, uint64_t position) {
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    return address % kDirectAlignment == 0 && bytes % kDirectAlignment == 0 &&
+           position % kDirectAlignment == 0;
+}
+
+}  // namespace
+
+// Reads from a device go around the page cache where they can: the device is asked for exactly
+// what the run wants (no read-ahead into a damaged area, no second copy of the disk in memory),
+// and a sector it cannot read fails the read that asked for it. A device that refuses direct
+// transfers is read through the cache.
 std::size_t LinuxDeviceHandle::read(std::span<uint8_t> buf) {
     if (!canTransfer()) return 0;
-    const std::size_t count = preadAll(setup_.fd.get(), buf, position_);
+    std::size_t count = 0;
+    bool direct = readsDirectly(buf);
+    if (direct) {
+        errno = 0;
+        count = preadAll(directReadFd_.get(), buf, position_);
+        if (count == 0 && errno == EINVAL) {
+            directReadFd_.reset();
+            direct = false;
+        }
+    }
+    if (!direct) count = preadAll(setup_.fd.get(), buf, position_);
     position_ += count;
     return count;
+}
+
+bool LinuxDeviceHandle::readsDirectly(std::span<uint8_t> buf) {
+    if (!directReadTried_) {
+        directReadTried_ = true;
+        const std::string self = "/proc/self/fd/" + std::to_string(setup_.fd.get());
+        directReadFd_.reset(::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC));
+    }
+    return directReadFd_.valid() && alignedForDirect(buf.data(), buf.size(), position_);
 }
 
 // Writes to a device go around the page cache where they can, so that a block the device cannot
@@ -40,13 +75,15 @@ std::size_t LinuxDeviceHandle::write(std::span<const uint8_t> buf) {
             direct = false;
         }
     }
-    if (!direct) count = pwriteAll(setup_.fd.get(), buf, position_);
+    if (!direct) {
+        count = pwriteAll(setup_.fd.get(), buf, position_);
+        if (count != 0) startWriteback(setup_.fd.get());
+    }
     position_ += count;
     return count;
 }
 
 bool LinuxDeviceHandle::writesDirectly(std::span<const uint8_t> buf) {
-    constexpr uint64_t kDirectAlignment = 4096;  // the page, and the largest logical sector
     if (!directTried_) {
         directTried_ = true;
         const int flags = ::fcntl(setup_.fd.get(), F_GETFL);
@@ -55,9 +92,7 @@ bool LinuxDeviceHandle::writesDirectly(std::span<const uint8_t> buf) {
             directFd_.reset(::open(self.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC));
         }
     }
-    const auto address = reinterpret_cast<std::uintptr_t>(buf.data());
-    return directFd_.valid() && address % kDirectAlignment == 0 &&
-           buf.size() % kDirectAlignment == 0 && position_ % kDirectAlignment == 0;
+    return directFd_.valid() && alignedForDirect(buf.data(), buf.size(), position_);
 }
 
 bool LinuxDeviceHandle::seek(uint64_t byteOffset) {
@@ -105,6 +140,7 @@ std::optional<VolumeBitmap> LinuxDeviceHandle::volumeBitmap() {
 
 void LinuxDeviceHandle::close() {
     directFd_.reset();
+    directReadFd_.reset();
     lockFd_.reset();
     setup_.fd.reset();
     open_ = false;

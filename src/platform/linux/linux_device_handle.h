@@ -49,11 +49,15 @@ class LinuxDeviceHandle final : public DeviceHandle {
     // (made at the first write of a handle opened for writing) and the buffer, its length and the
     // position aligned to kDirectAlignment.
     bool writesDirectly(std::span<const uint8_t> buf);
+    // The same for reads, with a descriptor of their own made at the first read.
+    bool readsDirectly(std::span<uint8_t> buf);
 
     Setup setup_;
     UniqueFd lockFd_;
     UniqueFd directFd_;  // the device again, for direct writes; none when it refuses them
     bool directTried_ = false;
+    UniqueFd directReadFd_;  // the device again, for direct reads; none when it refuses them
+    bool directReadTried_ = false;
     uint64_t position_ = 0;
     bool open_ = true;
 };

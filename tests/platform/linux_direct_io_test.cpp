@@ -1,11 +1,11 @@
-// Writes to real block devices go around the page cache where the device takes that, and through
-// it where it does not. The devices are loop devices the test attaches to image files it made:
-// with 512- or 4096-byte logical sectors they take direct writes of whole sectors; with 8 or
-// 64 KiB sectors they refuse (EINVAL) a direct write that is 4096-aligned but not whole sectors of
-// theirs. A write that went direct is in the image file at once; a buffered one only after a
-// flush. The test keeps a descriptor of its own open on each device, so that closing the program's
-// handle is never the device's last close (which would write the page cache out and hide a
-// missing flush).
+// Reads from and writes to real block devices go around the page cache where the device takes
+// that, and through it where it does not. The devices are loop devices the test attaches to image
+// files it made: with 512- or 4096-byte logical sectors they take direct writes of whole sectors;
+// with 8 or 64 KiB sectors they refuse (EINVAL) a direct write that is 4096-aligned but not whole
+// sectors of theirs. A write that went direct is in the image file at once; a buffered one only
+// after a flush. The test keeps a descriptor of its own open on each device, so that closing the
+// program's handle is never the device's last close (which would write the page cache out and hide
+// a missing flush).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -93,7 +93,7 @@ int directWriteError(const std::string& node, uint64_t offset, uint64_t bytes) {
     return n == static_cast<ssize_t>(bytes) ? 0 : (n < 0 ? errno : EIO);
 }
 
-class LoopDirectWrites : public ::testing::Test {
+class LoopDirectIo : public ::testing::Test {
   protected:
     void SetUp() override {
         if (const std::string missing = test::missingLoopSupport({"losetup"}); !missing.empty())
@@ -125,10 +125,11 @@ class LoopDirectWrites : public ::testing::Test {
         return disks_.back().get();
     }
 
-    HandlePtr openForWriting(const Disk& d) {
-        OpenResult opened =
-            platform_->open(diskPath(std::to_string(d.loop->diskNumber())),
-                            {kGenericRead | kGenericWrite, kShareReadWrite, kOpenExisting, 0});
+    HandlePtr openForWriting(const Disk& d) { return open(d, kGenericRead | kGenericWrite); }
+
+    HandlePtr open(const Disk& d, uint32_t access) {
+        OpenResult opened = platform_->open(diskPath(std::to_string(d.loop->diskNumber())),
+                                            {access, kShareReadWrite, kOpenExisting, 0});
         EXPECT_TRUE(opened.ok()) << opened.problem;
         return std::move(opened.handle);
     }
@@ -142,7 +143,7 @@ class LoopDirectWrites : public ::testing::Test {
 // at once, before any flush, and bypasses the cache. A piece the device would refuse directly (a
 // position or length that is no whole sector, a buffer at an odd address) goes through the cache,
 // lands where it belongs after the flush, and does not cost the writes after it their direct path.
-TEST_F(LoopDirectWrites, WholeSectorsGoDirectAndOtherPiecesBufferedWithoutLosingIt) {
+TEST_F(LoopDirectIo, WholeSectorsGoDirectAndOtherPiecesBufferedWithoutLosingIt) {
     Disk* d = disk("disk", 4096);
     ASSERT_NE(d, nullptr);
     HandlePtr handle = openForWriting(*d);
@@ -190,7 +191,7 @@ TEST_F(LoopDirectWrites, WholeSectorsGoDirectAndOtherPiecesBufferedWithoutLosing
 // A run onto a device that refuses direct writes, from its first write or only at the remainder,
 // writes every byte through the cache instead, flushes it, and reports no error; on a device that
 // takes them every block goes direct and only the remainder of a few sectors is buffered.
-TEST_F(LoopDirectWrites, ARunOntoADeviceThatRefusesDirectWritesWritesEveryByte) {
+TEST_F(LoopDirectIo, ARunOntoADeviceThatRefusesDirectWritesWritesEveryByte) {
     struct Row {
         uint32_t sectorBytes;
         int64_t blocks;
@@ -244,6 +245,57 @@ TEST_F(LoopDirectWrites, ARunOntoADeviceThatRefusesDirectWritesWritesEveryByte) 
         if (!row.refusesBlock) {
             EXPECT_EQ(cachedPages(d->loop->node(), 0, blockBytes), 0u) << "the blocks went direct";
         }
+    }
+}
+
+// Reads of whole sectors from an aligned buffer come from the device itself and leave nothing in
+// its page cache; any other piece, and every read from a device that refuses direct reads of a
+// block (64 KiB sectors), comes through the cache. Either way each read gives the device's bytes.
+TEST_F(LoopDirectIo, ReadsGoDirectWhereTheDeviceTakesThemAndThroughTheCacheElsewhere) {
+    struct Read {
+        uint64_t offset;
+        uint64_t bytes;
+        std::size_t bufferShift;  // bytes past a 4096-byte boundary
+        bool direct;              // on a device that takes direct reads of whole sectors
+    };
+    const Read reads[] = {
+        {0, 1024 * kKiB, 0, true},          // a read ahead
+        {1024 * kKiB, 32 * kKiB, 0, true},  // a block
+        {1088 * kKiB, 1536, 0, false},      // a remainder of three sectors
+        {1152 * kKiB, 8 * kKiB, 100, false},
+        {1280 * kKiB, 32 * kKiB, 0, true},  // a block after those
+    };
+    const std::vector<uint8_t> content = noise(kDiskBytes, 5);
+    for (const uint32_t sectorBytes : {512u, 65536u}) {
+        SCOPED_TRACE(sectorBytes);
+        Disk* d = disk("read" + std::to_string(sectorBytes), sectorBytes);
+        if (d == nullptr) continue;
+        {
+            std::ofstream image(d->image, std::ios::binary | std::ios::in);
+            image.write(reinterpret_cast<const char*>(content.data()),
+                        static_cast<std::streamsize>(content.size()));
+        }
+        HandlePtr handle = open(*d, kGenericRead);
+        ASSERT_NE(handle, nullptr);
+        for (const Read& r : reads) {
+            SCOPED_TRACE(r.offset);
+            AlignedBuffer buffer(r.bytes + 4 * kKiB);
+            const std::span<uint8_t> piece = buffer.bytes().subspan(r.bufferShift, r.bytes);
+            ASSERT_TRUE(handle->seek(r.offset));
+            ASSERT_EQ(handle->read(piece), r.bytes);
+            EXPECT_TRUE(std::equal(piece.begin(), piece.end(),
+                                   content.begin() + static_cast<long>(r.offset)));
+            const uint64_t page = r.offset / (4 * kKiB) * (4 * kKiB);
+            const std::size_t cached =
+                cachedPages(d->loop->node(), page, r.offset + r.bytes - page);
+            if (sectorBytes == 512 && r.direct) {
+                EXPECT_EQ(cached, 0u) << "read from the device itself";
+            } else if (r.offset != 0) {
+                EXPECT_GT(cached, 0u) << "read through the cache";
+            }
+        }
+        handle->close();
+        EXPECT_EQ(descriptorsOn(d->loop->node()), 1u) << "only the test's own is left open";
     }
 }
 
