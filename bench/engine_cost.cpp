@@ -1,8 +1,12 @@
-// What two of the engine's duties cost it, each measured as the same image creation of a virtual
-// machine's volume c: with and without the duty, alternating which goes first, in one run:
-// flushing the target every 64 MiB (against only the closing flush), and the image's SHA-256 with
-// its rescue map (against neither). Not run by CI; bench/transfer builds and starts it.
-//   bench_engine_cost MACHINE_DIR OUT_FILE ROUNDS
+// What two of the engine's duties cost it, each measured as the same image creation of a volume
+// with and without the duty, alternating which goes first, in one run: flushing the target every
+// 64 MiB (against only the closing flush), and the image's SHA-256 with its rescue map (against
+// neither). Not run by CI; bench/transfer builds and starts it.
+//   bench_engine_cost MACHINE_DIR OUT_FILE ROUNDS     a virtual machine's c:, in the page cache
+//   bench_engine_cost --drive X: OUT_FILE ROUNDS      a real volume, caches dropped before each
+//                                                     run (root)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "device/open_modes.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/virtual/virtual_platform.h"
 #include "rescue/map_recorder.h"
 #include "rescue/sha256.h"
@@ -52,19 +57,43 @@ struct Variant {
     bool checksumAndMap = false;
 };
 
-// Seconds for one complete image of c: into outFile; negative when the run failed.
-double timedRun(Platform& platform, const std::string& outFile, const Variant& variant) {
+// Where the runs read from.
+struct Source {
+    std::string drive = "c:";
+    bool cold = false;  // caches dropped before each run, instead of the volume read into them
+};
+
+bool dropCaches() {
+    ::sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    return static_cast<bool>(drop.flush());
+}
+
+// A virtual machine that hands freed memory back to its host makes the first touch of such a page
+// cost a fault in the host; touching and freeing the same 1.5 GiB before every run leaves pages
+// that are really there for whichever variant runs next.
+void settleMemory() {
+    std::vector<uint8_t> touched(std::size_t{1536} << 20, uint8_t{1});
+    if (touched.back() != 1) std::abort();
+}
+
+// Seconds for one complete image of the source into outFile; negative when the run failed.
+double timedRun(Platform& platform, const Source& source, const std::string& outFile,
+                const Variant& variant) {
     std::filesystem::remove(outFile);
-    OpenResult volume = openDevice(platform, R"(\\.\c:)", OpenMode::modeRead);
+    if (source.cold && !dropCaches()) return -1;
+    OpenResult volume = openDevice(platform, R"(\\.\)" + source.drive, OpenMode::modeRead);
     OpenResult image = openDevice(platform, outFile, OpenMode::modeImageCreate);
     if (!volume.ok() || !image.ok()) return -1;
     const auto bytes = volume.handle->size();
     // The same warm cache for every run: the volume is read once before it is timed.
     std::vector<uint8_t> buffer(1 << 20);
-    for (uint64_t at = 0; bytes && at < *bytes; at += buffer.size()) {
+    for (uint64_t at = 0; !source.cold && bytes && at < *bytes; at += buffer.size()) {
         volume.handle->seek(at);
         volume.handle->read(buffer);
     }
+    settleMemory();
     TransferConfig config = imageCreationConfig({});
     config.flushIntervalBlocks = variant.flushInterval;
     MapRecorder map(bytes.value_or(0));
@@ -92,25 +121,29 @@ double median(std::vector<double> values) {
 
 // Rounds of `with` against `without`, alternating which goes first; prints each round's times and
 // the median ratio of with to without. False when a run failed.
-bool compare(Platform& platform, const std::string& out, int rounds, const char* title,
-             const Variant& with, const Variant& without) {
+bool compare(Platform& platform, const Source& source, const std::string& out, int rounds,
+             const char* title, const Variant& with, const Variant& without) {
     std::vector<double> ratios;
+    std::vector<double> withTimes;
+    std::vector<double> withoutTimes;
     std::printf("\n%s\n%-6s %12s %12s %8s\n", title, "round", "with s", "without s", "ratio");
     for (int r = 1; r <= rounds; ++r) {
         double withSeconds = 0;
         double withoutSeconds = 0;
         if (r % 2 != 0) {
-            withSeconds = timedRun(platform, out, with);
-            withoutSeconds = timedRun(platform, out, without);
+            withSeconds = timedRun(platform, source, out, with);
+            withoutSeconds = timedRun(platform, source, out, without);
         } else {
-            withoutSeconds = timedRun(platform, out, without);
-            withSeconds = timedRun(platform, out, with);
+            withoutSeconds = timedRun(platform, source, out, without);
+            withSeconds = timedRun(platform, source, out, with);
         }
         if (withSeconds <= 0 || withoutSeconds <= 0) {
             std::fprintf(stderr, "a run failed\n");
             return false;
         }
         ratios.push_back(withSeconds / withoutSeconds);
+        withTimes.push_back(withSeconds);
+        withoutTimes.push_back(withoutSeconds);
         std::printf("%-6d %12.3f %12.3f %8.3f\n", r, withSeconds, withoutSeconds,
                     withSeconds / withoutSeconds);
     }
@@ -118,28 +151,43 @@ bool compare(Platform& platform, const std::string& out, int rounds, const char*
     std::sort(sorted.begin(), sorted.end());
     std::printf("median time ratio (with / without): %.3f  (spread %.3f .. %.3f)\n", median(ratios),
                 sorted.front(), sorted.back());
+    // Noise on a shared machine only ever adds time: the fastest runs are the other comparison.
+    std::printf("fastest with / fastest without: %.3f\n",
+                *std::min_element(withTimes.begin(), withTimes.end()) /
+                    *std::min_element(withoutTimes.begin(), withoutTimes.end()));
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_engine_cost MACHINE_DIR OUT_FILE ROUNDS\n");
+    const bool real = argc == 5 && std::string(argv[1]) == "--drive";
+    if (argc != 4 && !real) {
+        std::fprintf(stderr,
+                     "usage: bench_engine_cost MACHINE_DIR OUT_FILE ROUNDS\n"
+                     "       bench_engine_cost --drive X: OUT_FILE ROUNDS\n");
         return 2;
     }
-    VirtualLoad loaded = loadVirtualMachine(argv[1]);
-    if (!loaded.platform) {
-        std::fprintf(stderr, "%s\n", loaded.error.c_str());
-        return 1;
+    Source source;
+    std::unique_ptr<Platform> platform;
+    if (real) {
+        source = {argv[2], true};
+        platform = makeLinuxPlatform();
+    } else {
+        VirtualLoad loaded = loadVirtualMachine(argv[1]);
+        if (!loaded.platform) {
+            std::fprintf(stderr, "%s\n", loaded.error.c_str());
+            return 1;
+        }
+        platform = std::move(loaded.platform);
     }
-    const std::string out = argv[2];
-    const int rounds = std::max(1, std::atoi(argv[3]));
+    const std::string out = argv[real ? 3 : 2];
+    const int rounds = std::max(1, std::atoi(argv[real ? 4 : 3]));
     const bool ran =
-        compare(*loaded.platform, out, rounds,
+        compare(*platform, source, out, rounds,
                 "Flush every 64 MiB against only at the end:", {kFlushIntervalBlocks, false},
                 {0, false}) &&
-        compare(*loaded.platform, out, rounds,
+        compare(*platform, source, out, rounds,
                 "SHA-256 of the image and its rescue map against neither (target: <= 1.05):",
                 {kFlushIntervalBlocks, true}, {kFlushIntervalBlocks, false});
     std::filesystem::remove(out);
