@@ -71,10 +71,10 @@ bool dropCaches() {
 }
 
 // A virtual machine that hands freed memory back to its host makes the first touch of such a page
-// cost a fault in the host; touching and freeing the same 1.5 GiB before every run leaves pages
+// cost a fault in the host; touching and freeing the same 3 GiB before every run leaves pages
 // that are really there for whichever variant runs next.
 void settleMemory() {
-    std::vector<uint8_t> touched(std::size_t{1536} << 20, uint8_t{1});
+    std::vector<uint8_t> touched(std::size_t{3072} << 20, uint8_t{1});
     if (touched.back() != 1) std::abort();
 }
 
