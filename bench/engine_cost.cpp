@@ -119,8 +119,15 @@ double median(std::vector<double> values) {
     return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Rounds of `with` against `without`, alternating which goes first; prints each round's times and
-// the median ratio of with to without. False when a run failed.
+// The faster of two runs; negative when either failed.
+double faster(double a, double b) {
+    return a <= 0 || b <= 0 ? -1 : std::min(a, b);
+}
+
+// Rounds of `with` against `without`; prints each round's times and the median ratio of with to
+// without. False when a run failed. Each round runs with, without, without, with and keeps each
+// variant's faster run: on this kind of machine every other run can be slow whatever it does (a
+// host reclaiming memory), and this way each variant gets one run in each place.
 bool compare(Platform& platform, const Source& source, const std::string& out, int rounds,
              const char* title, const Variant& with, const Variant& without) {
     std::vector<double> ratios;
@@ -128,15 +135,11 @@ bool compare(Platform& platform, const Source& source, const std::string& out, i
     std::vector<double> withoutTimes;
     std::printf("\n%s\n%-6s %12s %12s %8s\n", title, "round", "with s", "without s", "ratio");
     for (int r = 1; r <= rounds; ++r) {
-        double withSeconds = 0;
-        double withoutSeconds = 0;
-        if (r % 2 != 0) {
-            withSeconds = timedRun(platform, source, out, with);
-            withoutSeconds = timedRun(platform, source, out, without);
-        } else {
-            withoutSeconds = timedRun(platform, source, out, without);
-            withSeconds = timedRun(platform, source, out, with);
-        }
+        const double firstWith = timedRun(platform, source, out, with);
+        const double firstWithout = timedRun(platform, source, out, without);
+        const double withoutSeconds =
+            faster(firstWithout, timedRun(platform, source, out, without));
+        const double withSeconds = faster(firstWith, timedRun(platform, source, out, with));
         if (withSeconds <= 0 || withoutSeconds <= 0) {
             std::fprintf(stderr, "a run failed\n");
             return false;
