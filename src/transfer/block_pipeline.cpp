@@ -126,8 +126,17 @@ bool BlockPipeline::take(int64_t index) {
     const int slotIndex = slotOf(index);
     const int64_t chunk = index / kReadAheadBlocks;
     const Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
-    announce();  // whatever the loop waits for, the writer must not be waiting for it
-    waitIdling(blockRead_, [&] { return (slot.filled && slot.chunk == chunk) || readerDone_; });
+    const auto arrived = [&] { return (slot.filled && slot.chunk == chunk) || readerDone_; };
+    bool waits = false;
+    {
+        const std::lock_guard lock(mutex_);
+        waits = !arrived();
+    }
+    if (waits) {
+        // Whatever the loop waits for, the stages must not be waiting for blocks it holds back.
+        announce();
+        waitIdling(blockRead_, arrived);
+    }
     const std::lock_guard lock(mutex_);
     if (!slot.filled || slot.chunk != chunk) return false;  // the reader ended before it
     return slot.readOk[static_cast<std::size_t>(index % kReadAheadBlocks)] == kWhole;
