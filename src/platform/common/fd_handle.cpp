@@ -1,5 +1,7 @@
 #include "platform/common/fd_handle.h"
 
+#include <fcntl.h>
+
 #include "platform/common/posix_io.h"
 
 namespace sectorama {
@@ -25,7 +27,11 @@ bool FdHandle::seek(uint64_t byteOffset) {
 }
 
 bool FdHandle::flush() {
-    return fd_.valid() && flushFd(fd_.get());
+    if (!fd_.valid() || !flushFd(fd_.get())) return false;
+    // What is on the device leaves the page cache: an image of a whole disk would otherwise push
+    // everything else out of memory, and the next writes reuse the pages it frees.
+    ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_DONTNEED);
+    return true;
 }
 
 std::size_t FdHandle::readAt(uint64_t offset, std::span<uint8_t> buf) {
