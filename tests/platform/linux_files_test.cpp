@@ -174,8 +174,10 @@ std::size_t cachedPages(const std::string& path) {
 }
 
 // Once a flush has put an image's pages on the device they leave the page cache (an image of a
-// whole disk would otherwise push everything else out of memory), and the file is as written.
-TEST_F(LinuxFiles, AFlushedImageLeavesThePageCache) {
+// whole disk would otherwise push everything else out of memory), and the file is as written. A
+// handle that only read keeps the file's pages when it is flushed (a read-only run flushes its
+// source).
+TEST_F(LinuxFiles, AFlushedImageLeavesThePageCacheWhatWasOnlyReadStays) {
     struct statfs st {};
     if (::statfs(temp.path().c_str(), &st) == 0 && st.f_type == TMPFS_MAGIC)
         GTEST_SKIP() << "the test folder is on tmpfs, whose pages are the file itself";
@@ -192,6 +194,14 @@ TEST_F(LinuxFiles, AFlushedImageLeavesThePageCache) {
     const std::string content = contentOf(path);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), content.begin(), content.end(),
                            [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+
+    OpenResult reader = openDevice(*platform, path, OpenMode::modeRead);
+    ASSERT_TRUE(reader.ok());
+    ASSERT_EQ(reader.handle->read(data), data.size());
+    const std::size_t cached = cachedPages(path);
+    EXPECT_GT(cached, 0u);
+    ASSERT_TRUE(reader.handle->flush());
+    EXPECT_EQ(cachedPages(path), cached);
 }
 
 TEST_F(LinuxFiles, PathsThatNameNothingAreNotFound) {

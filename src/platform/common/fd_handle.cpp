@@ -16,7 +16,10 @@ std::size_t FdHandle::read(std::span<uint8_t> buf) {
 std::size_t FdHandle::write(std::span<const uint8_t> buf) {
     if (!fd_.valid() || !writable_) return 0;
     const std::size_t n = writeAt(position_, buf);
-    if (n != 0) startWriteback(fd_.get());
+    if (n != 0) {
+        startWriteback(fd_.get());
+        wroteSinceFlush_ = true;
+    }
     position_ += n;
     return n;
 }
@@ -28,9 +31,12 @@ bool FdHandle::seek(uint64_t byteOffset) {
 
 bool FdHandle::flush() {
     if (!fd_.valid() || !flushFd(fd_.get())) return false;
-    // What is on the device leaves the page cache: an image of a whole disk would otherwise push
-    // everything else out of memory, and the next writes reuse the pages it frees.
-    ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_DONTNEED);
+    // What this handle wrote is on the device now and leaves the page cache: an image of a whole
+    // disk would otherwise push everything else out of memory, and the next writes reuse the
+    // pages it frees. A handle that only read keeps its cache (a read-only run flushes its
+    // source).
+    if (wroteSinceFlush_) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_DONTNEED);
+    wroteSinceFlush_ = false;
     return true;
 }
 

@@ -36,6 +36,7 @@ class FdHandle : public DeviceHandle {
     bool readable_;
     bool writable_;
     uint64_t position_ = 0;
+    bool wroteSinceFlush_ = false;
 };
 
 }  // namespace sectorama
