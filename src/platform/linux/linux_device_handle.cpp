@@ -28,71 +28,60 @@ bool alignedForDirect(const void* data, std::size_t bytes, uint64_t position) {
            position % kDirectAlignment == 0;
 }
 
+// One transfer (`io` on a descriptor): straight to the device where the direct descriptor exists
+// and buffer, length and position are aligned to kDirectAlignment, through the cache otherwise. A
+// device that refuses direct transfers (EINVAL before anything moved) is used through the cache
+// from then on. The direct descriptor is the checked one reopened, made at the first transfer;
+// for writes only when the handle was opened for writing.
+template <typename Io>
+std::size_t directOrBuffered(UniqueFd& direct, bool& tried, int buffered, int access,
+                             const void* data, std::size_t bytes, uint64_t position, Io io) {
+    if (!tried) {
+        tried = true;
+        const int flags = ::fcntl(buffered, F_GETFL);
+        if (flags >= 0 && (access == O_RDONLY || (flags & O_ACCMODE) != O_RDONLY)) {
+            const std::string self = "/proc/self/fd/" + std::to_string(buffered);
+            direct.reset(::open(self.c_str(), access | O_DIRECT | O_CLOEXEC));
+        }
+    }
+    if (direct.valid() && alignedForDirect(data, bytes, position)) {
+        errno = 0;
+        const std::size_t count = io(direct.get());
+        if (count != 0 || errno != EINVAL) return count;
+        direct.reset();
+    }
+    return io(buffered);
+}
+
 }  // namespace
 
 // Reads from a device go around the page cache where they can: the device is asked for exactly
 // what the run wants (no read-ahead into a damaged area, no second copy of the disk in memory),
-// and a sector it cannot read fails the read that asked for it. A device that refuses direct
-// transfers is read through the cache.
+// and a sector it cannot read fails the read that asked for it.
 std::size_t LinuxDeviceHandle::read(std::span<uint8_t> buf) {
     if (!canTransfer()) return 0;
-    std::size_t count = 0;
-    bool direct = readsDirectly(buf);
-    if (direct) {
-        errno = 0;
-        count = preadAll(directReadFd_.get(), buf, position_);
-        if (count == 0 && errno == EINVAL) {
-            directReadFd_.reset();
-            direct = false;
-        }
-    }
-    if (!direct) count = preadAll(setup_.fd.get(), buf, position_);
+    const std::size_t count = directOrBuffered(
+        directReads_.fd, directReads_.tried, setup_.fd.get(), O_RDONLY, buf.data(), buf.size(),
+        position_, [&](int fd) { return preadAll(fd, buf, position_); });
     position_ += count;
     return count;
-}
-
-bool LinuxDeviceHandle::readsDirectly(std::span<uint8_t> buf) {
-    if (!directReadTried_) {
-        directReadTried_ = true;
-        const std::string self = "/proc/self/fd/" + std::to_string(setup_.fd.get());
-        directReadFd_.reset(::open(self.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC));
-    }
-    return directReadFd_.valid() && alignedForDirect(buf.data(), buf.size(), position_);
 }
 
 // Writes to a device go around the page cache where they can, so that a block the device cannot
-// store fails at its own write, not at a flush long after; a device that refuses direct transfers
-// (EINVAL before anything moved) gets buffered writes, which the periodic flush keeps honest.
+// store fails at its own write, not at a flush long after; buffered writes start their writeback
+// at once, and the periodic flush keeps them honest.
 std::size_t LinuxDeviceHandle::write(std::span<const uint8_t> buf) {
     if (!canTransfer()) return 0;
-    std::size_t count = 0;
-    bool direct = writesDirectly(buf);
-    if (direct) {
-        errno = 0;
-        count = pwriteAll(directFd_.get(), buf, position_);
-        if (count == 0 && errno == EINVAL) {
-            directFd_.reset();
-            direct = false;
-        }
-    }
-    if (!direct) {
-        count = pwriteAll(setup_.fd.get(), buf, position_);
-        if (count != 0) startWriteback(setup_.fd.get());
-    }
+    const int buffered = setup_.fd.get();
+    const std::size_t count =
+        directOrBuffered(directWrites_.fd, directWrites_.tried, buffered, O_WRONLY, buf.data(),
+                         buf.size(), position_, [&](int fd) {
+                             const std::size_t written = pwriteAll(fd, buf, position_);
+                             if (fd == buffered && written != 0) startWriteback(fd);
+                             return written;
+                         });
     position_ += count;
     return count;
-}
-
-bool LinuxDeviceHandle::writesDirectly(std::span<const uint8_t> buf) {
-    if (!directTried_) {
-        directTried_ = true;
-        const int flags = ::fcntl(setup_.fd.get(), F_GETFL);
-        if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
-            const std::string self = "/proc/self/fd/" + std::to_string(setup_.fd.get());
-            directFd_.reset(::open(self.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC));
-        }
-    }
-    return directFd_.valid() && alignedForDirect(buf.data(), buf.size(), position_);
 }
 
 bool LinuxDeviceHandle::seek(uint64_t byteOffset) {
@@ -139,8 +128,8 @@ std::optional<VolumeBitmap> LinuxDeviceHandle::volumeBitmap() {
 }
 
 void LinuxDeviceHandle::close() {
-    directFd_.reset();
-    directReadFd_.reset();
+    directReads_.fd.reset();
+    directWrites_.fd.reset();
     lockFd_.reset();
     setup_.fd.reset();
     open_ = false;

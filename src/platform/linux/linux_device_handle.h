@@ -45,19 +45,19 @@ class LinuxDeviceHandle final : public DeviceHandle {
 
   private:
     bool canTransfer() const { return open_ && setup_.fd.valid(); }
-    // True when this write can go straight to the device: a second descriptor with O_DIRECT
-    // (made at the first write of a handle opened for writing) and the buffer, its length and the
-    // position aligned to kDirectAlignment.
-    bool writesDirectly(std::span<const uint8_t> buf);
-    // The same for reads, with a descriptor of their own made at the first read.
-    bool readsDirectly(std::span<uint8_t> buf);
+
+    // The device again through a second descriptor with O_DIRECT, one for reads and one for
+    // writes, made at the first transfer; none when it cannot be made or the device refused a
+    // direct transfer.
+    struct DirectPath {
+        UniqueFd fd;
+        bool tried = false;
+    };
 
     Setup setup_;
     UniqueFd lockFd_;
-    UniqueFd directFd_;  // the device again, for direct writes; none when it refuses them
-    bool directTried_ = false;
-    UniqueFd directReadFd_;  // the device again, for direct reads; none when it refuses them
-    bool directReadTried_ = false;
+    DirectPath directReads_;
+    DirectPath directWrites_;
     uint64_t position_ = 0;
     bool open_ = true;
 };
