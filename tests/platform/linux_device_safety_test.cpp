@@ -22,6 +22,7 @@
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
 #include "support/scripted_views.h"
+#include "support/sector_pattern.h"
 #include "support/temp_dir.h"
 
 namespace sectorama {
@@ -32,6 +33,7 @@ namespace fs = std::filesystem;
 using test::FuseKind;
 using test::FuseMount;
 using test::LoopDevice;
+using test::noise;
 using test::RecordingView;
 using test::ScriptedMessages;
 
@@ -54,15 +56,6 @@ void writeBytes(const std::string& node, uint64_t byteOffset, const std::vector<
     ASSERT_EQ(::pwrite(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(byteOffset)),
               static_cast<ssize_t>(bytes.size()));
     ASSERT_EQ(::fsync(fd.get()), 0);
-}
-
-std::vector<uint8_t> noise(std::size_t count, uint32_t seed) {
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<uint8_t>(seed >> 24);
-    }
-    return bytes;
 }
 
 class LoopSafety : public ::testing::Test {

@@ -8,7 +8,6 @@
 // a missing flush).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +20,9 @@
 #include "platform/common/unique_fd.h"
 #include "platform/linux/linux_platform.h"
 #include "support/loop_device.h"
+#include "support/page_cache.h"
 #include "support/scripted_views.h"
+#include "support/sector_pattern.h"
 #include "support/temp_dir.h"
 #include "transfer/aligned_buffer.h"
 #include "transfer/transfer_configs.h"
@@ -32,19 +33,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::cachedPages;
 using test::LoopDevice;
+using test::noise;
 
 constexpr uint64_t kKiB = 1024;
 constexpr uint64_t kDiskBytes = 2048 * kKiB;
-
-std::vector<uint8_t> noise(std::size_t count, uint32_t seed) {
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<uint8_t>(seed >> 24);
-    }
-    return bytes;
-}
 
 // What the image file behind a loop device holds: what the device has been given, not what
 // still waits in the device's page cache.
@@ -54,23 +48,6 @@ std::vector<uint8_t> fileBytes(const fs::path& file, uint64_t offset, uint64_t c
     const ssize_t n = ::pread(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
     bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
     return bytes;
-}
-
-// How many pages of [offset, offset + bytes) the device's page cache holds; offset page-aligned.
-std::size_t cachedPages(const std::string& node, uint64_t offset, uint64_t bytes) {
-    const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-    const uint64_t pages = (bytes + page - 1) / page;
-    UniqueFd fd(::open(node.c_str(), O_RDONLY | O_CLOEXEC));
-    void* map = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd.get(), static_cast<off_t>(offset));
-    if (map == MAP_FAILED) {
-        ADD_FAILURE() << "mmap of " << node << ": " << errno;
-        return 0;
-    }
-    std::vector<unsigned char> resident(pages);
-    EXPECT_EQ(::mincore(map, bytes, resident.data()), 0);
-    ::munmap(map, bytes);
-    return static_cast<std::size_t>(
-        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
 }
 
 // How many descriptors of this process refer to the device.

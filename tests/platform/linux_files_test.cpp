@@ -1,18 +1,15 @@
 // The linux backend on plain files: open modes, sharing, positioned transfers, error texts and the
 // file system that holds a path.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <unistd.h>
 
 #include <linux/magic.h>
-#include <algorithm>
 #include <fstream>
 
 #include "device/open_modes.h"
 #include "platform/linux/linux_platform.h"
+#include "support/page_cache.h"
 #include "support/temp_dir.h"
 
 namespace sectorama {
@@ -156,23 +153,6 @@ TEST_F(LinuxFiles, TransfersAdvanceByTheirCountAndStopShortAtTheEnd) {
     EXPECT_EQ(contentOf(path), std::string(998, 'z') + "t");
 }
 
-// Pages of the file held in the page cache.
-std::size_t cachedPages(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size == 0) return 0;
-    const auto bytes = static_cast<std::size_t>(st.st_size);
-    void* map = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (map == MAP_FAILED) return 0;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::vector<unsigned char> resident((bytes + page - 1) / page);
-    ::mincore(map, bytes, resident.data());
-    ::munmap(map, bytes);
-    return static_cast<std::size_t>(
-        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
-}
-
 // Once a flush has put an image's pages on the device they leave the page cache (an image of a
 // whole disk would otherwise push everything else out of memory), and the file is as written. A
 // handle that only read keeps the file's pages when it is flushed (a read-only run flushes its
@@ -187,9 +167,9 @@ TEST_F(LinuxFiles, AFlushedImageLeavesThePageCacheWhatWasOnlyReadStays) {
     std::vector<uint8_t> data(4 << 20);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i / 4096 + 1);
     ASSERT_EQ(image.handle->write(data), data.size());
-    EXPECT_GT(cachedPages(path), 0u) << "written through the cache";
+    EXPECT_GT(test::cachedPages(path), 0u) << "written through the cache";
     ASSERT_TRUE(image.handle->flush());
-    EXPECT_EQ(cachedPages(path), 0u);
+    EXPECT_EQ(test::cachedPages(path), 0u);
     image.handle->close();
     const std::string content = contentOf(path);
     EXPECT_TRUE(std::equal(data.begin(), data.end(), content.begin(), content.end(),
@@ -198,10 +178,10 @@ TEST_F(LinuxFiles, AFlushedImageLeavesThePageCacheWhatWasOnlyReadStays) {
     OpenResult reader = openDevice(*platform, path, OpenMode::modeRead);
     ASSERT_TRUE(reader.ok());
     ASSERT_EQ(reader.handle->read(data), data.size());
-    const std::size_t cached = cachedPages(path);
+    const std::size_t cached = test::cachedPages(path);
     EXPECT_GT(cached, 0u);
     ASSERT_TRUE(reader.handle->flush());
-    EXPECT_EQ(cachedPages(path), cached);
+    EXPECT_EQ(test::cachedPages(path), cached);
 }
 
 TEST_F(LinuxFiles, PathsThatNameNothingAreNotFound) {

@@ -33,4 +33,13 @@ void writePatternImage(const std::filesystem::path& file, uint64_t sectors, uint
     std::filesystem::resize_file(file, sectors * 512);
 }
 
+std::vector<uint8_t> noise(std::size_t count, uint32_t seed) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    return bytes;
+}
+
 }  // namespace sectorama::test

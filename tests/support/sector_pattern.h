@@ -12,6 +12,9 @@ std::vector<uint8_t> patternSector(uint64_t sector);
 // Sectors first .. first + count - 1 of the pattern, back to back.
 std::vector<uint8_t> patternSectors(uint64_t first, uint64_t count);
 
+// `count` bytes that look random, the same for the same seed.
+std::vector<uint8_t> noise(std::size_t count, uint32_t seed);
+
 // A sparse file of `sectors` sectors whose first `patterned` sectors hold the pattern.
 void writePatternImage(const std::filesystem::path& file, uint64_t sectors, uint64_t patterned);
 
