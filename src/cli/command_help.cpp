@@ -46,7 +46,7 @@ const ProgramHelp& programHelp() {
             {"--json",
              "Output for scripts: disks, drives, analyse and smart print JSON; a run (image "
              "create, image restore, disk copy) ends with one summary object with sectors, "
-             "blocksNotRead, blocksNotWritten, aborted and exitStatus."},
+             "blocksNotRead, unreadableSectors, blocksNotWritten, aborted and exitStatus."},
             {"--help, -h",
              "This overview; after a command's words, that command's arguments, options, what "
              "it writes and its exit statuses."},

@@ -12,6 +12,7 @@ std::string runSummaryJson(const OperationRun& run, int exitStatus) {
     std::ostringstream json;
     json << "{\"sectors\": " << copied.plan.sectors
          << ", \"blocksNotRead\": " << copied.blocksNotRead
+         << ", \"unreadableSectors\": " << copied.unreadableSectors
          << ", \"blocksNotWritten\": " << copied.blocksNotWritten
          << ", \"aborted\": " << (copied.aborted ? "true" : "false")
          << ", \"exitStatus\": " << exitStatus << "}";

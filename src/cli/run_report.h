@@ -9,7 +9,8 @@
 
 namespace sectorama::cli {
 
-// {"sectors": S, "blocksNotRead": n, "blocksNotWritten": n, "aborted": false, "exitStatus": k};
+// {"sectors": S, "blocksNotRead": n, "unreadableSectors": n, "blocksNotWritten": n,
+//  "aborted": false, "exitStatus": k};
 // zeros when the run copied nothing.
 std::string runSummaryJson(const OperationRun& run, int exitStatus);
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "transfer/rescue_progress_text.h"
+
 namespace sectorama::cli {
 
 namespace {
@@ -28,7 +30,9 @@ std::string clockText(double seconds) {
 InterruptAsAbort::InterruptAsAbort() {
     sigset_t interrupt;
     sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
+    // A terminal closed (SIGHUP) or a polite kill (SIGTERM) ends a run as Ctrl-C does: its map
+    // and its handles are taken care of.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupt, signal);
     if (::pthread_sigmask(SIG_BLOCK, &interrupt, &oldMask_) == 0) {
         fd_ = ::signalfd(-1, &interrupt, SFD_NONBLOCK | SFD_CLOEXEC);
     }
@@ -83,20 +87,43 @@ void TerminalView::setProgress(int64_t value) {
     value_ = value;
 }
 
+void TerminalView::takeInterrupt(std::chrono::steady_clock::time_point now) {
+    if (now - lastInterruptCheck_ < kInterruptInterval) return;
+    lastInterruptCheck_ = now;
+    if (interrupt_.poll()) abort_ = true;
+}
+
 void TerminalView::pump() {
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastInterruptCheck_ >= kInterruptInterval) {
-        lastInterruptCheck_ = now;
-        if (interrupt_.poll()) abort_ = true;
-    }
+    lastPump_ = now;
+    waitingText_.clear();
+    takeInterrupt(now);
     if (!progressLine_ || maximum_ <= 0) return;
     if (now - lastDraw_ >= kRedrawInterval) drawProgress(now);
+}
+
+void TerminalView::idle() {
+    const auto now = std::chrono::steady_clock::now();
+    takeInterrupt(now);
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - lastPump_).count();
+    waitingText_ = lastPump_.time_since_epoch().count() != 0 && waited >= 1
+                       ? "waiting for the disk (" + std::to_string(waited) + " s)"
+                       : std::string();
+    if (!progressLine_ || maximum_ <= 0) return;
+    if (now - lastDraw_ >= kRedrawInterval) drawProgress(now);
+}
+
+void TerminalView::rescueProgress(const RescueProgress& progress) {
+    rescueText_ = rescueProgressText(progress);
 }
 
 void TerminalView::drawProgress(std::chrono::steady_clock::time_point now) {
     lastDraw_ = now;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    err_ << '\r' << progressText(value_, maximum_, seconds, stepBytes_) << "\033[K" << std::flush;
+    std::string line = progressText(value_, maximum_, seconds, stepBytes_);
+    if (!rescueText_.empty()) line += "  " + rescueText_;
+    if (!waitingText_.empty()) line += "  " + waitingText_;
+    err_ << '\r' << line << "\033[K" << std::flush;
     drawn_ = true;
 }
 

@@ -14,15 +14,15 @@
 
 namespace sectorama::cli {
 
-// While it lives, SIGINT does not end the process but waits in a signalfd that poll() empties:
-// no handler, no global flag. The old signal mask comes back afterwards.
+// While it lives, SIGINT, SIGTERM and SIGHUP do not end the process but wait in a signalfd that
+// poll() empties: no handler, no global flag. The old signal mask comes back afterwards.
 class InterruptAsAbort {
   public:
     InterruptAsAbort();
     ~InterruptAsAbort();
     InterruptAsAbort(const InterruptAsAbort&) = delete;
     InterruptAsAbort& operator=(const InterruptAsAbort&) = delete;
-    // True when Ctrl-C was pressed since the last call.
+    // True when Ctrl-C was pressed (or the run was told to end) since the last call.
     bool poll();
 
   private:
@@ -44,6 +44,10 @@ class TerminalView final : public OperationView {
     void setProgress(int64_t value) override;
     int64_t progress() const override { return value_; }
     void pump() override;
+    // While a read or a flush keeps the run waiting: Ctrl-C is taken, the progress line stays
+    // alive and, past a second, says how long the disk has kept it waiting.
+    void idle() override;
+    void rescueProgress(const RescueProgress& progress) override;
     bool abortRequested() const override { return abort_; }
     void clearAbort() override { abort_ = false; }
     void setRunning(bool) override {}
@@ -54,6 +58,7 @@ class TerminalView final : public OperationView {
   private:
     void drawProgress(std::chrono::steady_clock::time_point now);
     void clearProgress();
+    void takeInterrupt(std::chrono::steady_clock::time_point now);
 
     std::ostream& err_;
     bool progressLine_;
@@ -65,6 +70,9 @@ class TerminalView final : public OperationView {
     std::chrono::steady_clock::time_point start_{};
     std::chrono::steady_clock::time_point lastDraw_{};
     std::chrono::steady_clock::time_point lastInterruptCheck_{};
+    std::chrono::steady_clock::time_point lastPump_{};
+    std::string rescueText_;   // what the rescue does, after the rate
+    std::string waitingText_;  // "waiting for the disk (N s)" while a read keeps the run waiting
     bool drawn_ = false;
     bool waitShown_ = false;
 };

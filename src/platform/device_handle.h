@@ -37,6 +37,9 @@ class DeviceHandle {
     virtual bool seekOnlySetsPosition() const { return false; }
     // Hands written data to the device.
     virtual bool flush() = 0;
+    // The smallest piece the device transfers on its own (its logical sector, a power of two of at
+    // least 512 bytes): what a failed read is split into to find exactly which sectors fail.
+    virtual uint32_t logicalSectorBytes() { return 512; }
     // Size in bytes of the file, volume or disk.
     virtual std::optional<uint64_t> size() = 0;
     // One exclusive-lock attempt (FSCTL_LOCK_VOLUME); the lock lasts until close.

@@ -1,5 +1,6 @@
 #include "rescue/map_recorder.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace sectorama {
@@ -51,26 +52,41 @@ void MapRecorder::mergeAround(std::map<uint64_t, Run>::iterator at) {
     }
 }
 
+MapRecorder::MapRecorder(uint64_t sourceBytes, const RescueMap& earlier)
+    : MapRecorder(sourceBytes) {
+    for (const MapArea& area : earlier.areas) mark(area.positionBytes, area.sizeBytes, area.status);
+    lastEndBytes_ = std::min(earlier.currentPositionBytes, sourceBytes_);
+}
+
 void MapRecorder::record(uint64_t positionBytes, uint64_t sizeBytes, BlockOutcome outcome) {
+    mark(positionBytes, sizeBytes, statusOf(outcome));
+}
+
+void MapRecorder::mark(uint64_t positionBytes, uint64_t sizeBytes, AreaStatus status) {
     if (positionBytes >= sourceBytes_ || sizeBytes == 0) return;
     const uint64_t end =
         sizeBytes >= sourceBytes_ - positionBytes ? sourceBytes_ : positionBytes + sizeBytes;
     splitAt(positionBytes);
     splitAt(end);
     runs_.erase(runs_.lower_bound(positionBytes), runs_.lower_bound(end));
-    const auto inserted = runs_.emplace(positionBytes, Run{end, statusOf(outcome)}).first;
+    const auto inserted = runs_.emplace(positionBytes, Run{end, status}).first;
     mergeAround(inserted);
     lastEndBytes_ = end;
 }
 
 RescueMap MapRecorder::map() const {
     RescueMap out;
-    bool nonTried = false;
+    bool left[3] = {};  // non-tried, non-trimmed, non-scraped
     for (const auto& [start, run] : runs_) {
         appendArea(out.areas, {start, run.endBytes - start, run.status});
-        nonTried = nonTried || run.status == AreaStatus::NonTried;
+        left[0] = left[0] || run.status == AreaStatus::NonTried;
+        left[1] = left[1] || run.status == AreaStatus::NonTrimmed;
+        left[2] = left[2] || run.status == AreaStatus::NonScraped;
     }
-    out.phase = nonTried ? RunPhase::Copying : RunPhase::Finished;
+    out.phase = left[0]   ? RunPhase::Copying
+                : left[1] ? RunPhase::Trimming
+                : left[2] ? RunPhase::Scraping
+                          : RunPhase::Finished;
     out.currentPositionBytes = lastEndBytes_;
     return out;
 }

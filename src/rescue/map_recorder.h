@@ -24,14 +24,21 @@ class MapRecorder {
   public:
     // sourceBytes: how much of the source the run is to read, from its start.
     explicit MapRecorder(uint64_t sourceBytes);
+    // Carries on from an earlier run's map of the same source: its areas within sourceBytes, the
+    // rest non-tried.
+    MapRecorder(uint64_t sourceBytes, const RescueMap& earlier);
 
     // The block at positionBytes of sizeBytes; bytes past the source's end are left out. A later
     // record of the same bytes replaces the earlier one (a retry that read them after all).
     void record(uint64_t positionBytes, uint64_t sizeBytes, BlockOutcome outcome);
+    // The same with the map's own status (a rescue pass's finding).
+    void mark(uint64_t positionBytes, uint64_t sizeBytes, AreaStatus status);
 
-    // The map so far: the phase is copying while anything is non-tried, with the position after
-    // the last block recorded; finished otherwise.
+    // The map so far, with the position after the last block recorded. Its phase is the first
+    // one with work left: copying while anything is non-tried, then trimming, scraping; finished
+    // otherwise.
     RescueMap map() const;
+    uint64_t sourceBytes() const { return sourceBytes_; }
 
   private:
     struct Run {

@@ -25,6 +25,22 @@ std::string oneLine(std::string text) {
 
 }  // namespace
 
+std::optional<std::string> mapCommentField(std::string_view text, std::string_view name) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.starts_with("# ")) continue;
+        line.remove_prefix(2);
+        if (line.starts_with(name) && line.substr(name.size()).starts_with(": "))
+            return std::string(line.substr(name.size() + 2));
+    }
+    return std::nullopt;
+}
+
 std::string rescueMapText(const RescueMap& map, const MapOrigin& origin) {
     std::string text = "# Mapfile. Created by Sectorama version " +
                        std::to_string(SECTORAMA_VERSION_MAJOR) + "." +
@@ -33,6 +49,10 @@ std::string rescueMapText(const RescueMap& map, const MapOrigin& origin) {
     if (!origin.commandLine.empty())
         text += "# Command line: " + oneLine(origin.commandLine) + "\n";
     if (!origin.window.empty()) text += "# Window: " + oneLine(origin.window) + "\n";
+    if (!origin.source.empty())
+        text += std::string("# ") + kMapSourceField + ": " + oneLine(origin.source) + "\n";
+    if (!origin.target.empty())
+        text += std::string("# ") + kMapTargetField + ": " + oneLine(origin.target) + "\n";
     text += "# Start time:   " + logTimeText(origin.startTime) + " UTC\n";
     text += "# current_pos  current_status  current_pass\n";
     text += mapNumberText(map.currentPositionBytes) + "     " + static_cast<char>(map.phase) +

@@ -1,11 +1,11 @@
 // The quick test reads pieces at both ends of the disk; it writes nothing and has no remainder,
 // so it is a loop of its own rather than a configuration of the transfer engine.
-#include <memory>
 #include <string>
 
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "surface/surface_run.h"
+#include "transfer/aligned_buffer.h"
 #include "transfer/transfer_engine.h"
 
 namespace sectorama {
@@ -16,11 +16,13 @@ constexpr int64_t kPieceBytes = kQuickPieceSectors * kSectorBytes;  // 65,536
 
 // Reads one piece; false when fewer bytes arrived than it holds. A piece outside the disk is not
 // read and is no error.
-bool readPiece(DeviceHandle& disk, const QuickPiece& piece, uint8_t* buffer) {
+// The buffer is aligned so that the read goes straight to the device where it takes direct reads:
+// through the page cache, a failed page would take its readable neighbours with it.
+bool readPiece(DeviceHandle& disk, const QuickPiece& piece, const AlignedBuffer& buffer) {
     if (piece.sectors == 0) return true;
     const auto bytes = static_cast<std::size_t>(piece.sectors * kSectorBytes);
     if (!disk.seek(static_cast<uint64_t>(piece.firstSector * kSectorBytes))) return false;
-    return disk.read({buffer, bytes}) == bytes;
+    return disk.read(buffer.bytes().first(bytes)) == bytes;
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView&
     view.pump();
     view.status("Verifying disk ... ");
 
-    const auto buffer = std::make_unique<uint8_t[]>(kPieceBytes);
+    const AlignedBuffer buffer(static_cast<std::size_t>(kPieceBytes));
     int64_t i = 1;
     for (; i <= kQuickPasses; ++i) {
         if (view.abortRequested()) {
@@ -59,8 +61,8 @@ QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView&
         if (i > view.progress()) view.setProgress(i);
         // The positions follow the passes made, not i, which an abort moves to the end.
         const QuickPass pass = quickPass(diskSectors, result.passesDone);
-        if (!readPiece(disk, pass.head, buffer.get())) ++result.piecesNotRead;
-        if (!readPiece(disk, pass.tail, buffer.get())) ++result.piecesNotRead;
+        if (!readPiece(disk, pass.head, buffer)) ++result.piecesNotRead;
+        if (!readPiece(disk, pass.tail, buffer)) ++result.piecesNotRead;
         ++result.passesDone;
     }
     result.countAfterLoop = i;

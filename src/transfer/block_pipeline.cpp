@@ -16,18 +16,23 @@ constexpr auto kIdleInterval = std::chrono::milliseconds(15);
 }  // namespace
 
 BlockPipeline::BlockPipeline(DeviceHandle& source, int64_t blocks, int64_t blockBytes,
-                             PieceWork work, OperationView& view)
+                             PieceWork work, std::function<void()> idle, FailedReadAhead failed)
     : source_(source),
       blocks_(blocks),
       blockBytes_(blockBytes),
       work_(std::move(work)),
-      view_(view) {
+      idle_(std::move(idle)),
+      failedReadAhead_(failed),
+      skip_(kReadAheadBlocks * blockBytes,
+            largestSkipBytes(blocks * blockBytes, kReadAheadBlocks * blockBytes)),
+      lastGoodRead_(std::chrono::steady_clock::now().time_since_epoch().count()),
+      lastWanted_(blocks) {
     const int64_t chunks = (blocks_ + kReadAheadBlocks - 1) / kReadAheadBlocks;
     const auto slots = static_cast<std::size_t>(std::min<int64_t>(kReadAheadSlots, chunks));
     slots_.resize(slots);
     for (Slot& slot : slots_) {
         slot.data = AlignedBuffer(static_cast<std::size_t>(kReadAheadBlocks * blockBytes_));
-        slot.readOk.resize(static_cast<std::size_t>(kReadAheadBlocks));
+        slot.reads.resize(static_cast<std::size_t>(kReadAheadBlocks));
     }
     if (slots_.empty()) {
         readerDone_ = true;
@@ -68,7 +73,7 @@ void BlockPipeline::waitIdling(std::condition_variable& cv, const std::function<
             std::unique_lock lock(mutex_);
             if (cv.wait_for(lock, kIdleInterval, pred)) return;
         }
-        view_.idle();
+        idle_();
     }
 }
 
@@ -78,14 +83,20 @@ void BlockPipeline::readLoop() {
         Slot& slot = slots_[static_cast<std::size_t>(chunk % static_cast<int64_t>(slots_.size()))];
         {
             std::unique_lock lock(mutex_);
-            readerWake_.wait(lock, [&] { return stopReading_ || slot.pending == 0; });
-            if (stopReading_) break;
+            const int64_t first = chunk * kReadAheadBlocks;
+            readerWake_.wait(lock,
+                             [&] { return stopReading_ || unwanted(first) || slot.pending == 0; });
+            if (stopReading_ || unwanted(first)) break;
             slot.filled = false;
             slot.chunk = chunk;
             slot.blocks = std::min(kReadAheadBlocks, blocks_ - chunk * kReadAheadBlocks);
         }
         // The slot is the reader's alone until it is marked filled.
-        readChunk(slot, chunk);
+        if (failedReadAhead_ == FailedReadAhead::Rescue) {
+            readChunkRescuing(slot, chunk);
+        } else {
+            readChunk(slot, chunk);
+        }
         {
             const std::lock_guard lock(mutex_);
             slot.filled = true;
@@ -101,28 +112,73 @@ void BlockPipeline::readLoop() {
     stagesIdle_.notify_all();
 }
 
+std::size_t BlockPipeline::readAt(uint64_t byteOffset, std::span<uint8_t> buf) {
+    const std::size_t got = source_.seek(byteOffset) ? source_.read(buf) : 0;
+    if (got > 0) lastGoodRead_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    return got;
+}
+
+std::chrono::steady_clock::time_point BlockPipeline::lastGoodRead() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(lastGoodRead_));
+}
+
 // One read over the whole chunk where the source allows it; from where that read came back short,
 // block-sized reads, so that which blocks count as not read is exactly what reading block by block
-// gives.
+// gives. An abort stops them: what follows is dropped anyway.
 void BlockPipeline::readChunk(Slot& slot, int64_t chunk) {
     const auto block = static_cast<std::size_t>(blockBytes_);
     const auto count = static_cast<std::size_t>(slot.blocks);
     const auto offset = static_cast<uint64_t>(chunk * kReadAheadBlocks * blockBytes_);
-    std::fill(slot.readOk.begin(), slot.readOk.end(), kNothing);
+    // Blocks an abort leaves unread are Skipped: nothing failed there.
+    std::fill(slot.reads.begin(), slot.reads.end(), BlockRead::Skipped);
     std::size_t whole = 0;
-    if (count > 1 && source_.seekOnlySetsPosition() && source_.seek(offset)) {
-        const std::size_t got = source_.read(slot.data.bytes().first(count * block));
+    if (count > 1 && source_.seekOnlySetsPosition()) {
+        const std::size_t got = readAt(offset, slot.data.bytes().first(count * block));
         whole = std::min(got / block, count);
     }
-    for (std::size_t b = 0; b < whole; ++b) slot.readOk[b] = kWhole;
-    for (std::size_t b = whole; b < count; ++b) {
-        const std::span<uint8_t> data = slot.data.bytes().subspan(b * block, block);
-        const std::size_t got = source_.seek(offset + b * block) ? source_.read(data) : 0;
-        slot.readOk[b] = got == block ? kWhole : got == 0 ? kNothing : kPart;
+    for (std::size_t b = 0; b < whole; ++b) slot.reads[b] = BlockRead::Whole;
+    const int64_t first = chunk * kReadAheadBlocks;
+    for (std::size_t b = whole; b < count && !unwanted(first + static_cast<int64_t>(b)); ++b) {
+        const std::size_t got =
+            readAt(offset + b * block, slot.data.bytes().subspan(b * block, block));
+        slot.reads[b] = got == block ? BlockRead::Whole
+                        : got == 0   ? BlockRead::Nothing
+                                     : BlockRead::Part;
     }
 }
 
-bool BlockPipeline::take(int64_t index) {
+// The first sweep of a rescue: the blocks inside a skip are not read; the rest as one read, looked
+// at closely or skipped past when it fails (readPieceRescuing).
+void BlockPipeline::readChunkRescuing(Slot& slot, int64_t chunk) {
+    const auto count = static_cast<std::size_t>(slot.blocks);
+    const int64_t offset = chunk * kReadAheadBlocks * blockBytes_;
+    const int64_t skipped =
+        std::clamp<int64_t>((skipUntilBytes_ - offset) / blockBytes_, 0, slot.blocks);
+    const auto first = static_cast<std::size_t>(skipped);
+    std::fill(slot.reads.begin(), slot.reads.begin() + static_cast<std::ptrdiff_t>(first),
+              BlockRead::Skipped);
+    if (first == count) return;
+    const auto block = static_cast<std::size_t>(blockBytes_);
+    const PieceRead piece =
+        readPieceRescuing([this](uint64_t at, std::span<uint8_t> buf) { return readAt(at, buf); },
+                          static_cast<uint64_t>(offset) + first * block,
+                          slot.data.bytes().subspan(first * block, (count - first) * block),
+                          blockBytes_, SweepDirection::Forward, skip_,
+                          [this, from = offset / blockBytes_ + skipped](std::size_t b) {
+                              return unwanted(from + static_cast<int64_t>(b));
+                          });
+    std::copy(piece.blocks.begin(), piece.blocks.end(),
+              slot.reads.begin() + static_cast<std::ptrdiff_t>(first));
+    if (piece.skipBytes > 0) {
+        // From the block after the last one read.
+        std::size_t end = count;
+        while (end > first && slot.reads[end - 1] == BlockRead::Skipped) --end;
+        skipUntilBytes_ = offset + static_cast<int64_t>(end) * blockBytes_ + piece.skipBytes;
+    }
+}
+
+BlockRead BlockPipeline::take(int64_t index) {
     const int slotIndex = slotOf(index);
     const int64_t chunk = index / kReadAheadBlocks;
     const Slot& slot = slots_[static_cast<std::size_t>(slotIndex)];
@@ -138,15 +194,8 @@ bool BlockPipeline::take(int64_t index) {
         waitIdling(blockRead_, arrived);
     }
     const std::lock_guard lock(mutex_);
-    if (!slot.filled || slot.chunk != chunk) return false;  // the reader ended before it
-    return slot.readOk[static_cast<std::size_t>(index % kReadAheadBlocks)] == kWhole;
-}
-
-bool BlockPipeline::nothingArrived(int64_t index) {
-    const Slot& slot = slots_[static_cast<std::size_t>(slotOf(index))];
-    const std::lock_guard lock(mutex_);
-    if (!slot.filled || slot.chunk != index / kReadAheadBlocks) return true;
-    return slot.readOk[static_cast<std::size_t>(index % kReadAheadBlocks)] == kNothing;
+    if (!slot.filled || slot.chunk != chunk) return BlockRead::Skipped;  // the reader was stopped
+    return slot.reads[static_cast<std::size_t>(index % kReadAheadBlocks)];
 }
 
 void BlockPipeline::hand(const PieceOrder& order) {
@@ -268,6 +317,14 @@ void BlockPipeline::release(int slotIndex, int64_t blocks) {
         free = slot.pending == 0;
     }
     if (free) readerWake_.notify_one();
+}
+
+void BlockPipeline::stopReadingAfter(int64_t index) {
+    {
+        const std::lock_guard lock(mutex_);
+        lastWanted_ = index;
+    }
+    readerWake_.notify_all();
 }
 
 void BlockPipeline::finish() {

@@ -1,10 +1,12 @@
 // The stages of the block loop that touch the devices, each on its own thread: a reader that reads
 // ahead into a small ring of large buffers, a writer that writes the blocks in order, and a hash
 // stage. The loop itself (counts, log lines, boxes, abort, progress) stays on the caller's thread
-// and hands each block on as it decides about it; while it waits for a stage it lets the view idle,
-// so that a window paints and takes Abort while a read is stuck in the kernel.
+// and hands each block on as it decides about it; while it waits for a stage it idles (a window
+// paints and takes Abort while a read is stuck in the kernel).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,7 +18,8 @@
 
 #include "platform/device_handle.h"
 #include "transfer/aligned_buffer.h"
-#include "views/operation_view.h"
+#include "transfer/error_skip.h"
+#include "transfer/rescue_read.h"
 
 namespace sectorama {
 
@@ -29,8 +32,9 @@ inline constexpr int kReadAheadSlots = 8;
 struct PieceOrder {
     int64_t index = 0;  // the block's place in the run, from 0
     bool readOk = false;
-    bool write = true;  // false: the target keeps its old data there
-    bool fill = false;  // written as kUnreadableFill instead of what was read
+    bool skipped = false;  // not read at all: a rescue's first sweep left it for a later pass
+    bool write = true;     // false: the target keeps its old data there
+    bool fill = false;     // written as kUnreadableFill instead of what was read
     bool flushAfter = false;
     // Set by the writer:
     bool written = false;  // written in full
@@ -51,24 +55,37 @@ struct PieceWork {
     std::function<void(const PieceOrder&, std::span<const uint8_t> data)> hash;
 };
 
+// How the reader follows up a read ahead that failed.
+enum class FailedReadAhead {
+    BlockByBlock,  // every block of it on its own: which blocks fail is exactly what one read per
+                   // block gives
+    Rescue,        // as a rescue's first sweep: block by block after good reads, skipping ahead
+                   // (Skipped blocks) after failures in a row
+};
+
 class BlockPipeline {
   public:
     // blocks: how many blocks the run has; blockBytes: the size of each. The reader starts at once.
+    // idle: called every few milliseconds while the loop waits for a stage.
     BlockPipeline(DeviceHandle& source, int64_t blocks, int64_t blockBytes, PieceWork work,
-                  OperationView& view);
+                  std::function<void()> idle,
+                  FailedReadAhead failed = FailedReadAhead::BlockByBlock);
     // Stops and joins every stage (waiting for a read in progress).
     ~BlockPipeline();
     BlockPipeline(const BlockPipeline&) = delete;
     BlockPipeline& operator=(const BlockPipeline&) = delete;
 
-    // Waits (letting the view idle) until block `index` has been read; true when it was read in
-    // full. Blocks are taken in order, each once.
-    bool take(int64_t index);
-    // After take(index) gave false: true when not a byte of the block arrived (rather than part).
-    bool nothingArrived(int64_t index);
+    // Waits (letting the view idle) until block `index` has been read, and says how that went.
+    // Blocks are taken in order, each once.
+    BlockRead take(int64_t index);
+    // When a read last brought data, on the steady clock (the run's start until one did).
+    std::chrono::steady_clock::time_point lastGoodRead() const;
     // Hands the block last taken to the writer and the hash stage (filling it first when the
     // order says so).
     void hand(const PieceOrder& order);
+    // An abort: block `index` is the last the loop takes, so nothing after it is read any more
+    // (a read in progress ends first). Blocks that were not read by then are taken as Skipped.
+    void stopReadingAfter(int64_t index);
     // Stops reading ahead and waits (letting the view idle) until every block handed on has been
     // written and hashed and the reader has stopped.
     void finish();
@@ -78,17 +95,18 @@ class BlockPipeline {
         AlignedBuffer data;
         int64_t chunk = -1;  // which read ahead it holds
         int64_t blocks = 0;
-        std::vector<char> readOk;  // per block: kWhole, kPart or kNothing
+        std::vector<BlockRead> reads;  // per block
         bool filled = false;
         int64_t pending = 0;  // blocks of it times stages that have yet to finish with them
     };
 
-    static constexpr char kNothing = 0;
-    static constexpr char kPart = 1;
-    static constexpr char kWhole = 2;
-
     void readLoop();
     void readChunk(Slot& slot, int64_t chunk);
+    void readChunkRescuing(Slot& slot, int64_t chunk);
+    // Reads at byteOffset into buf; notes when data arrived.
+    std::size_t readAt(uint64_t byteOffset, std::span<uint8_t> buf);
+    // True when block `index` is past what the loop still takes.
+    bool unwanted(int64_t index) const { return index > lastWanted_.load(); }
     void writeLoop();
     void hashLoop();
     // `blocks` of the slot went through every stage.
@@ -111,7 +129,12 @@ class BlockPipeline {
     const int64_t blocks_;
     const int64_t blockBytes_;
     PieceWork work_;
-    OperationView& view_;
+    std::function<void()> idle_;
+    const FailedReadAhead failedReadAhead_;
+    // The reader's own: the skip after failures in a row, and where the sweep reads again.
+    ErrorSkip skip_;
+    int64_t skipUntilBytes_ = 0;
+    std::atomic<std::chrono::steady_clock::rep> lastGoodRead_;
 
     std::mutex mutex_;
     std::condition_variable readerWake_;  // a slot came free, or stop
@@ -130,6 +153,7 @@ class BlockPipeline {
     bool writing_ = false;  // the writer holds blocks
     bool hashing_ = false;
     bool stopReading_ = false;
+    std::atomic<int64_t> lastWanted_;  // the last block the loop takes
     bool readerDone_ = false;
     bool stopStages_ = false;
     std::thread reader_;

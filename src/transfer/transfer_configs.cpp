@@ -8,6 +8,7 @@ namespace sectorama {
 TransferConfig imageCreationConfig(std::function<bool()> appendBootSectorCopy) {
     TransferConfig config;
     config.runningStatus = "Creating image file ... ";
+    config.rescue.enabled = true;
     config.logLastErrorBlock = true;
     config.cutTargetToWritten = true;
     config.appendBootSectorCopy = std::move(appendBootSectorCopy);
@@ -34,6 +35,9 @@ TransferConfig fullSurfaceTestConfig(bool readWrite, int64_t blockSectors) {
         readWrite ? "Starting read/write test ... " : "Starting read-only test ... ",
         "Block size:" + std::to_string(blockSectors)};
     config.readOnly = !readWrite;
+    config.rescue.enabled = true;
+    // Only the sectors that stay unreadable are written as 0xF6; the rest gets what was read.
+    if (readWrite) config.unreadableBlock = UnreadableBlock::KeepUntilRescued;
     config.stopWhenFirstBlockEmpty = true;
     config.flushIntervalBlocks =
         kFlushIntervalBlocks * kBlockSectors / std::max<int64_t>(blockSectors, 1);
@@ -43,6 +47,7 @@ TransferConfig fullSurfaceTestConfig(bool readWrite, int64_t blockSectors) {
 TransferConfig diskCopyConfig() {
     TransferConfig config;
     config.runningStatus = "Copying disk ... ";
+    config.rescue.enabled = true;
     return config;
 }
 

@@ -7,6 +7,7 @@
 // by block, exactly as one block at a time would give them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/device_handle.h"
 #include "rescue/map_recorder.h"
 #include "rescue/sha256.h"
+#include "transfer/rescue_passes.h"
 #include "views/messages.h"
 #include "views/operation_view.h"
 
@@ -57,8 +59,12 @@ enum class HashedBytes { Written, Read };
 
 // What the loop does with a block that could not be read in full.
 enum class UnreadableBlock {
-    FillAndCount,    // write 32,768 bytes of 0xF6 in its place (creation, disk copy)
-    ShowAndKeepOld,  // show kBlockReadErrorBox, write nothing there (restore)
+    FillAndCount,      // write 32,768 bytes of 0xF6 in its place (creation, disk copy); a rescue
+                       // then puts every sector it reads there after all in its place
+    ShowAndKeepOld,    // show kBlockReadErrorBox, write nothing there (restore)
+    KeepUntilRescued,  // write nothing there until the rescue is over; then each sector it read
+                       // is written back and each one that stayed unreadable gets 0xF6 (the
+                       // read/write surface test: a drive reallocates a sector when written)
 };
 
 // What the remainder writes after a short read.
@@ -102,6 +108,17 @@ struct TransferConfig {
     // a gap; TransferResult::hashedBytes says how far that went.
     Sha256* hash = nullptr;
     HashedBytes hashed = HashedBytes::Written;
+    // Failed reads followed up down to the device's sector. Needs a run that writes each block
+    // where it was read (not the restore).
+    RescueOptions rescue;
+    // The map (`map`) is an earlier run's of the same source, whose target already holds what it
+    // marks as done: only what it leaves is read, and the first sweep is not made again.
+    bool resumed = false;
+    // Called on the run's threads with the map, right after a flush of the target that followed
+    // new findings, at most once per mapSaveInterval: a run killed at any time leaves a map that
+    // says what the target holds. Empty: the caller writes the map after the run only.
+    std::function<void(const RescueMap&)> saveMap;
+    std::chrono::milliseconds mapSaveInterval{30000};
 };
 
 struct TransferResult {
@@ -111,6 +128,7 @@ struct TransferResult {
     int64_t blocksNotRead = 0;     // including a short remainder
     int64_t blocksNotWritten = 0;  // including a failed flush or cut, each counted as one
     int64_t lastErrorBlock = 0;
+    int64_t unreadableSectors = 0;  // a rescue's: 512-byte sectors tried and not read
     bool aborted = false;
     bool firstBlockEmpty = false;  // stopWhenFirstBlockEmpty ended the run
     uint64_t bytesWritten = 0;     // where the run's writes end on the target

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "views/rescue_progress.h"
+
 namespace sectorama {
 
 class OperationView {
@@ -32,6 +34,11 @@ class OperationView {
     // Called while a run waits for something outside it (between the lock's attempts) with the
     // milliseconds waited so far. A window shows nothing for it; a terminal says it is waiting.
     virtual void waiting(int64_t waitedMs) { (void)waitedMs; }
+    // What a rescue is doing beyond reading block by block: its pass, the bad areas found so far
+    // and how long ago a read last brought data. Called a few times a second while a pass after
+    // the first sweep runs, and during the first sweep once it has met a bad area or waits for a
+    // read. A window shows it in its status, a terminal in its progress line.
+    virtual void rescueProgress(const RescueProgress&) {}
     // A caution for whoever watches a terminal (a device read while in use); the windows keep
     // exactly their log lines and show nothing.
     virtual void warning(const std::string&) {}

@@ -72,11 +72,11 @@ TEST(CliRuns, JsonSummarisesTheRun) {
     const Case cases[] = {
         {"clean",
          {},
-         R"({"sectors": 32768, "blocksNotRead": 0, "blocksNotWritten": 0, "aborted": false, "exitStatus": 0})",
+         R"({"sectors": 32768, "blocksNotRead": 0, "unreadableSectors": 0, "blocksNotWritten": 0, "aborted": false, "exitStatus": 0})",
          0},
         {"one unreadable block",
          {{"unreadable", "32000"}},
-         R"({"sectors": 32768, "blocksNotRead": 1, "blocksNotWritten": 0, "aborted": false, "exitStatus": 3})",
+         R"({"sectors": 32768, "blocksNotRead": 1, "unreadableSectors": 1, "blocksNotWritten": 0, "aborted": false, "exitStatus": 3})",
          3},
     };
     for (const Case& c : cases) {
@@ -112,7 +112,7 @@ TEST(CliRuns, AnAbortedRunEndsWithALineSayingSo) {
          "incomplete"},
         {"disk copy",
          {"disk", "copy", "0", "1", "--yes", "--json"},
-         "Blocks not read:0 (64 sectors/block)",
+         "Unreadable sectors:0",
          "sectorama-cli disk copy: aborted after block 1 of 2442131; what was written is "
          "incomplete"},
     };

@@ -84,7 +84,8 @@ TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
                       std::string(c.lines) +
                       "Flushing cache request sent ... \r\n"
                       "Closing file request sent ... \r\n"
-                      "Blocks not read:0 (64 sectors/block)\r\n");
+                      "Blocks not read:0 (64 sectors/block)\r\n"
+                      "Unreadable sectors:0\r\n");
         EXPECT_EQ(
             s.view.statuses,
             (std::vector<std::string>{
@@ -102,14 +103,16 @@ TEST(DiskCopy, LargeDisksAreCountedIn64Bits) {
     }
 }
 
-// Block 2 unreadable on the source, block 4 unwritable on the destination, S a multiple of 64.
+// Sector 100 (block 2) unreadable on the source, block 4 unwritable on the destination, S a
+// multiple of 64: only the unreadable sector is lost, its block counts once.
 TEST(DiskCopy, UnreadableAndUnwritableBlocksAreCountedAndReported) {
     Scenario s(400, 400, {{"unreadable", "100"}}, {{"unwritable", "200"}});
     s.plan.sectors = 320;
     const OperationRun result = s.run();
     EXPECT_EQ(readAt(s.target, 0, 64 * 512), patternSectors(0, 64));
-    EXPECT_EQ(readAt(s.target, 64 * 512, 64 * 512), std::vector<uint8_t>(64 * 512, 0xF6));
-    EXPECT_EQ(readAt(s.target, 128 * 512, 64 * 512), patternSectors(128, 64));
+    EXPECT_EQ(readAt(s.target, 64 * 512, 36 * 512), patternSectors(64, 36));
+    EXPECT_EQ(readAt(s.target, 100 * 512, 512), std::vector<uint8_t>(512, 0xF6));
+    EXPECT_EQ(readAt(s.target, 101 * 512, 91 * 512), patternSectors(101, 91));
     EXPECT_EQ(readAt(s.target, 200 * 512, 512),
               std::vector<uint8_t>(512, 0x5A));  // the write stopped there
     EXPECT_EQ(readAt(s.target, 256 * 512, 64 * 512), patternSectors(256, 64));
@@ -117,7 +120,8 @@ TEST(DiskCopy, UnreadableAndUnwritableBlocksAreCountedAndReported) {
               std::vector<uint8_t>(80 * 512, 0x5A));  // beyond S: untouched
     EXPECT_TRUE(s.logHas(
         "count = 6\r\n0\r\nFlushing cache request sent ... \r\nClosing file request sent ... \r\n"
-        "Blocks not read:1 (64 sectors/block)\r\nBlocks not written:1 (64 sectors/block)\r\n"))
+        "Blocks not read:1 (64 sectors/block)\r\nUnreadable sectors:1\r\n"
+        "Blocks not written:1 (64 sectors/block)\r\n"))
         << s.view.text();
     EXPECT_EQ(s.messages.texts(),
               (std::vector<std::string>{"One or more errors occurred while reading the drive! ",
@@ -153,8 +157,9 @@ TEST(DiskCopy, WritesBeyondTheDestinationsEndAreCounted) {
         {{"geometry", "1/4/50"}});  // block 2 half fits, block 3 and the remainder not at all
     s.plan.sectors = 200;
     s.run();
-    EXPECT_TRUE(s.logHas(
-        "Blocks not read:0 (64 sectors/block)\r\nBlocks not written:3 (64 sectors/block)\r\n"))
+    EXPECT_TRUE(
+        s.logHas("Blocks not read:0 (64 sectors/block)\r\nUnreadable sectors:0\r\n"
+                 "Blocks not written:3 (64 sectors/block)\r\n"))
         << s.view.text();
 }
 

@@ -79,8 +79,13 @@ TEST(CliImage, StatusesAndRefusals) {
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
     }
     EXPECT_EQ(std::filesystem::file_size(out), 32768u * 512);
-    EXPECT_EQ(test::readAt(out, 500 * 32768, 32768),
-              std::vector<uint8_t>(32768, 0xF6));  // sector 32000's block
+    // Sector 32000 is lost alone; the rest of its block is the volume's.
+    const auto volume = m.dir / "volumes/c.img";
+    EXPECT_EQ(test::readAt(out, 32000 * 512, 512), std::vector<uint8_t>(512, 0xF6));
+    EXPECT_EQ(test::readAt(out, 500 * 32768, 32000 * 512 - 500 * 32768),
+              test::readAt(volume, 500 * 32768, 32000 * 512 - 500 * 32768));
+    EXPECT_EQ(test::readAt(out, 32001 * 512, 501 * 32768 - 32001 * 512),
+              test::readAt(volume, 32001 * 512, 501 * 32768 - 32001 * 512));
 }
 
 // An existing image is replaced only when the question is answered: --yes, or a user at a

@@ -104,6 +104,7 @@ TEST(CreateImage, OneBlockAndARemainder) {
                                  "Flushing cache request sent ... \r\n"
                                  "Closing file request sent ... \r\n"
                                  "Blocks not read:0 (64 sectors/block)\r\n"
+                                 "Unreadable sectors:0\r\n"
                                  "last error block:0\r\n");
     EXPECT_EQ(s.view.statuses, (std::vector<std::string>{
                                    "Open Drive ... ", "Try locking drive for exclusive access ... ",
@@ -129,6 +130,7 @@ TEST(CreateImage, ADisketteHasNoRemainderAndNoExtraSector) {
                                  "Flushing cache request sent ... \r\n"
                                  "Closing file request sent ... \r\n"
                                  "Blocks not read:0 (64 sectors/block)\r\n"
+                                 "Unreadable sectors:0\r\n"
                                  "last error block:0\r\n");
     EXPECT_EQ(std::filesystem::file_size(s.image), 1474560u);
     EXPECT_EQ(s.view.progressUpdates, 1 + 45);  // the reset to 0, then one a block
@@ -195,7 +197,9 @@ TEST(CreateImage, LargeVolumesAreCountedIn64Bits) {
         abortInBlock(s.view, 0);
         const OperationRun result = s.run();
         EXPECT_TRUE(s.logHas(c.lines)) << s.view.text();
-        EXPECT_TRUE(s.logHas("Blocks not read:0 (64 sectors/block)\r\nlast error block:0\r\n"));
+        EXPECT_TRUE(
+            s.logHas("Blocks not read:0 (64 sectors/block)\r\nUnreadable sectors:0\r\nlast error "
+                     "block:0\r\n"));
         ASSERT_TRUE(result.transfer);
         EXPECT_EQ(result.transfer->plan.blocks, std::stoll(c.sectors) / 64);
         EXPECT_EQ(s.view.progressValue, result.transfer->plan.blocks);
@@ -241,9 +245,10 @@ TEST(CreateImage, ACountBeyondTheVolumeIsCutToItsSize) {
     }
 }
 
-// Unreadable data is written as 0xF6 in its whole length at its own place; every later block
-// still lands at its own offset, and the error box comes once.
-TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
+// Only the sectors that cannot be read are written as 0xF6, each at its own place; the readable
+// sectors of their block keep their data, every later block still lands at its own offset, and
+// the error box comes once.
+TEST(CreateImage, UnreadableSectorsBecomeFillerAtTheirOwnOffset) {
     struct Piece {
         uint64_t firstSector;
         uint64_t sectors;
@@ -260,15 +265,15 @@ TEST(CreateImage, UnreadableDataBecomesFillerAtItsOwnOffset) {
         {"block 3 of 4",
          256,
          "130",
-         {{0, 128, false}, {128, 64, true}, {192, 64, false}},
-         "Blocks not read:1 (64 sectors/block)\r\nlast error block:3\r\n"},
+         {{0, 130, false}, {130, 1, true}, {131, 125, false}},
+         "Blocks not read:1 (64 sectors/block)\r\nUnreadable sectors:1\r\nlast error block:3\r\n"},
         {"the remainder",
          100,
          "70-71",
-         {{0, 64, false}, {64, 36, true}},
+         {{0, 70, false}, {70, 2, true}, {72, 28, false}},
          "rest bytes: 18432\r\nrest bytes read:3072\r\nFlushing cache request sent ... \r\n"
-         "Closing file request sent ... \r\nBlocks not read:1 (64 sectors/block)\r\nlast error "
-         "block:2\r\n"},
+         "Closing file request sent ... \r\nBlocks not read:1 (64 sectors/block)\r\nUnreadable "
+         "sectors:2\r\nlast error block:2\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,6 +327,7 @@ TEST(CreateImage, LostWritesAreCountedLoggedAndReported) {
     EXPECT_TRUE(
         s.logHas("Closing file request sent ... \r\n"
                  "Blocks not read:0 (64 sectors/block)\r\n"
+                 "Unreadable sectors:0\r\n"
                  "Blocks not written:3 (64 sectors/block)\r\n"
                  "last error block:0\r\n"))
         << s.view.text();

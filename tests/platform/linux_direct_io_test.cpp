@@ -225,9 +225,10 @@ TEST_F(LoopDirectIo, ARunOntoADeviceThatRefusesDirectWritesWritesEveryByte) {
     }
 }
 
-// Reads of whole sectors from an aligned buffer come from the device itself and leave nothing in
-// its page cache; any other piece, and every read from a device that refuses direct reads of a
-// block (64 KiB sectors), comes through the cache. Either way each read gives the device's bytes.
+// Reads of whole logical sectors (512 bytes here, not a page) from an aligned buffer come from the
+// device itself and leave nothing in its page cache; any other piece, and every read from a device
+// that refuses direct reads of a block (64 KiB sectors), comes through the cache. Either way each
+// read gives the device's bytes.
 TEST_F(LoopDirectIo, ReadsGoDirectWhereTheDeviceTakesThemAndThroughTheCacheElsewhere) {
     struct Read {
         uint64_t offset;
@@ -238,7 +239,7 @@ TEST_F(LoopDirectIo, ReadsGoDirectWhereTheDeviceTakesThemAndThroughTheCacheElsew
     const Read reads[] = {
         {0, 1024 * kKiB, 0, true},          // a read ahead
         {1024 * kKiB, 32 * kKiB, 0, true},  // a block
-        {1088 * kKiB, 1536, 0, false},      // a remainder of three sectors
+        {1088 * kKiB, 1536, 0, true},       // a remainder of three sectors
         {1152 * kKiB, 8 * kKiB, 100, false},
         {1280 * kKiB, 32 * kKiB, 0, true},  // a block after those
     };

@@ -32,9 +32,9 @@ std::string missingTools() {
     return {};
 }
 
-// c: a 4 MiB FAT16 volume (128 blocks) with unreadable sectors in blocks 1, 2 (a run across
-// their boundary) and 126; disks 0 and 1 of 2 MiB, disk 0 with unreadable sectors in blocks 1
-// and 46, for the disk copy.
+// c: a 4 MiB FAT16 volume (128 blocks) with unreadable sectors in blocks 2, 2 and 3 (a run across
+// their boundary) and 127; disks 0 and 1 of 2 MiB, disk 0 with unreadable sectors in blocks 2
+// and 47, for the disk copy. The maps name exactly those sectors.
 struct Machine {
     Machine() {
         test::MachineBuilder machine(dir.path());
@@ -114,8 +114,9 @@ TEST(RunRecords, MapsAndChecksumsServeTheRealTools) {
          3,
          {"c.RAWC.map"},
          "c.RAWC",
-         {"0x00000000  0x00008000  +\n0x00008000  0x00010000  *\n0x00018000  0x003D8000  +\n"
-          "0x003F0000  0x00008000  *\n0x003F8000  0x00008000  +\n"}},
+         {"0x00000000  0x00008C00  +\n0x00008C00  0x00000200  -\n0x00008E00  0x00006200  +\n"
+          "0x0000F000  0x00002000  -\n0x00011000  0x003E3800  +\n0x003F4800  0x00000200  -\n"
+          "0x003F4A00  0x0000B600  +\n"}},
         {"aborted image, its map also where --map says",
          {"image", "create", "c:", m.file("a.RAWC"), "--complete", "--map", m.file("extra.map")},
          true,
@@ -129,7 +130,8 @@ TEST(RunRecords, MapsAndChecksumsServeTheRealTools) {
          3,
          {"copy.map"},
          nullptr,
-         {"0x00008000  0x00008000  *\n0x00010000  0x00160000  +\n0x00170000  0x00008000  *\n"}},
+         {"0x00000000  0x00008C00  +\n0x00008C00  0x00000200  -\n0x00008E00  0x0016E200  +\n"
+          "0x00177000  0x00000400  -\n0x00177400  0x00088C00  +\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,6 +20,7 @@ class CountedHandle final : public DeviceHandle {
     std::size_t write(std::span<const uint8_t> buf) override { return inner_->write(buf); }
     bool seek(uint64_t byteOffset) override { return inner_->seek(byteOffset); }
     bool seekOnlySetsPosition() const override { return inner_->seekOnlySetsPosition(); }
+    uint32_t logicalSectorBytes() override { return inner_->logicalSectorBytes(); }
     bool flush() override { return inner_->flush(); }
     std::optional<uint64_t> size() override { return inner_->size(); }
     bool lock() override { return inner_->lock(); }

@@ -148,8 +148,9 @@ std::vector<std::string> linesFrom(const std::vector<std::string>& lines,
 }
 
 // 100 sectors in blocks of 8: 12 blocks and a rest of 4. Sectors 17 (block 3) and 60 (block 8)
-// cannot be read; neither can 98, in the rest.
-TEST(FullSurfaceTest, UnreadableBlocksAreCountedAndFilledOnlyInReadWriteMode) {
+// cannot be read; neither can 98, in the rest. Their blocks count; in read/write mode the three
+// sectors alone get 0xF6, and every readable sector is written back as it was.
+TEST(FullSurfaceTest, UnreadableSectorsCountTheirBlocksAndAloneGetFillerInReadWriteMode) {
     for (const bool readWrite : {false, true}) {
         SCOPED_TRACE(readWrite ? "read/write" : "read-only");
         Machine m(100, {{"unreadable", "17, 60, 98"}});
@@ -163,26 +164,24 @@ TEST(FullSurfaceTest, UnreadableBlocksAreCountedAndFilledOnlyInReadWriteMode) {
                       readWrite ? "Starting read/write test ... " : "Starting read-only test ... ",
                       "Block size:8", "Blocks to read:12", "count = 13", "4", "rest bytes: 2048",
                       "rest bytes read:1024", "Flushing cache request sent ... ",
-                      "Closing file request sent ... ", "Blocks not read:3 (8 sectors/block)"}));
+                      "Closing file request sent ... ", "Blocks not read:3 (8 sectors/block)",
+                      "Unreadable sectors:3"}));
         EXPECT_EQ(
             m.messages.texts(),
             (std::vector<std::string>{"One or more errors occurred while reading the drive! "}));
-        const std::vector<uint8_t> filler(8 * 512, 0xF6);
-        for (int64_t block = 0; block < 12; ++block) {
-            const bool bad = block == 2 || block == 7;
-            EXPECT_EQ(
-                m.sectorsOnDisk(block * 8, 8),
-                readWrite && bad ? filler : patternSectors(static_cast<uint64_t>(block) * 8, 8))
-                << "block " << block + 1;
+        const std::vector<uint8_t> filler(512, 0xF6);
+        for (int64_t sector = 0; sector < 100; ++sector) {
+            const bool bad = sector == 17 || sector == 60 || sector == 98;
+            EXPECT_EQ(m.sectorsOnDisk(sector, 1),
+                      readWrite && bad ? filler : patternSectors(static_cast<uint64_t>(sector), 1))
+                << "sector " << sector;
         }
-        EXPECT_EQ(m.sectorsOnDisk(96, 4),
-                  readWrite ? std::vector<uint8_t>(4 * 512, 0xF6) : patternSectors(96, 4));
         EXPECT_EQ(m.host.queries, 2);
         EXPECT_EQ(m.view.running, (std::vector<bool>{true, false}));
         EXPECT_EQ(m.view.statuses.back(), "Ready.");
 
-        // The run leaves a rescue map of the disk: the unreadable blocks and the rest as ddrescue
-        // would retry them, everything else read.
+        // The run leaves a rescue map of the disk: the unreadable sectors as ddrescue would retry
+        // them, everything else read.
         std::vector<std::filesystem::path> maps;
         for (const auto& entry : std::filesystem::directory_iterator(m.platform->rescueMapFolder()))
             maps.push_back(entry.path());
@@ -190,13 +189,14 @@ TEST(FullSurfaceTest, UnreadableBlocksAreCountedAndFilledOnlyInReadWriteMode) {
         const MapParse parsed = parseRescueMap(test::readText(maps.front()));
         ASSERT_TRUE(parsed.map) << parsed.message();
         using A = MapArea;
-        EXPECT_EQ(parsed.map->areas,
-                  (std::vector<MapArea>{A{0, 16 * 512, AreaStatus::Finished},
-                                        A{16 * 512, 8 * 512, AreaStatus::NonTrimmed},
-                                        A{24 * 512, 32 * 512, AreaStatus::Finished},
-                                        A{56 * 512, 8 * 512, AreaStatus::NonTrimmed},
-                                        A{64 * 512, 32 * 512, AreaStatus::Finished},
-                                        A{96 * 512, 4 * 512, AreaStatus::NonTrimmed}}));
+        EXPECT_EQ(
+            parsed.map->areas,
+            (std::vector<MapArea>{
+                A{0, 17 * 512, AreaStatus::Finished}, A{17 * 512, 512, AreaStatus::BadSector},
+                A{18 * 512, 42 * 512, AreaStatus::Finished},
+                A{60 * 512, 512, AreaStatus::BadSector},
+                A{61 * 512, 37 * 512, AreaStatus::Finished},
+                A{98 * 512, 512, AreaStatus::BadSector}, A{99 * 512, 512, AreaStatus::Finished}}));
         std::filesystem::remove(maps.front());
     }
 }
@@ -209,15 +209,16 @@ TEST(FullSurfaceTest, ABlockThatCannotBeWrittenBackIsReportedAsALostWrite) {
     EXPECT_EQ(run.full->blocksNotWritten, 1);
     EXPECT_FALSE(run.clean());
     const std::vector<std::string> tail(m.view.lines.end() - 2, m.view.lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"Blocks not read:0 (16 sectors/block)",
+    EXPECT_EQ(tail, (std::vector<std::string>{"Unreadable sectors:0",
                                               "Blocks not written:1 (16 sectors/block)"}));
     EXPECT_EQ(m.messages.texts(),
               (std::vector<std::string>{"One or more errors occurred while writing! "}));
 }
 
 // Abort during block 10 makes block 11 the last; the rest follows it at 11 x B. An aborted
-// run keeps its error count to the log. The engine may have read ahead past block 11 by then; what
-// it read there is dropped, and the rest is the last read.
+// run keeps its error count to the log, and no rescue pass follows it: block 1's failed stretch is
+// left untrimmed. The engine may have read ahead past block 11 by then; what it read there is
+// dropped, and the rest is the last read.
 TEST(FullSurfaceTest, AbortDuringBlockTenEndsAfterBlockElevenAndReadsTheRestThere) {
     Machine m(8 * 30 + 5, {{"unreadable", "3"}});
     abortInPass(m.view, 10);
@@ -230,7 +231,9 @@ TEST(FullSurfaceTest, AbortDuringBlockTenEndsAfterBlockElevenAndReadsTheRestTher
     EXPECT_EQ(reads.back(), 88);  // the rest
     EXPECT_NE(std::find(m.view.lines.begin(), m.view.lines.end(), "count = 31"),
               m.view.lines.end());
-    EXPECT_EQ(m.view.lines.back(), "Blocks not read:1 (8 sectors/block)");
+    const std::vector<std::string> tail(m.view.lines.end() - 2, m.view.lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Blocks not read:1 (8 sectors/block)",
+                                              "Unreadable sectors:8"}));
     EXPECT_TRUE(m.messages.texts().empty());
     EXPECT_FALSE(m.view.abortField) << "the run ends by emptying the abort field";
     EXPECT_FALSE(run.clean());
@@ -400,11 +403,10 @@ TEST(SurfaceTestRun, RisingCountsAreLoggedAndShownAfterTheTest) {
         m.host.snapshots = {c.before, c.after};
         m.host.view = &m.view;
         m.run(fullTest(64, false));
-        EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:0 (64 sectors/block)"), [&] {
-            std::vector<std::string> lines{"Blocks not read:0 (64 sectors/block)"};
-            lines.insert(lines.end(), c.tail.begin(), c.tail.end());
-            return lines;
-        }());
+        std::vector<std::string> expected{"Blocks not read:0 (64 sectors/block)",
+                                          "Unreadable sectors:0"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:0 (64 sectors/block)"), expected);
         EXPECT_EQ(m.messages.texts(), c.boxes);
         std::vector<MsgIcon> icons;
         for (const auto& shown : m.messages.shown) icons.push_back(shown.icon);
@@ -458,7 +460,9 @@ TEST(SurfaceTestRun, ARemappingDriveReportsWhatTheTestReallocated) {
         QueriedSmart smart(*m.platform, m.messages, 0);
         const SurfaceRun run =
             runSurfaceTest(*m.platform, m.messages, m.view, smart, fullTest(64, c.readWrite));
-        EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:3 (64 sectors/block)").size(), 2u);
+        EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:3 (64 sectors/block)"),
+                  (std::vector<std::string>{"Blocks not read:3 (64 sectors/block)",
+                                            "Unreadable sectors:3", c.tail[0]}));
         EXPECT_EQ(m.view.lines.back(), c.tail[0]);
         EXPECT_EQ(m.messages.texts().back(),
                   c.readWrite ? "3 BAD sectors were reallocated\r\nand replaced."

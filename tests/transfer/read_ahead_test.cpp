@@ -1,6 +1,6 @@
 // The loop against a source it reads ahead of itself in large pieces: unreadable sectors inside
-// such a piece count, fill and place exactly as reading block by block gives, and an abort drops
-// whatever was read past the last block it lets through.
+// such a piece cost nothing but themselves, their blocks count as reading block by block counts
+// them, and an abort drops whatever was read past the last block it lets through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,16 +30,17 @@ std::shared_ptr<SectorMedium> patternedMedium(int64_t sectors) {
     return medium;
 }
 
-// What reading block by block makes of the source: a block (or the remainder) with an unreadable
-// sector in it becomes 0xF6 and counts; the last of them is the last error block.
-struct BlockByBlock {
+// What a rescue makes of the source: each unreadable sector becomes 0xF6, every other one keeps
+// its data; a block (or the remainder) with an unreadable sector in it counts once; the last of
+// them is the last error block.
+struct Rescued {
     std::vector<uint8_t> image;
     int64_t notRead = 0;
     int64_t lastErrorBlock = 0;
 };
 
-BlockByBlock blockByBlock(const SectorMedium& source, int64_t sectors) {
-    BlockByBlock expected{source.bytes, 0, 0};
+Rescued rescued(const SectorMedium& source, int64_t sectors) {
+    Rescued expected{source.bytes, 0, 0};
     const TransferPlan plan = planTransfer(sectors);
     for (int64_t piece = 0; piece * kBlockSectors < sectors; ++piece) {
         const int64_t first = piece * kBlockSectors;
@@ -48,13 +49,14 @@ BlockByBlock blockByBlock(const SectorMedium& source, int64_t sectors) {
         if (bad == source.unreadableSectors.end() || static_cast<int64_t>(*bad) >= last) continue;
         ++expected.notRead;
         expected.lastErrorBlock = piece < plan.blocks ? piece + 1 : plan.blocks + 1;
-        std::fill(expected.image.begin() + first * 512, expected.image.begin() + last * 512,
-                  kUnreadableFill);
     }
+    for (const uint64_t sector : source.unreadableSectors)
+        std::fill_n(expected.image.begin() + static_cast<std::ptrdiff_t>(sector * 512), 512,
+                    kUnreadableFill);
     return expected;
 }
 
-TEST(ReadAhead, UnreadableSectorsInsideALargeReadCountAsBlockByBlock) {
+TEST(ReadAhead, UnreadableSectorsInsideALargeReadAreLostAloneAndCountTheirBlocks) {
     constexpr int64_t sectors = 100 * 64 + 7;  // a hundred blocks (four reads ahead) and a rest
     struct Case {
         const char* name;
@@ -81,9 +83,10 @@ TEST(ReadAhead, UnreadableSectorsInsideALargeReadCountAsBlockByBlock) {
         ScriptedMessages messages;
         const TransferResult result = runTransfer(imageCreationConfig({}), planTransfer(sectors),
                                                   *sourceField, *targetField, view, messages);
-        const BlockByBlock expected = blockByBlock(*source, sectors);
+        const Rescued expected = rescued(*source, sectors);
         EXPECT_EQ(result.blocksNotRead, expected.notRead);
         EXPECT_EQ(result.lastErrorBlock, expected.lastErrorBlock);
+        EXPECT_EQ(result.unreadableSectors, static_cast<int64_t>(c.unreadable.size()));
         EXPECT_TRUE(target->bytes == expected.image);
         EXPECT_EQ(view.pumps, 1 + 100);  // before the loop, then one a block
         EXPECT_EQ(view.lines.back(), "last error block:" + std::to_string(expected.lastErrorBlock));

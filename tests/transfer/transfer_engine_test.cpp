@@ -55,7 +55,7 @@ TEST(TransferEngine, FailuresAtTheEndOfARunCountAsLostWrites) {
         EXPECT_FALSE(result.clean());
         EXPECT_NE(view.text().find(
                       "Closing file request sent ... \r\nBlocks not read:0 (64 sectors/block)\r\n"
-                      "Blocks not written:" +
+                      "Unreadable sectors:0\r\nBlocks not written:" +
                       std::to_string(c.notWritten) + " (64 sectors/block)\r\n"),
                   std::string::npos)
             << view.text();
@@ -122,12 +122,12 @@ TEST(TransferEngine, AFailedSeekCountsThePieceInsteadOfUsingAnotherPlace) {
     constexpr int64_t sectors = 4 * 64;
     constexpr std::size_t block = 32768;
     {
-        SCOPED_TRACE("source: block 3 is not read but filled");
+        SCOPED_TRACE("source: the sector that cannot be reached is filled, the rest is read");
         Ends ends(sectors * 512, 0);
         ends.source->failingSeek = 2 * block;
         const std::vector<uint8_t> expected = [&] {
             std::vector<uint8_t> bytes = ends.source->bytes;
-            std::fill_n(bytes.begin() + 2 * block, block, kUnreadableFill);
+            std::fill_n(bytes.begin() + 2 * block, 512, kUnreadableFill);
             return bytes;
         }();
         RecordingView view;
@@ -181,21 +181,21 @@ TEST(TransferEngine, TheMapAndTheHashFollowWhatBecameOfEachPiece) {
     using enum AreaStatus;
     const Case cases[] = {
         {"clean", {}, {}, 0, HashedBytes::Written, {area(0, total, Finished)}, true},
-        {"block 3 not read: its 0xF6 is what the image holds",
+        {"a sector of block 3 not read: the image as it ends up is hashed",
          2 * block,
          {},
          0,
          HashedBytes::Written,
-         {area(0, 2 * block, Finished), area(2 * block, 3 * block, NonTrimmed),
-          area(3 * block, total, Finished)},
+         {area(0, 2 * block, Finished), area(2 * block, 2 * block + 512, BadSector),
+          area(2 * block + 512, total, Finished)},
          true},
-        {"block 3 not read: the read stream has a gap",
+        {"a sector of block 3 not read: the read stream has a gap",
          2 * block,
          {},
          0,
          HashedBytes::Read,
-         {area(0, 2 * block, Finished), area(2 * block, 3 * block, NonTrimmed),
-          area(3 * block, total, Finished)},
+         {area(0, 2 * block, Finished), area(2 * block, 2 * block + 512, BadSector),
+          area(2 * block + 512, total, Finished)},
          false},
         {"block 3 not written",
          {},

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -20,22 +21,24 @@ LinuxDeviceHandle::LinuxDeviceHandle(Setup setup) : setup_(std::move(setup)) {}
 
 namespace {
 
-constexpr uint64_t kDirectAlignment = 4096;  // the page, and the largest logical sector
-
-bool alignedForDirect(const void* data, std::size_t bytes, uint64_t position) {
+// Direct transfers need length and position aligned to the logical sector, and a buffer aligned
+// to the sector up to a page; a fixed 4096 would send every 512-byte read on a 512-byte-sector
+// disk through the cache, where a failed page takes its readable neighbours with it.
+bool alignedForDirect(const void* data, std::size_t bytes, uint64_t position, uint32_t sector) {
     const auto address = reinterpret_cast<std::uintptr_t>(data);
-    return address % kDirectAlignment == 0 && bytes % kDirectAlignment == 0 &&
-           position % kDirectAlignment == 0;
+    const std::uintptr_t memory = std::min<std::uintptr_t>(sector, 4096);
+    return bytes > 0 && address % memory == 0 && bytes % sector == 0 && position % sector == 0;
 }
 
 // One transfer (`io` on a descriptor): straight to the device where the direct descriptor exists
-// and buffer, length and position are aligned to kDirectAlignment, through the cache otherwise. A
+// and buffer, length and position are aligned to the logical sector, through the cache otherwise. A
 // device that refuses direct transfers (EINVAL before anything moved) is used through the cache
 // from then on. The direct descriptor is the checked one reopened, made at the first transfer;
 // for writes only when the handle was opened for writing.
 template <typename Io>
 std::size_t directOrBuffered(UniqueFd& direct, bool& tried, int buffered, int access,
-                             const void* data, std::size_t bytes, uint64_t position, Io io) {
+                             uint32_t sector, const void* data, std::size_t bytes,
+                             uint64_t position, Io io) {
     if (!tried) {
         tried = true;
         const int flags = ::fcntl(buffered, F_GETFL);
@@ -44,7 +47,7 @@ std::size_t directOrBuffered(UniqueFd& direct, bool& tried, int buffered, int ac
             direct.reset(::open(self.c_str(), access | O_DIRECT | O_CLOEXEC));
         }
     }
-    if (direct.valid() && alignedForDirect(data, bytes, position)) {
+    if (direct.valid() && alignedForDirect(data, bytes, position, sector)) {
         errno = 0;
         const std::size_t count = io(direct.get());
         if (count != 0 || errno != EINVAL) return count;
@@ -61,8 +64,8 @@ std::size_t directOrBuffered(UniqueFd& direct, bool& tried, int buffered, int ac
 std::size_t LinuxDeviceHandle::read(std::span<uint8_t> buf) {
     if (!canTransfer()) return 0;
     const std::size_t count = directOrBuffered(
-        directReads_.fd, directReads_.tried, setup_.fd.get(), O_RDONLY, buf.data(), buf.size(),
-        position_, [&](int fd) { return preadAll(fd, buf, position_); });
+        directReads_.fd, directReads_.tried, setup_.fd.get(), O_RDONLY, logicalSectorBytes(),
+        buf.data(), buf.size(), position_, [&](int fd) { return preadAll(fd, buf, position_); });
     position_ += count;
     return count;
 }
@@ -74,8 +77,8 @@ std::size_t LinuxDeviceHandle::write(std::span<const uint8_t> buf) {
     if (!canTransfer()) return 0;
     const int buffered = setup_.fd.get();
     const std::size_t count =
-        directOrBuffered(directWrites_.fd, directWrites_.tried, buffered, O_WRONLY, buf.data(),
-                         buf.size(), position_, [&](int fd) {
+        directOrBuffered(directWrites_.fd, directWrites_.tried, buffered, O_WRONLY,
+                         logicalSectorBytes(), buf.data(), buf.size(), position_, [&](int fd) {
                              const std::size_t written = pwriteAll(fd, buf, position_);
                              if (fd == buffered && written != 0) startWriteback(fd);
                              return written;
@@ -92,6 +95,15 @@ bool LinuxDeviceHandle::seek(uint64_t byteOffset) {
 
 bool LinuxDeviceHandle::flush() {
     return canTransfer() && flushFd(setup_.fd.get());
+}
+
+uint32_t LinuxDeviceHandle::logicalSectorBytes() {
+    if (sectorBytes_ != 0) return sectorBytes_;
+    int bytes = 0;
+    const bool told = canTransfer() && ::ioctl(setup_.fd.get(), BLKSSZGET, &bytes) == 0 &&
+                      bytes >= 512 && (bytes & (bytes - 1)) == 0;
+    sectorBytes_ = told ? static_cast<uint32_t>(bytes) : 512;
+    return sectorBytes_;
 }
 
 std::optional<uint64_t> LinuxDeviceHandle::size() {

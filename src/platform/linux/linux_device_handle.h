@@ -32,6 +32,8 @@ class LinuxDeviceHandle final : public DeviceHandle {
     bool seek(uint64_t byteOffset) override;
     bool seekOnlySetsPosition() const override { return true; }
     bool flush() override;
+    // BLKSSZGET, asked once; 512 where the device does not say.
+    uint32_t logicalSectorBytes() override;
     std::optional<uint64_t> size() override;
     // One O_EXCL open of the same node, held until close: refused while the device is mounted or
     // held exclusively elsewhere. Query handles cannot lock.
@@ -59,6 +61,7 @@ class LinuxDeviceHandle final : public DeviceHandle {
     DirectPath directReads_;
     DirectPath directWrites_;
     uint64_t position_ = 0;
+    uint32_t sectorBytes_ = 0;  // 0 until asked
     bool open_ = true;
 };
 

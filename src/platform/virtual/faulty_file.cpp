@@ -24,6 +24,7 @@ class FaultyFile final : public DeviceHandle {
         return file_->seek(byteOffset);
     }
     bool seekOnlySetsPosition() const override { return file_->seekOnlySetsPosition(); }
+    uint32_t logicalSectorBytes() override { return file_->logicalSectorBytes(); }
     bool flush() override { return file_->flush(); }
     std::optional<uint64_t> size() override { return file_->size(); }
     bool lock() override { return file_->lock(); }

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <climits>
 
+#include "transfer/rescue_progress_text.h"
+
 namespace sectorama::ui {
 namespace {
 
@@ -153,6 +155,10 @@ void OperationWindow::pump() {
 
 void OperationWindow::idle() {
     QCoreApplication::processEvents();
+}
+
+void OperationWindow::rescueProgress(const RescueProgress& progress) {
+    status(rescueProgressText(progress));
 }
 
 bool OperationWindow::abortRequested() const {

@@ -53,6 +53,8 @@ class OperationWindow : public ToolWindow, public OperationView {
     int64_t progress() const override { return progressValue_; }
     void pump() override;
     void idle() override;
+    // Shown in the status line.
+    void rescueProgress(const RescueProgress& progress) override;
     bool abortRequested() const override;
     void clearAbort() override;
     // Running: start and Exit disabled, Abort enabled; idle: the reverse.

@@ -86,7 +86,8 @@ class Disk2DiskTest : public QObject {
             "rest bytes read:4096\r\n"
             "Flushing cache request sent ... \r\n"
             "Closing file request sent ... \r\n"
-            "Blocks not read:0 (64 sectors/block)\r\n";
+            "Blocks not read:0 (64 sectors/block)\r\n"
+            "Unreadable sectors:0\r\n";
         QCOMPARE(w->logText(), log);
         QCOMPARE(control<QPlainTextEdit>(w, "txtlog")->toPlainText() + "\n",
                  QString::fromStdString(log).replace("\r\n", "\n"));

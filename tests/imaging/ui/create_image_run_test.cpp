@@ -68,6 +68,7 @@ QString expectedLog(const std::string& file, int64_t sectors, bool bootSectorCop
     lines << "Flushing cache request sent ... "
           << "Closing file request sent ... "
           << "Blocks not read:0 (64 sectors/block)"
+          << "Unreadable sectors:0"
           << "last error block:0";
     return lines.join('\n');
 }

@@ -92,8 +92,8 @@ class FrmTestTest : public QObject {
         QVERIFY(operationIdle(w, "CommandOpenDisk"));
     }
 
-    // Blocks 1, 2 and 4 of 64 sectors hold an unreadable sector each: they become 0xF6, the
-    // drive reallocates the three sectors, and the window says so after the test.
+    // Blocks 1, 2 and 4 of 64 sectors hold an unreadable sector each: those three sectors alone
+    // become 0xF6, the drive reallocates them, and the window says so after the test.
     void aReadWriteRunReallocatesAndSaysSo() {
         Fixture f;
         OperationWindow* w = f.open("0", true, true);
@@ -105,16 +105,18 @@ class FrmTestTest : public QObject {
                  log.c_str());
         QVERIFY2(contains(log,
                           "Blocks not read:3 (64 sectors/block)\r\n"
+                          "Unreadable sectors:3\r\n"
                           "3 sector have been reallocated and added to spare pool ... \r\n"),
                  log.c_str());
         QCOMPARE(f.messages.texts(),
                  (std::vector<std::string>{"One or more errors occurred while reading the drive! ",
                                            "3 BAD sectors were reallocated\r\nand replaced."}));
-        const std::vector<uint8_t> filler(64 * 512, 0xF6);
-        QVERIFY(f.disk(0, 64) == filler);
-        QVERIFY(f.disk(64, 64) == filler);
-        QVERIFY(f.disk(128, 64) == sectorama::test::patternSectors(128, 64));
-        QVERIFY(f.disk(192, 64) == filler);
+        const std::vector<uint8_t> filler(512, 0xF6);
+        for (const uint64_t sector : {uint64_t{10}, uint64_t{100}, uint64_t{200}}) {
+            QVERIFY(f.disk(sector, 1) == filler);
+            QVERIFY(f.disk(sector + 1, 5) == sectorama::test::patternSectors(sector + 1, 5));
+            QVERIFY(f.disk(sector - 5, 5) == sectorama::test::patternSectors(sector - 5, 5));
+        }
         QVERIFY(!(w->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(operationIdle(w, "CommandOpenDisk"));
         QCOMPARE(w->findChild<QLabel*>("Label1")->text(), QString("Ready."));
