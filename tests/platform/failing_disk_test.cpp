@@ -99,6 +99,14 @@ class FailingDiskTest : public ::testing::Test {
     fs::path image_;
 };
 
+// A daemon that cannot serve (its image is missing) gives no device and says why, at once.
+TEST_F(FailingDiskTest, ADaemonThatCannotStartIsAProblemNotAHang) {
+    FailingDisk disk(temp_ / "missing.img", {});
+    EXPECT_TRUE(disk.node().empty());
+    EXPECT_NE(disk.problem().find("missing.img"), std::string::npos) << disk.problem();
+    EXPECT_FALSE(test::listedInMountTable(disk.file().parent_path()));
+}
+
 // Direct reads of one logical sector each, across a 512-byte bad sector and a bad range of two
 // whole logical sectors: the good ones bring the image's bytes, the bad ones EIO, and the log
 // holds exactly these reads, one request each with the sector's offset and size. On a disk of
