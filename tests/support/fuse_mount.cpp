@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,21 @@ bool heldOpen(const std::string& device) {
 }
 
 }  // namespace
+
+bool listedInMountTable(const fs::path& dir) {
+    std::ifstream table("/proc/self/mountinfo");
+    const std::string wanted = " " + dir.string() + " ";
+    for (std::string line; std::getline(table, line);) {
+        if (line.find(wanted) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void unmountFuse(const fs::path& dir) {
+    const char* tool = haveTool("fusermount") ? "fusermount" : "fusermount3";
+    if (runTool({tool, "-u", dir.string()}).exitCode != 0)
+        runTool({tool, "-u", "-z", dir.string()});
+}
 
 std::string missingFuseSupport(FuseKind kind) {
     if (kind == FuseKind::Fat) return missingFuseFat();

@@ -33,4 +33,9 @@ class FuseMount {
 // Why FUSE mounts of this kind cannot be made here; empty when they can.
 std::string missingFuseSupport(FuseKind kind);
 
+// True while `dir` is a mount point in this process's mount table.
+bool listedInMountTable(const std::filesystem::path& dir);
+// Unmounts a daemon's FUSE mount with fusermount; lazily when it is busy, so it never stays.
+void unmountFuse(const std::filesystem::path& dir);
+
 }  // namespace sectorama::test

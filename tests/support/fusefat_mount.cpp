@@ -1,30 +1,13 @@
 #include "support/fusefat_mount.h"
 
 #include <chrono>
-#include <fstream>
 
+#include "support/fuse_mount.h"
 #include "support/run_tool.h"
 
 namespace sectorama::test {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool listedInMountTable(const fs::path& dir) {
-    std::ifstream table("/proc/self/mountinfo");
-    const std::string wanted = " " + dir.string() + " ";
-    for (std::string line; std::getline(table, line);) {
-        if (line.find(wanted) != std::string::npos) return true;
-    }
-    return false;
-}
-
-const char* fusermount() {
-    return haveTool("fusermount") ? "fusermount" : "fusermount3";
-}
-
-}  // namespace
 
 std::string missingFuseFat() {
     if (!haveTool("fusefat")) return "fusefat is not installed (Debian: fusefat)";
@@ -63,10 +46,7 @@ FuseFatMount::FuseFatMount(const fs::path& image, fs::path dir, bool writable)
 
 bool FuseFatMount::unmount() {
     if (!daemon_.joinable()) return exitCode_ == 0;
-    if (!ended_) {
-        if (runTool({fusermount(), "-u", dir_.string()}).exitCode != 0)
-            runTool({fusermount(), "-u", "-z", dir_.string()});
-    }
+    if (!ended_) unmountFuse(dir_);
     daemon_.join();
     mounted_ = false;
     return exitCode_ == 0;
