@@ -19,7 +19,9 @@ void wireDiagPanel(frmMain& main);
 std::optional<SmartStatus> GetIt(frmMain& main);
 
 // What a query reached: identity, badge and message, rows, temperature and counts only when the
-// query got that far (a query that ended early leaves them as they were), the size always.
+// query got that far (a query that ended early leaves them as they were), the size always. A
+// table refused for its checksum shows no badge, and no temperature or counts unless the
+// attribute table itself came through.
 void showSmartStatus(DiagPanel& panel, const SmartStatus& status);
 
 }  // namespace sectorama::ui

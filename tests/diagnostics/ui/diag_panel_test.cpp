@@ -173,6 +173,38 @@ class DiagPanelTest : public QObject {
         if (sideBySide) QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
     }
 
+    // A drive that answered green before sends a table that fails its checksum: no badge at
+    // all, one line that says why, and nothing left of the earlier temperature.
+    void aTableThatFailsItsChecksumShowsNoBadge_data() {
+        QTest::addColumn<bool>("attributesRefused");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("attribute table") << true << 0;
+        QTest::newRow("threshold table")
+            << false << int(sectorama::test::sampleAttributes().size());
+    }
+    void aTableThatFailsItsChecksumShowsNoBadge() {
+        QFETCH(bool, attributesRefused);
+        QFETCH(int, rows);
+        Recording refused = sampleRecording();
+        if (attributesRefused) {
+            refused.data = sectorama::test::withBadChecksum(*refused.data);
+        } else {
+            refused.thresholds = sectorama::test::withBadChecksum(*refused.thresholds);
+        }
+        MainWindowFixture f = panelOn({sampleRecording(), sampleRecording(), refused});
+        f.click("cmdsmart");
+        query(f, "0");
+        QVERIFY(!f.find("lblok")->isHidden());
+        query(f, "0");
+        for (const char* mark : {"lblok", "lblwarn", "lblbad"})
+            QVERIFY2(f.find(mark)->isHidden(), mark);
+        QCOMPARE(f.shownText("lblmessage"),
+                 QString("The drive's S.M.A.R.T. data could not be validated (checksum)"));
+        QCOMPARE(f.find<QTreeWidget>("listsmart")->topLevelItemCount(), rows);
+        QCOMPARE(f.shownText("lblRAW"), attributesRefused ? QString() : QString::fromUtf8("38 °C"));
+        QVERIFY(f.messages.texts().empty());
+    }
+
     void aDiskWithoutDataKeepsWhatThePanelShowedButItsSize() {
         MainWindowFixture f = panelOn({sampleRecording()});
         f.click("cmdsmart");
