@@ -99,9 +99,12 @@ TEST_F(SmartStatusTest, EveryQueryGoesToTheDrivesAttributeLog) {
     EXPECT_TRUE(lines[2].find("\t5;100;0;\t") != std::string::npos) << lines[2];
 }
 
-TEST_F(SmartStatusTest, ADiskWithoutDataKeepsThePanelButGetsItsSize) {
+TEST_F(SmartStatusTest, ADiskWithoutDataGetsItsSizeAndSaysSo) {
     const SmartStatus none = query(1);
     EXPECT_EQ(none.query.end, SmartQueryEnd::NoVersion);
+    EXPECT_EQ(none.verdict(), SmartVerdict::NoData);
+    EXPECT_EQ(none.badge(), std::nullopt);
+    EXPECT_EQ(statusMessage(none), "no S.M.A.R.T. data");
     EXPECT_FALSE(none.evaluation);
     EXPECT_FALSE(none.logged);
     EXPECT_EQ(none.totalSectors, 16065 * 2);

@@ -29,6 +29,12 @@ void showIdentity(DiagPanel& d, const DriveIdentity& identity) {
     d.Text15->setText(QString::number(identity.sectorsPerTrack));
 }
 
+// A disk that gives no identity must not show the one of the disk queried before it.
+void clearIdentity(DiagPanel& d) {
+    for (QLineEdit* field : {d.Text10, d.Text11, d.Text12, d.Text13, d.Text14, d.Text15})
+        field->clear();
+}
+
 // The drive's badge, or none when nothing could be judged, and the line under it.
 void showNotification(DiagPanel& d, const SmartStatus& status) {
     const std::optional<Notification> badge = status.badge();
@@ -80,11 +86,15 @@ void clearReadings(DiagPanel& d) {
 }  // namespace
 
 void showSmartStatus(DiagPanel& panel, const SmartStatus& status) {
-    if (status.query.identify.identity) showIdentity(panel, *status.query.identify.identity);
-    if (status.verdict() != SmartVerdict::NoData) showNotification(panel, status);
+    if (status.query.identify.identity) {
+        showIdentity(panel, *status.query.identify.identity);
+    } else if (status.verdict() == SmartVerdict::NoData) {
+        clearIdentity(panel);
+    }
+    showNotification(panel, status);
     if (status.evaluation) {
         showEvaluation(panel, *status.evaluation);
-    } else if (status.verdict() == SmartVerdict::Unvalidated) {
+    } else {
         clearReadings(panel);
     }
     panel.txtsmarttot->setText(QString::number(status.totalSectors));

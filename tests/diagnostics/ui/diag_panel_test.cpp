@@ -1,6 +1,6 @@
 // The diagnostics panel filled by its ">" button from recorded drives: the identity, size and
 // temperature, the badge and its message, the attribute rows with their pictures, the columns,
-// and what a disk without S.M.A.R.T. data or no disk choice leaves.
+// what a refused table shows, and what a disk without S.M.A.R.T. data or no disk choice leaves.
 #include <QApplication>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -205,16 +205,25 @@ class DiagPanelTest : public QObject {
         QVERIFY(f.messages.texts().empty());
     }
 
-    void aDiskWithoutDataKeepsWhatThePanelShowedButItsSize() {
+    // Disk 1 takes no S.M.A.R.T. commands: nothing of disk 0 may stay on the page as if it were
+    // disk 1's, and the page says why it is empty.
+    void aDiskWithoutDataClearsWhatTheDiskBeforeShowed() {
         MainWindowFixture f = panelOn({sampleRecording()});
         f.click("cmdsmart");
         query(f, "0");
+        QVERIFY(!f.find("lblok")->isHidden());
         query(f, "1");
         QCOMPARE(f.find<QTreeWidget>("listsmart")->topLevelItemCount(), 0);
-        QVERIFY(f.shownText("Text10").startsWith("ST3500418AS"));
-        QCOMPARE(f.shownText("lblRAW"), QString::fromUtf8("38 °C"));
-        QVERIFY(!f.find("lblok")->isHidden());
+        for (const char* field : {"Text10", "Text11", "Text12", "Text13", "Text14", "Text15",
+                                  "lblRAW", "lblRAWreals", "lblRAWpends"})
+            QVERIFY2(f.shownText(field).isEmpty(), field);
+        for (const char* mark : {"lblok", "lblwarn", "lblbad"})
+            QVERIFY2(f.find(mark)->isHidden(), mark);
+        QCOMPARE(f.shownText("lblmessage"), QString("no S.M.A.R.T. data"));
+        QVERIFY(!f.find("lblmessage")->isHidden());
         QCOMPARE(f.shownText("txtsmarttot"), QString::number(2 * kDiskSectors));
+        QCOMPARE(f.shownText("Lblsmartsize"),
+                 fromUtf8(sectorama::sizeText(int64_t(2 * kDiskSectors) * 512)));
 
         f.find<QComboBox>("phsmart")->setEditText("");
         f.click("Command31");
