@@ -1,6 +1,7 @@
 // The diagnostics panel filled by its ">" button from recorded drives: the identity, size and
-// temperature, the badge and its message, the attribute rows with their pictures, the columns,
-// what a refused table shows, and what a disk without S.M.A.R.T. data or no disk choice leaves.
+// temperature, the badge and its message, the attribute rows with their pictures, the columns
+// and the long names in them, what a refused table shows, and what a disk without S.M.A.R.T.
+// data or no disk choice leaves.
 #include <QApplication>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -171,6 +172,32 @@ class DiagPanelTest : public QObject {
                      qPrintable(title));
         }
         if (sideBySide) QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // The longest names (CURRENT_PENDING_SECTOR_COUNT) do not fit beside the values: whatever
+    // is cut, both ends of a name stay in view, and its tooltip holds the whole name.
+    void aLongAttributeNameKeepsBothEndsAndItsTooltip() {
+        MainWindowFixture f = panelOn({sampleRecording()});
+        f.click("cmdsmart");
+        query(f, "0");
+        f.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        auto* list = f.find<QTreeWidget>("listsmart");
+        const QFontMetrics metrics(list->font());
+        // The cell's text room: its width less the margins the style leaves on either side.
+        const int room = list->header()->sectionSize(2) -
+                         2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) - 2;
+        bool anyCut = false;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            const QString name = item->text(2);
+            QCOMPARE(item->toolTip(2), name);
+            const QString shown = metrics.elidedText(name, list->textElideMode(), room);
+            anyCut = anyCut || shown != name;
+            QVERIFY2(shown.startsWith(name.left(4)) && shown.endsWith(name.right(4)),
+                     qPrintable(name + " shown as " + shown));
+        }
+        QVERIFY2(anyCut, "the sample should hold a name too long for its column");
     }
 
     // A drive that answered green before sends a table that fails its checksum: no badge at
