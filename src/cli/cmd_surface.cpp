@@ -97,10 +97,7 @@ int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
                                   ? 2 * kQuickPieceSectors * kSectorBytes
                                   : settings.blockSectors * kSectorBytes;
     TerminalView view(context.err, isTerminal(context.err), stepBytes);
-    const SurfaceRun run = runSurfaceTest(*platform, messages, view, smart, settings);
-    const bool aborted = (run.quick && run.quick->aborted) || (run.full && run.full->aborted);
-    if (aborted) context.err << "The test was aborted before its end.\n";
-    return exitStatusOf(run);
+    return exitStatusOf(runSurfaceTest(*platform, messages, view, smart, settings));
 }
 
 }  // namespace sectorama::cli

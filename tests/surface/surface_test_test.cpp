@@ -230,7 +230,9 @@ TEST(FullSurfaceTest, AbortDuringBlockTenEndsAfterBlockElevenAndReadsTheRestTher
     EXPECT_EQ(reads.back(), 88);  // the rest
     EXPECT_NE(std::find(m.view.lines.begin(), m.view.lines.end(), "count = 31"),
               m.view.lines.end());
-    EXPECT_EQ(m.view.lines.back(), "Blocks not read:1 (8 sectors/block)");
+    EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:1 (8 sectors/block)"),
+              (std::vector<std::string>{"Blocks not read:1 (8 sectors/block)",
+                                        "The test was aborted before its end."}));
     EXPECT_TRUE(m.messages.texts().empty());
     EXPECT_FALSE(m.view.abortField) << "the run ends by emptying the abort field";
     EXPECT_FALSE(run.clean());
@@ -343,7 +345,9 @@ TEST(QuickSurfaceTest, AbortDuringPassTenEndsAfterPassEleven) {
     EXPECT_EQ(reads[21], sectors - 1408);
     EXPECT_NE(std::find(m.view.lines.begin(), m.view.lines.end(), "count = 10001"),
               m.view.lines.end());
-    EXPECT_EQ(m.view.lines.back(), "Blocks not read:1 (64 sectors/block)");
+    EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:1 (64 sectors/block)"),
+              (std::vector<std::string>{"Blocks not read:1 (64 sectors/block)",
+                                        "The test was aborted before its end."}));
     EXPECT_EQ(m.messages.texts(),
               (std::vector<std::string>{"One or more errors occurred while reading the drive! "}));
 }

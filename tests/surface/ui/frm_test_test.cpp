@@ -130,6 +130,9 @@ class FrmTestTest : public QObject {
                  w->logText().c_str());
         QVERIFY2(contains(w->logText(), "Blocks not read:0 (8 sectors/block)\r\n"),
                  w->logText().c_str());
+        // The full bar and "Ready." would pass for a clean run: the log says it was not one.
+        QVERIFY2(w->logText().ends_with("The test was aborted before its end.\r\n"),
+                 w->logText().c_str());
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QVERIFY(operationIdle(w, "CommandOpenDisk"));
         // No block past the abort is counted, so no error box. (The engine reads ahead: sectors it
