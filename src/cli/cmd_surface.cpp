@@ -6,7 +6,6 @@
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
 #include "cli/terminal_view.h"
-#include "device/device_paths.h"
 #include "platform/common/device_path.h"
 #include "surface/queried_smart.h"
 
@@ -85,12 +84,7 @@ int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
     if (!args) return kExitUsage;
     TerminalMessages messages(context.err, args->yes);
     const SurfaceTestSettings& settings = args->settings;
-    if (settings.kind == SurfaceTestKind::Full && settings.readWrite &&
-        messages.show("Every block of " + diskPath(settings.diskNumber) +
-                          " will be read and written back in place; blocks that cannot be read "
-                          "are overwritten with bytes 0xF6.",
-                      MsgIcon::Warning, {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
-        return kExitFailure;
+    if (!readWriteTestConfirmed(settings, messages)) return kExitFailure;
     QueriedSmart smart(*platform, messages, args->disk);
     // The rate counts what a step of the bar reads: a pass of two pieces, or a block.
     const int64_t stepBytes = settings.kind == SurfaceTestKind::Quick

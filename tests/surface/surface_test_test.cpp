@@ -416,6 +416,41 @@ TEST(SurfaceTestRun, RisingCountsAreLoggedAndShownAfterTheTest) {
     }
 }
 
+// Only a read/write full test writes, so only it asks; its answer decides.
+TEST(SurfaceTestRun, AReadWriteTestIsConfirmedFirst) {
+    const std::string question =
+        "Every block of \\\\.\\PhysicalDrive3 will be read and written back in place; blocks "
+        "that cannot be read are overwritten with bytes 0xF6.";
+    struct Case {
+        const char* name;
+        SurfaceTestSettings settings;
+        MsgAnswer answer;
+        bool asked;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"read/write, Ok", {SurfaceTestKind::Full, true, 64, "3", {}}, MsgAnswer::Ok, true, true},
+        {"read/write, Cancel",
+         {SurfaceTestKind::Full, true, 64, "3", {}},
+         MsgAnswer::Cancel,
+         true,
+         false},
+        {"read-only", {SurfaceTestKind::Full, false, 64, "3", {}}, MsgAnswer::Cancel, false, true},
+        {"quick", {SurfaceTestKind::Quick, true, 64, "3", {}}, MsgAnswer::Cancel, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessages messages;
+        messages.answers = {c.answer};
+        EXPECT_EQ(readWriteTestConfirmed(c.settings, messages), c.confirmed);
+        ASSERT_EQ(messages.shown.size(), c.asked ? 1u : 0u);
+        if (!c.asked) continue;
+        EXPECT_EQ(messages.shown[0].text, question);
+        EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OkCancel);
+    }
+}
+
 TEST(SurfaceTestRun, BlockSizeTextsOutsideOneToSixtyFourAreRefused) {
     struct Case {
         const char* text;

@@ -54,7 +54,8 @@ FrmTest::FrmTest(frmMain& main)
 void FrmTest::runOperation() {
     const std::optional<SurfaceTestSettings> settings =
         panelSettings(main_.diagPanel, main_.messages());
-    if (!settings) return;
+    // The command line's question: nothing is queried, opened or written unless the user agrees.
+    if (!settings || !readWriteTestConfirmed(*settings, main_.messages())) return;
     const SurfaceRun run =
         runSurfaceTest(main_.platform(), main_.messages(), *this, *this, *settings);
     if (run.end == RunEnd::CloseWindow) close();

@@ -1,5 +1,5 @@
-// FrmTest on a virtual machine whose disk 0 remaps: "Next >>", a read/write run that
-// reallocates, Abort, a refused block size, a disk that cannot be opened, and the task list's
+// FrmTest on a virtual machine whose disk 0 remaps: "Next >>", a read/write run that asks first
+// and reallocates, Abort, a refused block size, a disk that cannot be opened, and the task list's
 // quick test opening.
 #include <QCheckBox>
 #include <QLineEdit>
@@ -70,6 +70,11 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The command line's question before a read/write test.
+const std::string kReadWriteQuestion =
+    "Every block of \\\\.\\PhysicalDrive0 will be read and written back in place; blocks that "
+    "cannot be read are overwritten with bytes 0xF6.";
+
 }  // namespace
 
 class FrmTestTest : public QObject {
@@ -108,7 +113,8 @@ class FrmTestTest : public QObject {
                           "3 sector have been reallocated and added to spare pool ... \r\n"),
                  log.c_str());
         QCOMPARE(f.messages.texts(),
-                 (std::vector<std::string>{"One or more errors occurred while reading the drive! ",
+                 (std::vector<std::string>{kReadWriteQuestion,
+                                           "One or more errors occurred while reading the drive! ",
                                            "3 BAD sectors were reallocated\r\nand replaced."}));
         const std::vector<uint8_t> filler(64 * 512, 0xF6);
         QVERIFY(f.disk(0, 64) == filler);
@@ -140,6 +146,27 @@ class FrmTestTest : public QObject {
         // test may say so.)
         for (const std::string& text : f.messages.texts())
             QVERIFY2(text.find("errors occurred") == std::string::npos, text.c_str());
+    }
+
+    // Read/write asks first, in the command line's words; Cancel leaves the disk as it was and
+    // the window idle.
+    void aReadWriteRunAsksBeforeItWrites() {
+        Fixture f;
+        f.messages.answers = {sectorama::MsgAnswer::Cancel};
+        OperationWindow* w = f.open("0", true, true);
+        clickControl(w, "CommandOpenDisk");
+        QCOMPARE(f.messages.texts(), std::vector<std::string>{kReadWriteQuestion});
+        QCOMPARE(f.messages.shown[0].icon, sectorama::MsgIcon::Warning);
+        QCOMPARE(f.messages.shown[0].buttons, sectorama::MsgButtons::OkCancel);
+        QVERIFY(f.disk(0, kSectors) == sectorama::test::patternSectors(0, kSectors));
+        QVERIFY2(w->logText().empty(), w->logText().c_str());
+        QVERIFY(operationIdle(w, "CommandOpenDisk"));
+        // A read-only run has nothing to ask.
+        f.messages.shown.clear();
+        w = f.open("0", true, false);
+        clickControl(w, "CommandOpenDisk");
+        QVERIFY(contains(w->logText(), "Starting read-only test ... "));
+        for (const std::string& text : f.messages.texts()) QVERIFY(text != kReadWriteQuestion);
     }
 
     void aBlockSizeOutsideOneToSixtyFourIsRefusedBeforeAnythingOpens() {
