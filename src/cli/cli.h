@@ -12,7 +12,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitDataErrors = 3;   // blocks were not read or not written
-inline constexpr int kExitNoSmartData = 4;  // the drive gave no S.M.A.R.T. attribute data
+inline constexpr int kExitNoSmartData = 4;  // no S.M.A.R.T. attribute data, or refused ones
 
 // args excludes the program name. Output goes to out, messages and logs to err.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -79,7 +79,9 @@ int runStatus(CommandContext& context, Platform& platform, int disk) {
     } else {
         printSmartStatus(context.out, status);
     }
-    return gaveData ? kExitOk : kExitNoSmartData;
+    // A table refused for its checksum leaves nothing to judge the drive by.
+    const bool judged = gaveData && status.verdict() == SmartVerdict::Evaluated;
+    return judged ? kExitOk : kExitNoSmartData;
 }
 
 int runHistory(CommandContext& context, Platform& platform, int disk) {

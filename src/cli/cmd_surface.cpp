@@ -6,7 +6,6 @@
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
 #include "cli/terminal_view.h"
-#include "device/device_paths.h"
 #include "platform/common/device_path.h"
 #include "surface/queried_smart.h"
 
@@ -85,22 +84,14 @@ int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
     if (!args) return kExitUsage;
     TerminalMessages messages(context.err, args->yes);
     const SurfaceTestSettings& settings = args->settings;
-    if (settings.kind == SurfaceTestKind::Full && settings.readWrite &&
-        messages.show("Every block of " + diskPath(settings.diskNumber) +
-                          " will be read and written back in place; blocks that cannot be read "
-                          "are overwritten with bytes 0xF6.",
-                      MsgIcon::Warning, {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
-        return kExitFailure;
+    if (!readWriteTestConfirmed(settings, messages)) return kExitFailure;
     QueriedSmart smart(*platform, messages, args->disk);
     // The rate counts what a step of the bar reads: a pass of two pieces, or a block.
     const int64_t stepBytes = settings.kind == SurfaceTestKind::Quick
                                   ? 2 * kQuickPieceSectors * kSectorBytes
                                   : settings.blockSectors * kSectorBytes;
     TerminalView view(context.err, isTerminal(context.err), stepBytes);
-    const SurfaceRun run = runSurfaceTest(*platform, messages, view, smart, settings);
-    const bool aborted = (run.quick && run.quick->aborted) || (run.full && run.full->aborted);
-    if (aborted) context.err << "The test was aborted before its end.\n";
-    return exitStatusOf(run);
+    return exitStatusOf(runSurfaceTest(*platform, messages, view, smart, settings));
 }
 
 }  // namespace sectorama::cli

@@ -57,7 +57,7 @@ const ProgramHelp& programHelp() {
             {"1", "It could not be done, or the run could not start or finish."},
             {"2", "The arguments were wrong."},
             {"3", "A run left blocks unread or unwritten, or was aborted."},
-            {"4", "smart: the drive gave no S.M.A.R.T. data."},
+            {"4", "smart: the drive gave no S.M.A.R.T. data, or data that failed its checksum."},
         },
         {
             {"SECTORAMA_MACHINE", "The virtual machine folder to use when --machine is not given."},
@@ -205,7 +205,7 @@ const std::vector<CommandHelp>& commandHelp() {
          {{"0", "The query ran, whatever the drive's state."},
           kFailed,
           kUsage,
-          {"4", "The drive gave no S.M.A.R.T. data."}}},
+          {"4", "The drive gave no S.M.A.R.T. data, or data that failed its checksum."}}},
         {"surface-test",
          "Test a disk's surface, quickly or in full",
          "Queries the disk's S.M.A.R.T. data, tests its surface, and queries it again. The quick "

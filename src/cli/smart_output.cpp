@@ -12,10 +12,12 @@ namespace sectorama::cli {
 
 namespace {
 
-// For scripts: the notification as one word; "none" when the query gave no attributes to judge.
-const char* notificationWord(const std::optional<AttributeEvaluation>& evaluation) {
-    if (!evaluation) return "none";
-    switch (evaluation->notification) {
+// For scripts: the notification as one word; "unvalidated" when a table failed its checksum,
+// "none" when the query gave no attributes to judge.
+const char* notificationWord(const SmartStatus& status) {
+    const std::optional<Notification> badge = status.badge();
+    if (!badge) return status.verdict() == SmartVerdict::Unvalidated ? "unvalidated" : "none";
+    switch (*badge) {
         case Notification::Ok:
             return "ok";
         case Notification::Warning:
@@ -85,19 +87,15 @@ void printSmartStatus(std::ostream& out, const SmartStatus& status) {
     printIdentity(out, status.query.identify.identity);
     out << "  Sectors:      " << status.totalSectors << "\n  Size:         " << status.sizeText
         << '\n';
-    if (!status.evaluation) {
-        out << "\nnone: no S.M.A.R.T. data\n";
-        return;
+    if (const std::optional<AttributeEvaluation>& e = status.evaluation) {
+        if (e->temperatureCelsius)
+            out << "  Temperature:  " << temperatureText(*e->temperatureCelsius) << '\n';
+        if (e->reallocatedSectors)
+            out << "  Reallocated sectors: " << *e->reallocatedSectors << '\n';
+        if (e->pendingSectors) out << "  Pending sectors:     " << *e->pendingSectors << '\n';
+        printAttributes(out, *e);
     }
-    const AttributeEvaluation& e = *status.evaluation;
-    if (e.temperatureCelsius)
-        out << "  Temperature:  " << temperatureText(*e.temperatureCelsius) << '\n';
-    if (e.reallocatedSectors) out << "  Reallocated sectors: " << *e.reallocatedSectors << '\n';
-    if (e.pendingSectors) out << "  Pending sectors:     " << *e.pendingSectors << '\n';
-    printAttributes(out, e);
-    out << '\n'
-        << notificationWord(status.evaluation) << ": " << notificationMessage(e.notification)
-        << '\n';
+    out << '\n' << notificationWord(status) << ": " << statusMessage(status) << '\n';
 }
 
 void printSmartStatusJson(std::ostream& out, const SmartStatus& status) {
@@ -126,9 +124,8 @@ void printSmartStatusJson(std::ostream& out, const SmartStatus& status) {
             << ", \"warranty\": " << (row.warranty() ? "true" : "false") << "}";
     }
     out << (e.rows.empty() ? "]" : "\n  ]")
-        << ",\n  \"notification\": " << jsonString(notificationWord(status.evaluation))
-        << ",\n  \"message\": "
-        << jsonString(status.evaluation ? notificationMessage(e.notification) : "")
+        << ",\n  \"notification\": " << jsonString(notificationWord(status))
+        << ",\n  \"message\": " << jsonString(statusMessage(status))
         << ",\n  \"temperature\": " << jsonOptional(e.temperatureCelsius)
         << ",\n  \"reallocated\": " << jsonOptional(e.reallocatedSectors)
         << ",\n  \"pending\": " << jsonOptional(e.pendingSectors)

@@ -8,12 +8,26 @@
 
 namespace sectorama {
 
+SmartVerdict SmartStatus::verdict() const {
+    if (!query.complete()) return SmartVerdict::NoData;
+    // A refused threshold table leaves rows to show but no way to tell a failing attribute.
+    if (query.attributes.read == SmartRead::BadChecksum ||
+        query.thresholds.read == SmartRead::BadChecksum)
+        return SmartVerdict::Unvalidated;
+    return SmartVerdict::Evaluated;
+}
+
+std::optional<Notification> SmartStatus::badge() const {
+    if (verdict() != SmartVerdict::Evaluated || !evaluation) return std::nullopt;
+    return evaluation->notification;
+}
+
 SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber,
                              std::chrono::sys_seconds now) {
     SmartStatus status;
     status.diskNumber = diskNumber;
     status.query = smartQuery(platform, diskNumber);
-    if (status.query.complete()) {
+    if (status.query.complete() && status.query.attributes.read != SmartRead::BadChecksum) {
         RegistryHistory history(platform, diskNumber);
         status.evaluation = evaluateAttributes(status.query.attributes.table,
                                                status.query.thresholds.table, history, messages);

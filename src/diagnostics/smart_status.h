@@ -15,21 +15,32 @@
 
 namespace sectorama {
 
+// What a query lets the program say about the drive: the evaluation's verdict; nothing, because
+// a table failed its checksum and was refused; or nothing, because the drive gave no S.M.A.R.T.
+// data at all.
+enum class SmartVerdict { Evaluated, Unvalidated, NoData };
+
 struct SmartStatus {
     int diskNumber = -1;
     SmartQueryResult query;
-    // nullopt when the query ended early: the panel then keeps its badges, temperature and counts.
+    // nullopt when the query ended early or the attribute table was refused: then there are no
+    // rows, temperature or counts to show.
     std::optional<AttributeEvaluation> evaluation;
     // The disk's capacity in 512-byte sectors and its size text, whether or not the query came
     // through; 0 when the disk cannot be opened.
     int64_t totalSectors = 0;
     std::string sizeText;
     bool logged = false;  // a line went to the drive's attribute log
+
+    SmartVerdict verdict() const;
+    // The badge the drive earns: none unless the query was evaluated.
+    std::optional<Notification> badge() const;
 };
 
 // Queries disk n, judges its attributes (critical ones are shown through `messages` as they are
 // found), remembers the values for the disk number and appends the query to the drive's
-// attribute log with the time `now`.
+// attribute log with the time `now`. An attribute table that fails its checksum is neither judged
+// nor remembered nor logged.
 SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber,
                              std::chrono::sys_seconds now);
 

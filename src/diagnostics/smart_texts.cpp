@@ -55,6 +55,12 @@ std::string_view notificationMessage(Notification notification) {
     return {};
 }
 
+std::string_view statusMessage(const SmartStatus& status) {
+    if (const std::optional<Notification> badge = status.badge())
+        return notificationMessage(*badge);
+    return status.verdict() == SmartVerdict::Unvalidated ? kSmartDataUnvalidated : kNoSmartData;
+}
+
 Badge badgeOf(Notification notification) {
     switch (notification) {
         case Notification::Ok:

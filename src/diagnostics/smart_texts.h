@@ -8,12 +8,16 @@
 #include <string_view>
 
 #include "diagnostics/attribute_evaluation.h"
+#include "diagnostics/smart_status.h"
 #include "views/rgb.h"
 
 namespace sectorama {
 
 inline constexpr std::string_view kUnknownAttribute = "Unknown Attribute";
 inline constexpr std::string_view kSelectDiskFirst = "Please select a physical disk first!";
+inline constexpr std::string_view kSmartDataUnvalidated =
+    "The drive's S.M.A.R.T. data could not be validated (checksum)";
+inline constexpr std::string_view kNoSmartData = "no S.M.A.R.T. data";
 
 // The attribute's name, or "Unknown Attribute".
 std::string attributeNameText(uint8_t id);
@@ -30,6 +34,8 @@ std::array<std::string, 8> attributeColumns(const AttributeRow& row);
 
 // The line under the badge.
 std::string_view notificationMessage(Notification notification);
+// The line a query leaves there: its notification's, or why the drive has no badge.
+std::string_view statusMessage(const SmartStatus& status);
 
 // The one badge of the three that a notification shows: its object name, caption and ground;
 // all three write in kBadgeTextColour.

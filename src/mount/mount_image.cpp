@@ -27,6 +27,12 @@ void chooseMountImage(Platform& platform, Messages& messages, DetailRows& detail
     if (model.imagePath.empty()) return;
     OpenResult opened = openImageFile(platform, model.imagePath, OpenMode::modeRead);
     if (!opened.ok()) {
+        // Nothing of the image chosen before may pass for this one's, least of all its size.
+        model.fileSystem.clear();
+        model.sizeMiB.reset();
+        model.mountEnabled = false;
+        model.detailsEnabled = false;
+        details.clear();
         messages.show(openFailureText(opened, kErrorOpeningFile), MsgIcon::Error);
         return;
     }
@@ -39,7 +45,9 @@ void chooseMountImage(Platform& platform, Messages& messages, DetailRows& detail
     closeField(file);
     ImageBootSector image = readImageBootSector(sector);
     details = std::move(image.decoded.details);
-    if (!image.fileSystem.empty()) model.fileSystem = std::move(image.fileSystem);
+    model.fileSystem = std::move(image.fileSystem);
+    // No file system to attach; the details still show the sector as FAT32 would read it.
+    if (model.fileSystem.empty()) model.mountEnabled = false;
     if (namesTruncatedImage(model.imagePath) && model.fileSystem == "NTFS") {
         messages.show(kTruncatedNtfsRefusal, MsgIcon::Error);
         model.mountEnabled = false;

@@ -21,17 +21,19 @@ struct MountImageModel {
     std::string imagePath;  // the chosen image; empty after a cancelled dialog
     // The file's size in MiB (bytes / 1024 / 1024); unknown until an image was opened.
     std::optional<double> sizeMiB;
-    // "FAT12", "FAT16", "FAT32" or "NTFS"; kept when a sector is none of them.
+    // "FAT12", "FAT16", "FAT32" or "NTFS"; empty when the sector is none of them or the file
+    // could not be opened.
     std::string fileSystem;
     bool mountEnabled = false;
     bool detailsEnabled = false;
 };
 
 // After the file dialog (`path` empty when it was cancelled): enables Mount and the details,
-// opens the file (a file that cannot be opened shows the error and changes nothing more), takes
-// its size, decodes its first sector (zeros past a short file's end) into `details`, and refuses
-// a truncated NTFS image: a path ending exactly in "RAWT" (upper case) whose file system shows as
-// NTFS disables both buttons after the error.
+// opens the file (a file that cannot be opened forgets the file system, the size and the details,
+// disables both buttons and shows the error), takes its size, decodes its first sector (zeros
+// past a short file's end) into `details`, and disables Mount when the sector holds no known file
+// system. A truncated NTFS image is refused: a path ending exactly in "RAWT" (upper case) whose
+// file system is NTFS disables both buttons after the error.
 void chooseMountImage(Platform& platform, Messages& messages, DetailRows& details,
                       MountImageModel& model, std::string path);
 

@@ -57,7 +57,7 @@ std::string statusItemText(int diskNumber);
 std::string temperatureItemText(int diskNumber, std::string_view temperature);
 
 // The status item's picture: the traffic light of the drive's state (11 ok, 10 warning,
-// 12 critical); none when the disk gave no S.M.A.R.T. data.
+// 12 critical); none when the disk gave no S.M.A.R.T. data or none that could be validated.
 std::optional<int> statusItemPicture(std::optional<Notification> notification);
 
 struct TaskClick {

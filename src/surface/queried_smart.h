@@ -1,6 +1,6 @@
-// The surface test's S.M.A.R.T. query where no panel keeps the counts (the command line, tests):
-// the diagnostics query with its evaluation and history, keeping the last counts a query reached,
-// as the panel's fields do.
+// The surface test's S.M.A.R.T. query of the disk its run started with, for both front ends: the
+// diagnostics query with its evaluation and history, keeping the last counts a query reached, as
+// the panel's fields do.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@ namespace sectorama {
 
 class QueriedSmart : public SurfaceTestHost {
   public:
-    // `shown` (may be empty) gets every status queried, e.g. to print it.
+    // `shown` (may be empty) gets every status queried, e.g. to print it or put it on the panel.
     QueriedSmart(Platform& platform, Messages& messages, int diskNumber,
                  std::function<void(const SmartStatus&)> shown = {});
     SmartSnapshot querySmart() override;

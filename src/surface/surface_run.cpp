@@ -4,10 +4,14 @@
 
 namespace sectorama {
 
+bool SurfaceRun::aborted() const {
+    return (quick && quick->aborted) || (full && full->aborted);
+}
+
 bool SurfaceRun::clean() const {
-    if (failed || end == RunEnd::CloseWindow) return false;
-    if (quick) return quick->piecesNotRead == 0 && !quick->aborted;
-    if (full) return full->clean() && !full->aborted;
+    if (failed || end == RunEnd::CloseWindow || aborted()) return false;
+    if (quick) return quick->piecesNotRead == 0;
+    if (full) return full->clean();
     return false;
 }
 
@@ -62,6 +66,7 @@ SurfaceRun runSurfaceTest(Platform& platform, Messages& messages, OperationView&
     }
     const SmartSnapshot after = host.querySmart();
     reportCounts(view, messages, host, before, after, run);
+    if (run.aborted()) view.log(kTestAborted);
     view.clearAbort();
     return run;
 }

@@ -37,6 +37,9 @@ class SurfaceTestHost {
 
 inline constexpr const char* kQuickTestMessage =
     "Sectorama is performing a Quick integrity test ...";
+// The run's last line after an Abort: the bar stands full and the status says "Ready." as after
+// a whole run.
+inline constexpr const char* kTestAborted = "The test was aborted before its end.";
 inline constexpr const char* kCannotReadDisk =
     " Sectorama can not read the disk!      \r\n Restart Sectorama and try again ...   ";
 
@@ -55,6 +58,8 @@ struct SurfaceRun {
     bool failed = false;  // could not start: a block size refused, a disk not opened or refused
     uint64_t reallocatedDuringTest = 0;
     uint64_t pendingDuringTest = 0;
+    // Abort ended the quick or the full test early.
+    bool aborted() const;
     // Every piece read (and in read/write mode written) and the test not aborted.
     bool clean() const;
 };
@@ -69,8 +74,9 @@ QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView&
 SurfaceRun fullTest(Platform& platform, Messages& messages, OperationView& view,
                     const SurfaceTestSettings& settings, int64_t diskSectors);
 
-// The whole run. Handles are opened and closed inside; the abort field is emptied at the end
-// (an open failure or an unreadable first block ends the run at once, with end = CloseWindow).
+// The whole run. Handles are opened and closed inside; an aborted run logs kTestAborted after the
+// query that follows it, and the abort field is emptied at the end (an open failure or an
+// unreadable first block ends the run at once, with end = CloseWindow).
 SurfaceRun runSurfaceTest(Platform& platform, Messages& messages, OperationView& view,
                           SurfaceTestHost& host, const SurfaceTestSettings& settings);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "device/device_paths.h"
 #include "diagnostics/smart_texts.h"
 
 namespace sectorama {
@@ -36,6 +37,14 @@ std::optional<int64_t> testBlockSizeOrWarn(std::string_view text, Messages& mess
     const std::optional<int64_t> size = testBlockSize(text);
     if (!size) messages.show(kBlockSizeRefused, MsgIcon::Warning);
     return size;
+}
+
+bool readWriteTestConfirmed(const SurfaceTestSettings& settings, Messages& messages) {
+    if (settings.kind != SurfaceTestKind::Full || !settings.readWrite) return true;
+    return messages.show("Every block of " + diskPath(settings.diskNumber) +
+                             " will be read and written back in place; sectors that cannot be "
+                             "read are overwritten with bytes 0xF6.",
+                         MsgIcon::Warning, {}, MsgButtons::OkCancel) == MsgAnswer::Ok;
 }
 
 bool diskChosenOrWarn(std::string_view diskText, Messages& messages) {

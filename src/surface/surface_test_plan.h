@@ -33,6 +33,11 @@ std::optional<int64_t> testBlockSize(std::string_view text);
 // The same, with the warning shown when the text is refused.
 std::optional<int64_t> testBlockSizeOrWarn(std::string_view text, Messages& messages);
 
+// A read/write full test writes every block back: before it starts, the user is asked (a warning
+// with Ok and Cancel) and only Ok lets it go on. True when the run may start; the other tests
+// write nothing and ask nothing.
+bool readWriteTestConfirmed(const SurfaceTestSettings& settings, Messages& messages);
+
 // "Next >>" needs a disk: false, with the warning shown, when the disk list's text is empty.
 bool diskChosenOrWarn(std::string_view diskText, Messages& messages);
 

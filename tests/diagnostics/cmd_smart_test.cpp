@@ -122,11 +122,12 @@ TEST_F(SmartCommand, ExitStatusTellsWhetherTheQueryRan) {
     const test::CliRun none = run({"1", "--json"});
     EXPECT_NE(
         none.out.find("\"identity\": null,\n  \"attributes\": [],\n  \"notification\": \"none\",\n"
-                      "  \"message\": \"\",\n  \"temperature\": null"),
+                      "  \"message\": \"no S.M.A.R.T. data\",\n  \"temperature\": null"),
         std::string::npos)
         << none.out;
 }
 
+// A refused table leaves nothing to judge the drive by: never "ok", and exit status 4.
 TEST_F(SmartCommand, ATableWithAWrongChecksumIsNamedAndNotUsed) {
     test::Recording r = smallDrive(100, 0, 0);
     r.data = test::withBadChecksum(*r.data);
@@ -134,18 +135,29 @@ TEST_F(SmartCommand, ATableWithAWrongChecksumIsNamedAndNotUsed) {
     const test::CliRun bad = run({"0", "--json"});
     EXPECT_EQ(bad.status, 4);
     EXPECT_EQ(bad.err, "The attribute table of disk 0 has a wrong checksum; it was not used.\n");
-    EXPECT_NE(bad.out.find("\"attributes\": [],\n  \"notification\": \"ok\""), std::string::npos)
+    EXPECT_NE(bad.out.find("\"attributes\": [],\n  \"notification\": \"unvalidated\",\n"
+                           "  \"message\": \"The drive's S.M.A.R.T. data could not be validated "
+                           "(checksum)\",\n  \"temperature\": null"),
+              std::string::npos)
         << bad.out;
+    const test::CliRun shown = run({"0"});
+    EXPECT_EQ(shown.status, 4);
+    EXPECT_TRUE(shown.out.ends_with(
+        "\n\nunvalidated: The drive's S.M.A.R.T. data could not be validated (checksum)\n"))
+        << shown.out;
+    EXPECT_EQ(shown.out.find("No news is good news"), std::string::npos) << shown.out;
 
     r = smallDrive(100, 0, 0);
     r.thresholds = test::withBadChecksum(*r.thresholds);
     test::writeRecording(dir_ / "rec/disk0.blob", r);
     const test::CliRun noThresholds = run({"0", "--json"});
-    EXPECT_EQ(noThresholds.status, 0);
+    EXPECT_EQ(noThresholds.status, 4);
     EXPECT_EQ(noThresholds.err,
               "The threshold table of disk 0 has a wrong checksum; it was not used.\n");
     EXPECT_NE(noThresholds.out.find("\"threshold\": null, \"raw\": 0, \"status\": \"Changed!\""),
               std::string::npos);
+    EXPECT_NE(noThresholds.out.find("\"notification\": \"unvalidated\""), std::string::npos)
+        << noThresholds.out;
 }
 
 TEST_F(SmartCommand, HistoryShowsWhatChangedAndTheCountsOverTime) {

@@ -99,14 +99,53 @@ TEST_F(SmartStatusTest, EveryQueryGoesToTheDrivesAttributeLog) {
     EXPECT_TRUE(lines[2].find("\t5;100;0;\t") != std::string::npos) << lines[2];
 }
 
-TEST_F(SmartStatusTest, ADiskWithoutDataKeepsThePanelButGetsItsSize) {
+TEST_F(SmartStatusTest, ADiskWithoutDataGetsItsSizeAndSaysSo) {
     const SmartStatus none = query(1);
     EXPECT_EQ(none.query.end, SmartQueryEnd::NoVersion);
+    EXPECT_EQ(none.verdict(), SmartVerdict::NoData);
+    EXPECT_EQ(none.badge(), std::nullopt);
+    EXPECT_EQ(statusMessage(none), "no S.M.A.R.T. data");
     EXPECT_FALSE(none.evaluation);
     EXPECT_FALSE(none.logged);
     EXPECT_EQ(none.totalSectors, 16065 * 2);
     EXPECT_EQ(platform_->settings().load(historyKeyPath(1), "5"), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(temp_ / "smart"));
+}
+
+// A table that fails its checksum is refused: the drive earns no badge, and a refused attribute
+// table is neither remembered nor logged. A refused threshold table still shows the values.
+TEST_F(SmartStatusTest, ARefusedTableLeavesTheDriveWithoutAVerdict) {
+    const struct {
+        const char* name;
+        bool attributesRefused;
+    } cases[] = {{"attribute table", true}, {"threshold table", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::Recording r = test::sampleRecording();
+        if (c.attributesRefused) {
+            r.data = test::withBadChecksum(*r.data);
+        } else {
+            r.thresholds = test::withBadChecksum(*r.thresholds);
+        }
+        test::writeRecording(dir / "rec.blob", r);
+        test::MachineBuilder machine(dir.path());
+        machine.addDisk(0, 2048, {}, {{"smart", "rec.blob"}});
+        machine.write();
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        ASSERT_TRUE(loaded.platform) << loaded.error;
+        const SmartStatus s = querySmartStatus(*loaded.platform, messages_, 0, kFirstDay);
+        EXPECT_EQ(s.verdict(), SmartVerdict::Unvalidated);
+        EXPECT_EQ(s.badge(), std::nullopt);
+        EXPECT_EQ(statusMessage(s),
+                  "The drive's S.M.A.R.T. data could not be validated (checksum)");
+        EXPECT_EQ(s.evaluation.has_value(), !c.attributesRefused);
+        EXPECT_EQ(s.logged, !c.attributesRefused);
+        EXPECT_EQ(loaded.platform->settings().load(historyKeyPath(0), "5").has_value(),
+                  !c.attributesRefused);
+    }
+    EXPECT_EQ(query(0).verdict(), SmartVerdict::Evaluated);
+    EXPECT_EQ(query(1).verdict(), SmartVerdict::NoData);
 }
 
 // The sectors a surface test takes from here are the disk's own, not the whole cylinders of the

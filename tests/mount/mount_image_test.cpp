@@ -1,5 +1,6 @@
 // Choosing an image on the mount panel: the file system by the OEM-name rule, the size in MiB, the
-// case-sensitive refusal of a truncated NTFS image, and what a cancelled or failed choice keeps.
+// case-sensitive refusal of a truncated NTFS image, what a cancelled choice keeps, and what a
+// sector of no known kind or a file that cannot be opened leaves.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -85,18 +86,22 @@ TEST(MountImage, TheFileSystemAndTheTruncatedNtfsRefusal) {
     }
 }
 
-// A sector of no known kind leaves the label as it was (and so a truncated image that follows a
-// chosen NTFS one is still refused), its details decoded as FAT32; the next choice enables the
-// buttons again.
-TEST(MountImage, ASectorOfNoKindKeepsTheLabel) {
+// A sector of no known kind empties the label and disables Mount (also after an NTFS image, so a
+// truncated image is not refused as NTFS); its details are the sector decoded as FAT32.
+TEST(MountImage, ASectorOfNoKindEmptiesTheLabelAndDisablesMount) {
     MountPanelFixture f;
     f.choose(f.image("first.RAWC", test::bootSector(BootKind::Ntfs, 1000)));
-    f.choose(f.image("junk.RAWT", test::bootSector(BootKind::Junk, 0)));
-    EXPECT_EQ(f.model.fileSystem, "NTFS");
-    EXPECT_FALSE(f.model.mountEnabled);
-    EXPECT_EQ(f.details.front().caption, "OEM name");
-    f.choose(f.image("junk.RAWC", test::bootSector(BootKind::Junk, 0)));
-    EXPECT_EQ(f.model.fileSystem, "NTFS");
+    for (const char* junk : {"junk.RAWT", "junk.RAWC"}) {
+        SCOPED_TRACE(junk);
+        f.choose(f.image(junk, test::bootSector(BootKind::Junk, 0)));
+        EXPECT_EQ(f.model.fileSystem, "");
+        EXPECT_FALSE(f.model.mountEnabled);
+        EXPECT_TRUE(f.model.detailsEnabled);
+        EXPECT_EQ(f.details.front().caption, "OEM name");
+        EXPECT_TRUE(f.messages.shown.empty());
+    }
+    f.choose(f.image("fat.RAWC", test::bootSector(BootKind::Fat32, 7000)));
+    EXPECT_EQ(f.model.fileSystem, "FAT32");
     EXPECT_TRUE(f.model.mountEnabled);
     EXPECT_TRUE(f.model.detailsEnabled);
 }
@@ -112,10 +117,9 @@ TEST(MountImage, SizeInMiBAndAShortFile) {
     EXPECT_EQ(f.model.sizeMiB, 100.0 / (1 << 20));
 }
 
-TEST(MountImage, ACancelledOrFailedChoiceKeepsWhatWasFound) {
+TEST(MountImage, ACancelledChoiceKeepsWhatWasFound) {
     MountPanelFixture f;
     f.choose(f.image("fat.RAWC", test::bootSector(BootKind::Fat32, 7000)));
-    const DetailRows details = f.details;
     // Cancelled: the path is gone and both buttons are enabled; nothing else changes.
     f.choose("");
     EXPECT_EQ(f.model.imagePath, "");
@@ -124,17 +128,24 @@ TEST(MountImage, ACancelledOrFailedChoiceKeepsWhatWasFound) {
     EXPECT_EQ(f.model.fileSystem, "FAT32");
     EXPECT_EQ(f.model.sizeMiB, 3.0);
     EXPECT_TRUE(f.messages.shown.empty());
+}
 
+// A file that cannot be opened keeps nothing of the image before it: no file system, no size, no
+// details, and neither Mount nor the details to click.
+TEST(MountImage, AFileThatCannotBeOpenedForgetsTheImageBefore) {
+    MountPanelFixture f;
+    f.choose(f.image("fat.RAWC", test::bootSector(BootKind::Fat32, 7000)));
     const std::string missing = (f.dir / "gone.RAWC").string();
     f.choose(missing);
     ASSERT_EQ(f.messages.shown.size(), 1u);
     EXPECT_EQ(f.messages.shown[0].text,
               "Error opening the FILE.\r\nClose some applications and try again.");
     EXPECT_EQ(f.model.imagePath, missing);
-    EXPECT_EQ(f.model.fileSystem, "FAT32");
-    EXPECT_EQ(f.model.sizeMiB, 3.0);
-    EXPECT_EQ(f.details.size(), details.size());
-    EXPECT_TRUE(f.model.mountEnabled);
+    EXPECT_EQ(f.model.fileSystem, "");
+    EXPECT_EQ(f.model.sizeMiB, std::nullopt);
+    EXPECT_TRUE(f.details.empty());
+    EXPECT_FALSE(f.model.mountEnabled);
+    EXPECT_FALSE(f.model.detailsEnabled);
 }
 
 TEST(MountImage, DetailsTitle) {

@@ -231,9 +231,10 @@ TEST(FullSurfaceTest, AbortDuringBlockTenEndsAfterBlockElevenAndReadsTheRestTher
     EXPECT_EQ(reads.back(), 88);  // the rest
     EXPECT_NE(std::find(m.view.lines.begin(), m.view.lines.end(), "count = 31"),
               m.view.lines.end());
-    const std::vector<std::string> tail(m.view.lines.end() - 2, m.view.lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"Blocks not read:1 (8 sectors/block)",
-                                              "Unreadable sectors:8"}));
+    EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:1 (8 sectors/block)"),
+              (std::vector<std::string>{"Blocks not read:1 (8 sectors/block)",
+                                        "Unreadable sectors:8",
+                                        "The test was aborted before its end."}));
     EXPECT_TRUE(m.messages.texts().empty());
     EXPECT_FALSE(m.view.abortField) << "the run ends by emptying the abort field";
     EXPECT_FALSE(run.clean());
@@ -346,7 +347,9 @@ TEST(QuickSurfaceTest, AbortDuringPassTenEndsAfterPassEleven) {
     EXPECT_EQ(reads[21], sectors - 1408);
     EXPECT_NE(std::find(m.view.lines.begin(), m.view.lines.end(), "count = 10001"),
               m.view.lines.end());
-    EXPECT_EQ(m.view.lines.back(), "Blocks not read:1 (64 sectors/block)");
+    EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:1 (64 sectors/block)"),
+              (std::vector<std::string>{"Blocks not read:1 (64 sectors/block)",
+                                        "The test was aborted before its end."}));
     EXPECT_EQ(m.messages.texts(),
               (std::vector<std::string>{"One or more errors occurred while reading the drive! "}));
 }
@@ -411,6 +414,41 @@ TEST(SurfaceTestRun, RisingCountsAreLoggedAndShownAfterTheTest) {
         std::vector<MsgIcon> icons;
         for (const auto& shown : m.messages.shown) icons.push_back(shown.icon);
         EXPECT_EQ(icons, c.icons);
+    }
+}
+
+// Only a read/write full test writes, so only it asks; its answer decides.
+TEST(SurfaceTestRun, AReadWriteTestIsConfirmedFirst) {
+    const std::string question =
+        "Every block of \\\\.\\PhysicalDrive3 will be read and written back in place; sectors "
+        "that cannot be read are overwritten with bytes 0xF6.";
+    struct Case {
+        const char* name;
+        SurfaceTestSettings settings;
+        MsgAnswer answer;
+        bool asked;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        {"read/write, Ok", {SurfaceTestKind::Full, true, 64, "3", {}}, MsgAnswer::Ok, true, true},
+        {"read/write, Cancel",
+         {SurfaceTestKind::Full, true, 64, "3", {}},
+         MsgAnswer::Cancel,
+         true,
+         false},
+        {"read-only", {SurfaceTestKind::Full, false, 64, "3", {}}, MsgAnswer::Cancel, false, true},
+        {"quick", {SurfaceTestKind::Quick, true, 64, "3", {}}, MsgAnswer::Cancel, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessages messages;
+        messages.answers = {c.answer};
+        EXPECT_EQ(readWriteTestConfirmed(c.settings, messages), c.confirmed);
+        ASSERT_EQ(messages.shown.size(), c.asked ? 1u : 0u);
+        if (!c.asked) continue;
+        EXPECT_EQ(messages.shown[0].text, question);
+        EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(messages.shown[0].buttons, MsgButtons::OkCancel);
     }
 }
 

@@ -114,6 +114,9 @@ void buildAttributePage(DiagPanel& d, QWidget* page) {
         {"", "ID", "Attribute", "Value", "Worst", "Threshold", "Status", "Warranty"});
     for (int column = 3; column < 8; ++column)
         d.listsmart->headerItem()->setTextAlignment(column, Qt::AlignCenter);
+    // The longest names do not fit beside the values; cut in the middle, both their ends stay
+    // readable (CURRENT_PE…TOR_COUNT), and the tooltip holds the whole name.
+    d.listsmart->setTextElideMode(Qt::ElideMiddle);
     d.listsmart->header()->setStretchLastSection(false);
     d.listsmart->header()->setSectionsMovable(false);
     // Grid lines between the cells.

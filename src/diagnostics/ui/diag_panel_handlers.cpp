@@ -29,11 +29,19 @@ void showIdentity(DiagPanel& d, const DriveIdentity& identity) {
     d.Text15->setText(QString::number(identity.sectorsPerTrack));
 }
 
-void showNotification(DiagPanel& d, Notification notification) {
-    const std::string_view shownBadge = badgeOf(notification).objectName;
+// A disk that gives no identity must not show the one of the disk queried before it.
+void clearIdentity(DiagPanel& d) {
+    for (QLineEdit* field : {d.Text10, d.Text11, d.Text12, d.Text13, d.Text14, d.Text15})
+        field->clear();
+}
+
+// The drive's badge, or none when nothing could be judged, and the line under it.
+void showNotification(DiagPanel& d, const SmartStatus& status) {
+    const std::optional<Notification> badge = status.badge();
+    const std::string_view shownBadge = badge ? badgeOf(*badge).objectName : std::string_view();
     for (QLabel* mark : {d.lblok, d.lblwarn, d.lblbad})
         mark->setVisible(mark->objectName().toStdString() == shownBadge);
-    d.lblmessage->setText(shown(std::string(notificationMessage(notification))));
+    d.lblmessage->setText(shown(std::string(statusMessage(status))));
     d.lblmessage->show();
 }
 
@@ -59,7 +67,6 @@ void showCount(QLabel* label, std::optional<uint64_t>& kept, std::optional<uint6
 }
 
 void showEvaluation(DiagPanel& d, const AttributeEvaluation& evaluation) {
-    showNotification(d, evaluation.notification);
     showRows(d, evaluation.rows);
     if (evaluation.temperatureCelsius)
         d.lblRAW->setText(shown(temperatureText(*evaluation.temperatureCelsius)));
@@ -67,11 +74,29 @@ void showEvaluation(DiagPanel& d, const AttributeEvaluation& evaluation) {
     showCount(d.lblRAWpends, d.pendingSectors, evaluation.pendingSectors);
 }
 
+// What an earlier query read off the drive, which a query without a table of its own must not
+// leave standing.
+void clearReadings(DiagPanel& d) {
+    d.lblRAW->clear();
+    for (QLabel* count : {d.lblRAWreals, d.lblRAWpends}) count->clear();
+    d.reallocatedSectors.reset();
+    d.pendingSectors.reset();
+}
+
 }  // namespace
 
 void showSmartStatus(DiagPanel& panel, const SmartStatus& status) {
-    if (status.query.identify.identity) showIdentity(panel, *status.query.identify.identity);
-    if (status.evaluation) showEvaluation(panel, *status.evaluation);
+    if (status.query.identify.identity) {
+        showIdentity(panel, *status.query.identify.identity);
+    } else if (status.verdict() == SmartVerdict::NoData) {
+        clearIdentity(panel);
+    }
+    showNotification(panel, status);
+    if (status.evaluation) {
+        showEvaluation(panel, *status.evaluation);
+    } else {
+        clearReadings(panel);
+    }
     panel.txtsmarttot->setText(QString::number(status.totalSectors));
     panel.Lblsmartsize->setText(shown(status.sizeText));
 }

@@ -18,8 +18,10 @@ void wireDiagPanel(frmMain& main);
 // with phsmart empty the warning is shown and nothing is queried (nullopt).
 std::optional<SmartStatus> GetIt(frmMain& main);
 
-// What a query reached: identity, badge and message, rows, temperature and counts only when the
-// query got that far (a query that ended early leaves them as they were), the size always.
+// What a query reached: identity, rows, temperature and counts when it read them, and the badge
+// with its line. A disk without S.M.A.R.T. data clears what the disk before it left and says "no
+// S.M.A.R.T. data"; a table refused for its checksum shows no badge, and no temperature or counts
+// unless the attribute table itself came through. The size is always set.
 void showSmartStatus(DiagPanel& panel, const SmartStatus& status);
 
 }  // namespace sectorama::ui

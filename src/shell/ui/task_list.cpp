@@ -65,9 +65,8 @@ bool frmMain::fillTaskList() {
         const std::optional<SmartStatus> status = GetIt(*this);
         const AttributeEvaluation* evaluation =
             status && status->evaluation ? &*status->evaluation : nullptr;
-        insertItem(
-            list, diskItemPosition(n), statusItemText(n),
-            statusItemPicture(evaluation ? std::optional(evaluation->notification) : std::nullopt));
+        insertItem(list, diskItemPosition(n), statusItemText(n),
+                   statusItemPicture(status ? status->badge() : std::nullopt));
         const std::string temperature = evaluation && evaluation->temperatureCelsius
                                             ? temperatureText(*evaluation->temperatureCelsius)
                                             : std::string();

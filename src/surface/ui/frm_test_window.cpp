@@ -12,9 +12,12 @@
 #include "diagnostics/smart_status.h"
 #include "diagnostics/ui/diag_panel.h"
 #include "diagnostics/ui/diag_panel_handlers.h"
+#include "platform/common/device_path.h"
 #include "shell/navigation_steps.h"
 #include "shell/ui/frm_main.h"
 #include "shell/ui/skinned_frame.h"
+#include "surface/queried_smart.h"
+#include "surface/surface_run.h"
 
 namespace sectorama::ui {
 
@@ -36,6 +39,32 @@ std::optional<SurfaceTestSettings> panelSettings(const DiagPanel& panel, Message
     return settings;
 }
 
+// A run's surroundings in the window. Both queries are of the disk the run started with, whatever
+// the panel names by then, as on the command line; the panel shows them while it still names that
+// disk.
+class WindowHost final : public SurfaceTestHost {
+  public:
+    WindowHost(frmMain& main, QWidget& window, const std::string& diskText)
+        : main_(main),
+          window_(window),
+          smart_(main.platform(), main.messages(), parseDiskNumber(diskText).value_or(-1),
+                 [&main, diskText](const SmartStatus& status) {
+                     DiagPanel& panel = main.diagPanel;
+                     if (panel.phsmart->currentText().toStdString() != diskText) return;
+                     panel.listsmart->clear();
+                     showSmartStatus(panel, status);
+                 }) {}
+
+    SmartSnapshot querySmart() override { return smart_.querySmart(); }
+    void quickTestStarted() override { main_.diagPanel.lblmessage->setText(kQuickTestMessage); }
+    void stopStayingOnTop() override { setTopmost(window_, false); }
+
+  private:
+    frmMain& main_;
+    QWidget& window_;
+    QueriedSmart smart_;
+};
+
 void next(frmMain& main) {
     if (!diskChosenOrWarn(main.diagPanel.phsmart->currentText().toStdString(), main.messages()))
         return;
@@ -54,32 +83,15 @@ FrmTest::FrmTest(frmMain& main)
 void FrmTest::runOperation() {
     const std::optional<SurfaceTestSettings> settings =
         panelSettings(main_.diagPanel, main_.messages());
-    if (!settings) return;
+    // A disk must be named, and a read/write test agreed to: else nothing is queried, opened or
+    // written.
+    if (!settings || !diskChosenOrWarn(settings->diskNumber, main_.messages()) ||
+        !readWriteTestConfirmed(*settings, main_.messages()))
+        return;
+    WindowHost host(main_, *this, settings->diskNumber);
     const SurfaceRun run =
-        runSurfaceTest(main_.platform(), main_.messages(), *this, *this, *settings);
+        runSurfaceTest(main_.platform(), main_.messages(), *this, host, *settings);
     if (run.end == RunEnd::CloseWindow) close();
-}
-
-SmartSnapshot FrmTest::querySmart() {
-    // The panel's own query: it shows what it found and keeps the history, as a click on ">"
-    // would.
-    const std::optional<SmartStatus> status = GetIt(main_);
-    if (!status) return last_;
-    if (status->evaluation) {
-        if (status->evaluation->reallocatedSectors)
-            last_.reallocated = *status->evaluation->reallocatedSectors;
-        if (status->evaluation->pendingSectors) last_.pending = *status->evaluation->pendingSectors;
-    }
-    last_.totalSectors = status->totalSectors;
-    return last_;
-}
-
-void FrmTest::quickTestStarted() {
-    main_.diagPanel.lblmessage->setText(kQuickTestMessage);
-}
-
-void FrmTest::stopStayingOnTop() {
-    setTopmost(*this, false);
 }
 
 void wireSurfaceTest(frmMain& main) {

@@ -1,17 +1,14 @@
 // FrmTest: the drive test window. Its run reads the diagnostics panel's choice once, at its start,
-// and runs the surface test between two S.M.A.R.T. queries.
+// and runs the surface test between two S.M.A.R.T. queries of the disk chosen then.
 #pragma once
 
-#include <functional>
-
 #include "shell/ui/operation_window.h"
-#include "surface/surface_run.h"
 
 namespace sectorama::ui {
 
 class frmMain;
 
-class FrmTest final : public OperationWindow, private SurfaceTestHost {
+class FrmTest final : public OperationWindow {
     Q_OBJECT
 
   public:
@@ -21,13 +18,7 @@ class FrmTest final : public OperationWindow, private SurfaceTestHost {
     void runOperation() override;
 
   private:
-    // The query before and after a test; the panel's counts and total after it.
-    SmartSnapshot querySmart() override;
-    void quickTestStarted() override;
-    void stopStayingOnTop() override;
-
     frmMain& main_;
-    SmartSnapshot last_;  // the counts the last query reached, as the panel keeps them
 };
 
 // Connects "Next >>" of the diagnostics panel and lets the main window load FrmTest.

@@ -1,6 +1,7 @@
 // The diagnostics panel filled by its ">" button from recorded drives: the identity, size and
-// temperature, the badge and its message, the attribute rows with their pictures, the columns,
-// and what a disk without S.M.A.R.T. data or no disk choice leaves.
+// temperature, the badge and its message, the attribute rows with their pictures, the columns
+// and the long names in them, what a refused table shows, and what a disk without S.M.A.R.T.
+// data or no disk choice leaves.
 #include <QApplication>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -173,16 +174,83 @@ class DiagPanelTest : public QObject {
         if (sideBySide) QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
     }
 
-    void aDiskWithoutDataKeepsWhatThePanelShowedButItsSize() {
+    // The longest names (CURRENT_PENDING_SECTOR_COUNT) do not fit beside the values: whatever
+    // is cut, both ends of a name stay in view, and its tooltip holds the whole name.
+    void aLongAttributeNameKeepsBothEndsAndItsTooltip() {
         MainWindowFixture f = panelOn({sampleRecording()});
         f.click("cmdsmart");
         query(f, "0");
+        f.find<QTabWidget>("SSTab1")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        auto* list = f.find<QTreeWidget>("listsmart");
+        const QFontMetrics metrics(list->font());
+        // The cell's text room: its width less the margins the style leaves on either side.
+        const int room = list->header()->sectionSize(2) -
+                         2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) - 2;
+        bool anyCut = false;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            const QString name = item->text(2);
+            QCOMPARE(item->toolTip(2), name);
+            const QString shown = metrics.elidedText(name, list->textElideMode(), room);
+            anyCut = anyCut || shown != name;
+            QVERIFY2(shown.startsWith(name.left(4)) && shown.endsWith(name.right(4)),
+                     qPrintable(name + " shown as " + shown));
+        }
+        QVERIFY2(anyCut, "the sample should hold a name too long for its column");
+    }
+
+    // A drive that answered green before sends a table that fails its checksum: no badge at
+    // all, one line that says why, and nothing left of the earlier temperature.
+    void aTableThatFailsItsChecksumShowsNoBadge_data() {
+        QTest::addColumn<bool>("attributesRefused");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("attribute table") << true << 0;
+        QTest::newRow("threshold table")
+            << false << int(sectorama::test::sampleAttributes().size());
+    }
+    void aTableThatFailsItsChecksumShowsNoBadge() {
+        QFETCH(bool, attributesRefused);
+        QFETCH(int, rows);
+        Recording refused = sampleRecording();
+        if (attributesRefused) {
+            refused.data = sectorama::test::withBadChecksum(*refused.data);
+        } else {
+            refused.thresholds = sectorama::test::withBadChecksum(*refused.thresholds);
+        }
+        MainWindowFixture f = panelOn({sampleRecording(), sampleRecording(), refused});
+        f.click("cmdsmart");
+        query(f, "0");
+        QVERIFY(!f.find("lblok")->isHidden());
+        query(f, "0");
+        for (const char* mark : {"lblok", "lblwarn", "lblbad"})
+            QVERIFY2(f.find(mark)->isHidden(), mark);
+        QCOMPARE(f.shownText("lblmessage"),
+                 QString("The drive's S.M.A.R.T. data could not be validated (checksum)"));
+        QCOMPARE(f.find<QTreeWidget>("listsmart")->topLevelItemCount(), rows);
+        QCOMPARE(f.shownText("lblRAW"), attributesRefused ? QString() : QString::fromUtf8("38 °C"));
+        QVERIFY(f.messages.texts().empty());
+    }
+
+    // Disk 1 takes no S.M.A.R.T. commands: nothing of disk 0 may stay on the page as if it were
+    // disk 1's, and the page says why it is empty.
+    void aDiskWithoutDataClearsWhatTheDiskBeforeShowed() {
+        MainWindowFixture f = panelOn({sampleRecording()});
+        f.click("cmdsmart");
+        query(f, "0");
+        QVERIFY(!f.find("lblok")->isHidden());
         query(f, "1");
         QCOMPARE(f.find<QTreeWidget>("listsmart")->topLevelItemCount(), 0);
-        QVERIFY(f.shownText("Text10").startsWith("ST3500418AS"));
-        QCOMPARE(f.shownText("lblRAW"), QString::fromUtf8("38 °C"));
-        QVERIFY(!f.find("lblok")->isHidden());
+        for (const char* field : {"Text10", "Text11", "Text12", "Text13", "Text14", "Text15",
+                                  "lblRAW", "lblRAWreals", "lblRAWpends"})
+            QVERIFY2(f.shownText(field).isEmpty(), field);
+        for (const char* mark : {"lblok", "lblwarn", "lblbad"})
+            QVERIFY2(f.find(mark)->isHidden(), mark);
+        QCOMPARE(f.shownText("lblmessage"), QString("no S.M.A.R.T. data"));
+        QVERIFY(!f.find("lblmessage")->isHidden());
         QCOMPARE(f.shownText("txtsmarttot"), QString::number(2 * kDiskSectors));
+        QCOMPARE(f.shownText("Lblsmartsize"),
+                 fromUtf8(sectorama::sizeText(int64_t(2 * kDiskSectors) * 512)));
 
         f.find<QComboBox>("phsmart")->setEditText("");
         f.click("Command31");

@@ -183,17 +183,31 @@ class MountPanelTest : public QObject {
         QCOMPARE(list->topLevelItem(0)->text(1).trimmed(), QString("MSDOS5.0"));
     }
 
-    void aFileThatCannotBeOpenedKeepsWhatWasShown() {
+    // After an NTFS image, one whose first sector is no known file system and one that cannot be
+    // opened: the label is empty and Mount cannot be clicked.
+    void aChoiceThatFindsNothingEmptiesTheLabelAndDisablesMount_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("no known file system") << true;
+        QTest::newRow("cannot be opened") << false;
+    }
+    void aChoiceThatFindsNothingEmptiesTheLabelAndDisablesMount() {
+        QFETCH(bool, opens);
         MountFixture f;
         f.chooseImage(f.makeImage("sys.RAWC", BootKind::Ntfs));
-        const std::string missing = (f.dir / "gone.RAWC").string();
-        f.chooseImage(missing);
-        QCOMPARE(f.messages.texts(),
-                 std::vector<std::string>{
-                     "Error opening the FILE.\r\nClose some applications and try again."});
-        QCOMPARE(f.shownText("Label23"), QString::fromStdString(missing));
         QCOMPARE(f.shownText("lblFSImage"), QString("NTFS"));
-        QVERIFY(f.mountEnabled());
+        const std::string next =
+            opens ? f.makeImage("junk.RAWC", BootKind::Junk) : (f.dir / "gone.RAWC").string();
+        f.chooseImage(next);
+        QCOMPARE(f.shownText("Label23"), QString::fromStdString(next));
+        QCOMPARE(f.shownText("lblFSImage"), QString());
+        QVERIFY(!f.mountEnabled());
+        QCOMPARE(f.detailsEnabled(), opens);
+        QCOMPARE(f.messages.texts(),
+                 opens ? std::vector<std::string>{}
+                       : std::vector<std::string>{
+                             "Error opening the FILE.\r\nClose some applications and try again."});
+        f.click("Command10");
+        QVERIFY(f.events().empty());
     }
 };
 

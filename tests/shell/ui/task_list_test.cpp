@@ -126,6 +126,15 @@ class TaskListTest : public QObject {
               {"Status Drive 0", 11},
               {"Quick Test Drive 0", 9}},
              {}},
+            {"a disk whose attribute table fails its checksum: no light at all",
+             [](MachineBuilder& m) {
+                 Recording refused = sampleRecording();
+                 refused.data = sectorama::test::withBadChecksum(*refused.data);
+                 addSmartDisk(m, 0, {refused});
+             },
+             false,
+             {{"Temp Drive 0 ", 13}, {"Status Drive 0", 0}, {"Quick Test Drive 0", 9}},
+             {}},
         };
         for (const auto& c : cases) {
             MainWindowFixture f(c.machine);

@@ -1,18 +1,21 @@
-// FrmTest on a virtual machine whose disk 0 remaps: "Next >>", a read/write run that
-// reallocates, Abort, a refused block size, a disk that cannot be opened, and the task list's
-// quick test opening.
+// FrmTest on a virtual machine whose disk 0 remaps: "Next >>", a read/write run that asks first
+// and reallocates, Abort, a disk changed on the panel during a run, a refused block size, a disk
+// that cannot be opened, and the task list's quick test opening.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
+#include "diagnostics/attribute_history.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/operation_window.h"
 #include "shell/ui/window_controls.h"
 #include "support/forwarding_platform.h"
 #include "support/sector_pattern.h"
+#include "support/smart_machine.h"
 #include "surface/ui/frm_test_window.h"
 
 using sectorama::test::clickControl;
@@ -34,9 +37,32 @@ void testMachine(MachineBuilder& machine) {
     sectorama::test::writePatternImage(machine.diskImage(0), kSectors, kSectors);
 }
 
+// The same disk 0, and a disk 1 that has reallocated 300 sectors long ago.
+void twoDiskMachine(MachineBuilder& machine) {
+    testMachine(machine);
+    std::vector<sectorama::AttributeEntry> attributes = sectorama::test::sampleAttributes();
+    attributes[3].raw = 300;  // attribute 5
+    sectorama::test::Recording worn = sectorama::test::sampleRecording();
+    worn.data = sectorama::test::attributeSector(attributes);
+    sectorama::test::addSmartDisk(machine, 1, {worn}, kSectors);
+}
+
+// Runs `action` the first time the events run while `when` is enabled: inside a run, at its
+// first pump after the run enabled Abort.
+void onceEnabled(QWidget* when, std::function<void()> action) {
+    auto* timer = new QTimer(when);
+    QObject::connect(timer, &QTimer::timeout, when, [when, timer, action] {
+        if (!when->isEnabled()) return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(0);
+}
+
 struct Fixture : MainWindowFixture {
-    Fixture()
-        : MainWindowFixture(testMachine, true, [](std::unique_ptr<sectorama::Platform> inner) {
+    explicit Fixture(void (*machine)(MachineBuilder&) = testMachine)
+        : MainWindowFixture(machine, true, [](std::unique_ptr<sectorama::Platform> inner) {
               return std::make_unique<Forwarding>(std::move(inner));
           }) {
         click("cmdsmart");
@@ -69,6 +95,11 @@ struct Fixture : MainWindowFixture {
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// The command line's question before a read/write test.
+const std::string kReadWriteQuestion =
+    "Every block of \\\\.\\PhysicalDrive0 will be read and written back in place; sectors that "
+    "cannot be read are overwritten with bytes 0xF6.";
 
 }  // namespace
 
@@ -109,7 +140,8 @@ class FrmTestTest : public QObject {
                           "3 sector have been reallocated and added to spare pool ... \r\n"),
                  log.c_str());
         QCOMPARE(f.messages.texts(),
-                 (std::vector<std::string>{"One or more errors occurred while reading the drive! ",
+                 (std::vector<std::string>{kReadWriteQuestion,
+                                           "One or more errors occurred while reading the drive! ",
                                            "3 BAD sectors were reallocated\r\nand replaced."}));
         const std::vector<uint8_t> filler(512, 0xF6);
         for (const uint64_t sector : {uint64_t{10}, uint64_t{100}, uint64_t{200}}) {
@@ -132,6 +164,9 @@ class FrmTestTest : public QObject {
                  w->logText().c_str());
         QVERIFY2(contains(w->logText(), "Blocks not read:0 (8 sectors/block)\r\n"),
                  w->logText().c_str());
+        // The full bar and "Ready." would pass for a clean run: the log says it was not one.
+        QVERIFY2(w->logText().ends_with("The test was aborted before its end.\r\n"),
+                 w->logText().c_str());
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QVERIFY(operationIdle(w, "CommandOpenDisk"));
         // No block past the abort is counted, so no error box. (The engine reads ahead: sectors it
@@ -139,6 +174,49 @@ class FrmTestTest : public QObject {
         // test may say so.)
         for (const std::string& text : f.messages.texts())
             QVERIFY2(text.find("errors occurred") == std::string::npos, text.c_str());
+    }
+
+    // Read/write asks first, in the command line's words; Cancel leaves the disk as it was and
+    // the window idle.
+    void aReadWriteRunAsksBeforeItWrites() {
+        Fixture f;
+        f.messages.answers = {sectorama::MsgAnswer::Cancel};
+        OperationWindow* w = f.open("0", true, true);
+        clickControl(w, "CommandOpenDisk");
+        QCOMPARE(f.messages.texts(), std::vector<std::string>{kReadWriteQuestion});
+        QCOMPARE(f.messages.shown[0].icon, sectorama::MsgIcon::Warning);
+        QCOMPARE(f.messages.shown[0].buttons, sectorama::MsgButtons::OkCancel);
+        QVERIFY(f.disk(0, kSectors) == sectorama::test::patternSectors(0, kSectors));
+        QVERIFY2(w->logText().empty(), w->logText().c_str());
+        QVERIFY(operationIdle(w, "CommandOpenDisk"));
+        // A read-only run has nothing to ask.
+        f.messages.shown.clear();
+        w = f.open("0", true, false);
+        clickControl(w, "CommandOpenDisk");
+        QVERIFY(contains(w->logText(), "Starting read-only test ... "));
+        for (const std::string& text : f.messages.texts()) QVERIFY(text != kReadWriteQuestion);
+    }
+
+    // The user picks disk 1 on the panel while disk 0 is tested: the counts after the test are
+    // still disk 0's, and disk 1's history is left alone.
+    void theQueriesAroundARunAreOfTheDiskItStartedWith() {
+        Fixture f(twoDiskMachine);
+        const std::string drive1 = sectorama::historyKeyPath(1);
+        f.platform->settings().store(drive1, "5", "untouched");
+        OperationWindow* w = f.open("0", true, true);
+        auto* disks = f.find<QComboBox>("phsmart");
+        onceEnabled(control<QAbstractButton>(w, "Command4"),
+                    [disks] { disks->setCurrentIndex(disks->findText("1")); });
+        clickControl(w, "CommandOpenDisk");
+        QCOMPARE(disks->currentText(), QString("1"));
+        QVERIFY2(contains(w->logText(),
+                          "Blocks not read:3 (64 sectors/block)\r\n"
+                          "3 sector have been reallocated and added to spare pool "
+                          "... \r\n"),
+                 w->logText().c_str());
+        QCOMPARE(f.messages.texts().back(),
+                 std::string("3 BAD sectors were reallocated\r\nand replaced."));
+        QCOMPARE(f.platform->settings().load(drive1, "5"), std::optional<std::string>("untouched"));
     }
 
     void aBlockSizeOutsideOneToSixtyFourIsRefusedBeforeAnythingOpens() {
