@@ -231,10 +231,10 @@ TEST(FullSurfaceTest, AbortDuringBlockTenEndsAfterBlockElevenAndReadsTheRestTher
     EXPECT_EQ(reads.back(), 88);  // the rest
     EXPECT_NE(std::find(m.view.lines.begin(), m.view.lines.end(), "count = 31"),
               m.view.lines.end());
-    EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:1 (8 sectors/block)"),
-              (std::vector<std::string>{"Blocks not read:1 (8 sectors/block)",
-                                        "Unreadable sectors:8",
-                                        "The test was aborted before its end."}));
+    EXPECT_EQ(
+        linesFrom(m.view.lines, "Blocks not read:1 (8 sectors/block)"),
+        (std::vector<std::string>{"Blocks not read:1 (8 sectors/block)", "Unreadable sectors:8",
+                                  "The test was aborted before its end."}));
     EXPECT_TRUE(m.messages.texts().empty());
     EXPECT_FALSE(m.view.abortField) << "the run ends by emptying the abort field";
     EXPECT_FALSE(run.clean());

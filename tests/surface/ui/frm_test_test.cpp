@@ -211,6 +211,7 @@ class FrmTestTest : public QObject {
         QCOMPARE(disks->currentText(), QString("1"));
         QVERIFY2(contains(w->logText(),
                           "Blocks not read:3 (64 sectors/block)\r\n"
+                          "Unreadable sectors:3\r\n"
                           "3 sector have been reallocated and added to spare pool "
                           "... \r\n"),
                  w->logText().c_str());
