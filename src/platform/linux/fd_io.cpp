@@ -21,7 +21,7 @@ namespace {
 // The page: enough for the memory alignment any device asks of a direct transfer.
 constexpr std::size_t kBufferAlignment = 4096;
 // The most one direct read asks for; a larger request is read in pieces of this size.
-constexpr uint64_t kLargestDirectRead = 4 * 1024 * 1024;
+constexpr uint64_t kLargestDirectRead = uint64_t{4} * 1024 * 1024;
 
 // Reads a block device around its page cache, falling back to `fd` when the device refuses.
 class DirectReader {
