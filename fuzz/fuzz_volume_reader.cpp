@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     detectFsName(read);
     const auto total = readTotalClusters(read);
-    const auto bitmap = readVolumeBitmap(read);
+    const auto bitmap = readVolumeBitmap(read, size);
     if (bitmap) {
+        // Every byte of the volume reads: nothing can be unreadable.
+        if (bitmap->unreadable.any()) std::abort();
         if (!total || static_cast<uint64_t>(bitmap->bitmapSize) != *total) std::abort();
         if (bitmap->bytes.size() != (*total + 7) / 8) std::abort();
         if (*total % 8 != 0 && (bitmap->bytes.back() >> (*total % 8)) != 0) std::abort();

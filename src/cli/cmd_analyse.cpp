@@ -84,6 +84,15 @@ std::vector<RecordField> recordFields(const VolumeAnalysis& a) {
     };
 }
 
+// For scripts: what the warning on stderr says, as numbers (0 when the map was read whole).
+std::vector<RecordField> damageFields(const VolumeAnalysis& a) {
+    const UnreadableMap map = a.mapDamage ? a.mapDamage->map : UnreadableMap{};
+    return {
+        {"Unreadable map sectors", "unreadableMapSectors", std::to_string(map.sectors)},
+        {"Clusters counted as used", "clustersCountedUsed", std::to_string(map.clusters)},
+    };
+}
+
 struct Result {
     const VolumeAnalysis& analysis;
     const DetailRows& details;
@@ -98,6 +107,8 @@ void printJson(std::ostream& out, const Result& r) {
     out << "{";
     for (const RecordField& f : recordFields(r.analysis))
         out << "\n  \"" << f.key << "\": " << f.value.value_or("null") << ",";
+    for (const RecordField& f : damageFields(r.analysis))
+        out << "\n  \"" << f.key << "\": " << *f.value << ",";
     out << "\n  \"remark\": " << jsonString(r.analysis.remark)
         << ",\n  \"fsLabel\": " << jsonString(label(r.analysis)) << ",\n  \"details\": [";
     for (std::size_t i = 0; i < r.details.size(); ++i) {
@@ -140,7 +151,9 @@ int runAnalyse(CommandContext& context, Platform* platform) {
     } else {
         printText(context.out, result);
     }
-    return ok ? kExitOk : kExitFailure;
+    if (!ok) return kExitFailure;
+    // Analysed, but with clusters counted as used that may be free: not the whole truth.
+    return analysis.mapDamage ? kExitDataErrors : kExitOk;
 }
 
 }  // namespace sectorama::cli

@@ -131,7 +131,8 @@ int runImageCreate(CommandContext& context, Platform* platform) {
                            words.has("--complete") ? ImageKind::Complete : ImageKind::Truncated,
                            analysis.sizes,
                            analysis.kind,
-                           {}};
+                           {},
+                           analysis.mapDamage};
     if (!imageHasSectors(messages, plan)) return kExitFailure;
     plan.imagePath = chooseImageDestination(*platform, messages, words.plain[1]);
     if (plan.imagePath.empty()) return kExitFailure;  // refused, with the message
@@ -140,6 +141,7 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     if (!createImageNext(messages, plan)) return kExitFailure;
 
     TerminalView view(context.err, isTerminal(context.err));
+    if (const auto longer = longerImageLine(plan)) view.log(*longer);
     return reportRun(
         context, "image create",
         createImage(*platform, messages, view, plan, mapRequest(context, "image create", words)));

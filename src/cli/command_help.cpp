@@ -56,7 +56,9 @@ const ProgramHelp& programHelp() {
             {"0", "Done; for a run, every block was read and written."},
             {"1", "It could not be done, or the run could not start or finish."},
             {"2", "The arguments were wrong."},
-            {"3", "A run left blocks unread or unwritten, or was aborted."},
+            {"3",
+             "A run left blocks unread or unwritten, or was aborted; analyse could not read "
+             "part of the allocation map."},
             {"4", "smart: the drive gave no S.M.A.R.T. data, or data that failed its checksum."},
         },
         {
@@ -117,7 +119,13 @@ const std::vector<CommandHelp>& commandHelp() {
          {{"DRIVE", "The volume's drive letter with its colon, like c:."}},
          {{"--width W", "The width of the cluster map in characters (453 unless given)."}},
          "Nothing.",
-         {kOk, kFailed, kUsage}},
+         {kOk,
+          kFailed,
+          kUsage,
+          {"3",
+           "Done, but sectors of the allocation map (the FAT in every copy, or $Bitmap) could "
+           "not be read: the clusters they describe are counted as used, which a warning on "
+           "standard error says."}}},
         {"image create",
          "Write a sector image of a volume to a file",
          "Copies the volume sector by sector into FILE, in blocks of 64 sectors: the whole volume "

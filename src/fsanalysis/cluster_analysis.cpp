@@ -21,6 +21,17 @@ void analyseDiskette(VolumeAnalysis& analysis) {
     ++analysis.map.redrawn;
 }
 
+// Unreadable sectors of the map are no failure: the clusters they describe were counted as used,
+// which the warning says.
+void noteMapDamage(Platform& platform, Messages& messages, std::string_view drive,
+                   const UnreadableMap& unreadable, VolumeAnalysis& analysis) {
+    analysis.mapDamage.reset();
+    if (!unreadable.any()) return;
+    analysis.mapDamage = MapDamage{unreadable, std::nullopt};
+    const std::optional<VolumeKind> kind = volumeKindOf(volumeFsName(platform, drive));
+    messages.show(mapDamageLine(*analysis.mapDamage, kind), MsgIcon::Warning);
+}
+
 // Steps 1-3: bitmap, scan, cluster count. On failure the map and the counts keep the previous
 // analysis; only the used-cluster end is forgotten, so that a truncated count made now never
 // relies on another volume's use.
@@ -29,6 +40,7 @@ bool readAndScanBitmap(Platform& platform, Messages& messages, std::string_view 
     OpenResult opened = openDevice(platform, volumePath(drive), OpenMode::modeRead);
     if (!opened.ok()) {
         analysis.usedClustersEnd.reset();
+        analysis.mapDamage.reset();
         showError(messages, kErrorOpeningDrive);
         return false;
     }
@@ -38,6 +50,7 @@ bool readAndScanBitmap(Platform& platform, Messages& messages, std::string_view 
     const auto record = bitmap ? bitmapRecord(*bitmap, totalClusters) : std::nullopt;
     if (!record) {
         analysis.usedClustersEnd.reset();
+        analysis.mapDamage.reset();
         showError(messages, kErrorReadingDriveInformation);
         return false;
     }
@@ -45,6 +58,7 @@ bool readAndScanBitmap(Platform& platform, Messages& messages, std::string_view 
     analysis.usage = scan.usage;
     analysis.usage->clusters = platform.totalClusters(drive);
     analysis.usedClustersEnd = scan.usedClustersEnd;
+    noteMapDamage(platform, messages, drive, bitmap->unreadable, analysis);
     return true;
 }
 
@@ -69,6 +83,10 @@ bool readAndDecodeBootSector(Platform& platform, Messages& messages, std::string
     if (const std::optional<VolumeKind> kind = volumeKindOf(volumeFsName(platform, drive))) {
         details = decodeBootSector(*kind, sector).details;
         analysis.sizes = imageSizes(*kind, sector, analysis.usedClustersEnd);
+        if (analysis.mapDamage) {
+            analysis.mapDamage->readableTruncatedSectors =
+                imageSizes(*kind, sector, analysis.mapDamage->map.readableUsedEnd).truncatedSectors;
+        }
         analysis.captions = imageOptionCaptions(*analysis.sizes, decimalPoint);
     }
     return true;

@@ -10,6 +10,7 @@
 #include "fsanalysis/boot_sector_decoders.h"
 #include "fsanalysis/cluster_map.h"
 #include "fsanalysis/fs_details.h"
+#include "fsanalysis/map_damage.h"
 #include "platform/platform.h"
 #include "views/messages.h"
 
@@ -37,6 +38,9 @@ struct VolumeAnalysis {
     // Clusters 0 through the last used one (last used + 1). Forgotten when the bitmap of the
     // drive analysed last could not be read: another volume's use must never size an image.
     std::optional<uint64_t> usedClustersEnd;
+    // The sectors of that drive's allocation map that could not be read, whose clusters count as
+    // used; nullopt when the map was read whole, or not at all.
+    std::optional<MapDamage> mapDamage;
     // The sector counts of the two image options; nullopt until a boot sector was decoded.
     std::optional<ImageSizes> sizes;
     std::optional<ImageOptionCaptions> captions;
@@ -55,7 +59,8 @@ bool isDisketteDrive(std::string_view drive);
 // kind are worked out from what the analysis then holds. `details` gets the rows of the boot
 // sector's decoding (emptied when it could not be read, left alone when the drive could not be
 // opened). decimalPoint: the user's, for the captions. Every handle is closed before the return.
-// Returns false when a message reported a failure.
+// Sectors of the allocation map that could not be read are no failure: a warning says how many,
+// and their clusters count as used. Returns false when a message reported a failure.
 bool analyseVolume(Platform& platform, Messages& messages, std::string_view drive,
                    VolumeAnalysis& analysis, DetailRows& details,
                    std::string_view decimalPoint = ".");

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/volume/map_reads.h"
+
 namespace sectorama {
 
 namespace {
@@ -22,15 +24,6 @@ uint64_t setBits(const uint8_t* bytes, uint64_t count) {
     }
     for (; i < count; ++i) total += static_cast<uint64_t>(std::popcount(bytes[i]));
     return total;
-}
-
-// Clusters from 0 through the last set bit of the whole buffer; 0 when none is set.
-uint64_t usedEnd(const std::vector<uint8_t>& buffer) {
-    for (uint64_t j = buffer.size(); j > 0; --j) {
-        if (const uint8_t b = buffer[j - 1]; b != 0)
-            return 8 * (j - 1) + static_cast<uint64_t>(std::bit_width(b));
-    }
-    return 0;
 }
 
 uint8_t blendChannel(uint8_t used, uint8_t free, float f) {
@@ -85,7 +78,7 @@ BitmapScan scanBitmap(const BitmapRecord& record, ClusterMap& map) {
         map.columns[i] = blendColor(kUsedColour, kFreeColour, f);
     }
     usage.lastFilledCluster = b * usage.lastUsedUnit * 8;
-    scan.usedClustersEnd = usedEnd(record.Buffer);
+    scan.usedClustersEnd = usedClustersEnd(record.Buffer);
     return scan;
 }
 

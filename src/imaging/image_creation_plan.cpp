@@ -38,6 +38,11 @@ bool createImageNext(Messages& messages, const ImageCreationPlan& plan) {
     return imageHasSectors(messages, plan);
 }
 
+std::optional<std::string> longerImageLine(const ImageCreationPlan& plan) {
+    if (plan.kind != ImageKind::Truncated || !plan.sizes || !plan.mapDamage) return std::nullopt;
+    return longerTruncatedImageLine(*plan.mapDamage, plan.fileSystem, plan.sizes->truncatedSectors);
+}
+
 bool appendsBootSectorCopy(const ImageCreationPlan& plan) {
     return plan.fileSystem == VolumeKind::Ntfs && plan.kind == ImageKind::Complete;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fsanalysis/boot_sector_decoders.h"
+#include "fsanalysis/map_damage.h"
 #include "platform/platform.h"
 #include "views/messages.h"
 
@@ -23,6 +24,9 @@ struct ImageCreationPlan {
     std::optional<ImageSizes> sizes;       // the analysis's counts; nullopt when it found none
     std::optional<VolumeKind> fileSystem;  // the analysed volume's kind
     std::string imagePath;                 // the destination file; empty until one is chosen
+    // The analysis's unreadable sectors of the drive's allocation map; nullopt when it read it
+    // whole.
+    std::optional<MapDamage> mapDamage = {};
 };
 
 // The main window's common file dialog, used by the create and restore panels.
@@ -51,6 +55,11 @@ bool imageHasSectors(Messages& messages, const ImageCreationPlan& plan);
 // "Next >>": false with the warning when no file was chosen, or when there is nothing to image;
 // otherwise true (the image creation window is shown).
 bool createImageNext(Messages& messages, const ImageCreationPlan& plan);
+
+// The run's line when the truncated image is longer because parts of the drive's allocation map
+// could not be read (their clusters are imaged as used): nullopt for a complete image, and when
+// the map was read whole or its damage does not lengthen the image.
+std::optional<std::string> longerImageLine(const ImageCreationPlan& plan);
 
 // A complete image of an NTFS volume ends with a copy of its boot sector.
 bool appendsBootSectorCopy(const ImageCreationPlan& plan);

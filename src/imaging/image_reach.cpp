@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 #include "platform/volume/fat_volume.h"
+#include "platform/volume/map_reads.h"
 #include "platform/volume/ntfs_volume.h"
 #include "transfer/transfer_engine.h"
 
@@ -16,57 +16,51 @@ int64_t sectorsCovering(uint64_t bytes) {
     return static_cast<int64_t>((bytes + kSectorBytes - 1) / kSectorBytes);
 }
 
-// The highest set bit of a volume bitmap; nullopt when no cluster is used.
-std::optional<uint64_t> lastUsedCluster(const VolumeBitmap& bitmap) {
-    for (std::size_t i = bitmap.bytes.size(); i-- > 0;) {
-        if (bitmap.bytes[i] != 0)
-            return uint64_t{i} * 8 + static_cast<uint64_t>(std::bit_width(bitmap.bytes[i])) - 1;
+// The count of `bytes` (read at image offset `offset`) in front of the first whole image sector
+// of 0xF6 filler: what the copy put where it could not read the volume.
+std::size_t bytesBeforeFiller(std::span<const uint8_t> bytes, uint64_t offset) {
+    const uint64_t lead = (kSectorBytes - offset % kSectorBytes) % kSectorBytes;
+    for (uint64_t at = lead; at + kSectorBytes <= bytes.size(); at += kSectorBytes) {
+        const auto sector = bytes.subspan(static_cast<std::size_t>(at), kSectorBytes);
+        if (std::all_of(sector.begin(), sector.end(),
+                        [](uint8_t b) { return b == kUnreadableFill; }))
+            return static_cast<std::size_t>(at);
     }
-    return std::nullopt;
+    return bytes.size();
 }
 
-// The image as a volume: reads stop at its end, except in the file system's last sector, which a
-// truncated image never holds and which the NTFS reader touches only to check that the volume is
-// as large as its boot sector says. Anything the allocation needs beyond the end is missing.
-VolumeReader imageReader(DeviceHandle& image, uint64_t imageBytes, uint64_t fsEndBytes,
-                         uint64_t sectorBytes) {
-    return [&image, imageBytes, fsEndBytes, sectorBytes](uint64_t offset,
-                                                         std::span<uint8_t> buf) -> std::size_t {
-        if (offset >= imageBytes) {
-            const bool inLastSector = fsEndBytes >= sectorBytes &&
-                                      offset >= fsEndBytes - sectorBytes &&
-                                      buf.size() <= fsEndBytes - offset;
-            if (!inLastSector) return 0;
-            std::fill(buf.begin(), buf.end(), uint8_t{0});
-            return buf.size();
-        }
-        if (!image.seek(offset)) return 0;
-        return image.read(buf.first(
+// The image as a volume: reads stop at its end, and before a sector the copy could not read (so
+// that a FAT sector lost in the first copy is taken from the next, as on the volume). What the
+// allocation cannot tell then counts as used.
+VolumeReader imageReader(DeviceHandle& image, uint64_t imageBytes) {
+    return [&image, imageBytes](uint64_t offset, std::span<uint8_t> buf) -> std::size_t {
+        if (offset >= imageBytes || !image.seek(offset)) return 0;
+        const std::size_t got = image.read(buf.first(
             static_cast<std::size_t>(std::min<uint64_t>(buf.size(), imageBytes - offset))));
+        return bytesBeforeFiller(buf.first(got), offset);
     };
 }
 
+// The image must hold the first FAT: an image that ends before it is not one whose FAT has
+// unreadable sectors.
 std::optional<ImageReach> fatReach(DeviceHandle& image, uint64_t imageBytes, const FatLayout& fat) {
     const uint64_t fsEnd = fat.totalSectors * fat.bytesPerSector;
-    const auto bitmap =
-        readFatBitmap(imageReader(image, imageBytes, fsEnd, fat.bytesPerSector), fat);
+    const auto bitmap = readFatBitmap(imageReader(image, imageBytes), fat, imageBytes);
     if (!bitmap) return std::nullopt;
     const uint64_t rootSectors =
         (uint64_t{fat.rootEntries} * 32 + fat.bytesPerSector - 1) / fat.bytesPerSector;
     const uint64_t dataStart = fat.reservedSectors + fat.fatCount * fat.sectorsPerFat + rootSectors;
-    const auto last = lastUsedCluster(*bitmap);
-    const uint64_t usedEnd = dataStart + (last ? (*last + 1) * fat.sectorsPerCluster : 0);
+    const uint64_t usedEnd = dataStart + usedClustersEnd(bitmap->bytes) * fat.sectorsPerCluster;
     return ImageReach{sectorsCovering(usedEnd * fat.bytesPerSector), sectorsCovering(fsEnd)};
 }
 
+// The image stands for the whole file system, which a truncated image only begins.
 std::optional<ImageReach> ntfsReach(DeviceHandle& image, uint64_t imageBytes,
                                     const NtfsLayout& ntfs) {
     const uint64_t fsEnd = ntfs.totalSectors * ntfs.bytesPerSector;
-    const auto bitmap =
-        readNtfsBitmap(imageReader(image, imageBytes, fsEnd, ntfs.bytesPerSector), ntfs);
+    const auto bitmap = readNtfsBitmap(imageReader(image, imageBytes), ntfs, fsEnd);
     if (!bitmap) return std::nullopt;
-    const auto last = lastUsedCluster(*bitmap);
-    const uint64_t usedEnd = last ? (*last + 1) * ntfs.clusterBytes() : 0;
+    const uint64_t usedEnd = usedClustersEnd(bitmap->bytes) * ntfs.clusterBytes();
     return ImageReach{sectorsCovering(usedEnd), sectorsCovering(fsEnd)};
 }
 

@@ -20,7 +20,9 @@ struct ImageReach {
 };
 
 // Reads the reach from the image's first `imageSectors` sectors. nullopt when its sector 0 is no
-// FAT or NTFS boot sector, or its allocation cannot be read from those sectors.
+// FAT or NTFS boot sector, or those sectors do not hold its first FAT or the NTFS records that
+// locate $Bitmap. A map sector they do not hold, or hold as 0xF6 filler in every copy, counts
+// every cluster it describes as used.
 std::optional<ImageReach> readImageReach(DeviceHandle& image, int64_t imageSectors);
 
 // The refusal of an image that would be restored from its first `imageSectors` sectors, giving

@@ -53,12 +53,27 @@ struct DiskGeometry {
     uint32_t bytesPerSector = 0;
 };
 
+// The part of a volume's allocation map (its FAT in every copy, or NTFS's $Bitmap) that could not
+// be read: what those sectors say is unknown, so every cluster they describe counts as used.
+struct UnreadableMap {
+    uint64_t sectors = 0;   // map sectors of the volume's own size with no readable copy
+    uint64_t clusters = 0;  // the clusters they describe, all set in the bitmap
+    // Where the used clusters end by the readable parts of the map alone (last used + 1; 0 when
+    // none is used): the end the bitmap would give if the unreadable sectors held nothing used.
+    // 0 when every sector was read.
+    uint64_t readableUsedEnd = 0;
+    bool any() const { return sectors != 0; }
+    bool operator==(const UnreadableMap&) const = default;
+};
+
 // What FSCTL_GET_VOLUME_BITMAP returns: one bit per cluster from startingLcn, bit n%8 of byte
 // n/8, 1 = in use. Bits at and beyond bitmapSize clusters are zero.
 struct VolumeBitmap {
     int64_t startingLcn = 0;
     int64_t bitmapSize = 0;  // in clusters
     std::vector<uint8_t> bytes;
+    // Read from a raw volume whose map has unreadable sectors: what was counted as used for them.
+    UnreadableMap unreadable = {};
 };
 
 // What a choice of a volume or a disk resolved to: the device itself, not the letter or number

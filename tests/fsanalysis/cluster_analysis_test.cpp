@@ -260,9 +260,11 @@ class AnalysisFailures : public ::testing::Test {
         // Faults belong to an image file, so each volume has its own copy.
         for (const char* copy : {"d.img", "e.img"})
             std::filesystem::copy_file(dir / "c.img", dir / copy);
+        // The boot sector alone: its FAT lies past the volume's end, which no copy mends.
+        std::filesystem::resize_file(dir / "d.img", 512);
         MachineBuilder machine(dir.path());
         machine.addImageVolume('c', dir / "c.img", {{"open", "denied"}, {"fs", "FAT"}});
-        machine.addImageVolume('d', dir / "d.img", {{"unreadable", "1-100"}});  // the FATs
+        machine.addImageVolume('d', dir / "d.img");
         machine.addImageVolume('e', dir / "e.img", {{"unreadable", "0"}, {"fs", "FAT"}});
         machine.write();
         platform = load(dir);

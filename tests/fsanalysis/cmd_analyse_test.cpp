@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/volume/fat_volume.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/temp_dir.h"
@@ -18,9 +19,19 @@ class AnalyseCommand : public ::testing::Test {
         ASSERT_EQ(test::makeFatVolume(dir / "c.img", 16, 16384, test::kFragmentedFill), "");
         counts = test::fsckFatCounts(dir / "c.img");
         ASSERT_TRUE(counts);
+        // Sector 8 of the FAT (clusters 2046 to 2301, past the files), in one copy or both.
+        const auto layout = fatLayout(test::readAt(dir / "c.img", 0, 512));
+        ASSERT_TRUE(layout);
+        const uint64_t lost = layout->reservedSectors + 8;
+        for (const char* copy : {"e.img", "f.img"})
+            std::filesystem::copy_file(dir / "c.img", dir / copy);
         test::MachineBuilder(dir.path())
             .addImageVolume('c', dir / "c.img")
             .addImageVolume('d', dir / "c.img", {{"open", "denied"}})
+            .addImageVolume('e', dir / "e.img", {{"unreadable", std::to_string(lost)}})
+            .addImageVolume('f', dir / "f.img",
+                            {{"unreadable", std::to_string(lost) + ", " +
+                                                std::to_string(lost + layout->sectorsPerFat)}})
             .write();
     }
     test::CliRun run(std::vector<std::string> args) {
@@ -58,6 +69,33 @@ TEST_F(AnalyseCommand, JsonWithWidthNCountsEveryUsedCluster) {
         EXPECT_NE(r.out.find("\"" + std::string(key) + "\": "), std::string::npos) << key;
     }
     EXPECT_NE(r.out.find("\"details\": [\n    [\"OEM name\", "), std::string::npos) << r.out;
+}
+
+// A FAT sector that neither copy gives: the analysis still runs, counts its clusters as used,
+// says so on stderr and exits 3; one the second copy gives changes nothing.
+TEST_F(AnalyseCommand, UnreadableFatSectorsExitWith3WhenNoCopyGivesThem) {
+    const test::CliRun whole = run({"analyse", "c:", "--json"});
+    const test::CliRun first = run({"analyse", "e:", "--json"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, whole.out);
+    EXPECT_NE(whole.out.find("\"unreadableMapSectors\": 0,\n  \"clustersCountedUsed\": 0,"),
+              std::string::npos)
+        << whole.out;
+
+    const test::CliRun both = run({"analyse", "f:", "--json"});
+    EXPECT_EQ(both.status, 3) << both.err;
+    EXPECT_EQ(both.err,
+              "warning: 1 sector of the FAT could not be read from any of its copies: the 256 "
+              "clusters it describes are counted as used.\n");
+    EXPECT_NE(both.out.find("\"unreadableMapSectors\": 1,\n  \"clustersCountedUsed\": 256,"),
+              std::string::npos)
+        << both.out;
+    const test::CliRun text = run({"analyse", "f:"});
+    EXPECT_EQ(text.status, 3);
+    EXPECT_NE(text.out.find("Used clusters: " + std::to_string(counts->used + 256) + "\n"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(AnalyseCommand, RefusesBadUsageWithStatus2) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/volume/le_fields.h"
+#include "platform/volume/ntfs_records.h"
 #include "platform/volume/volume_usage.h"
 #include "support/fusefat_mount.h"
 #include "support/run_tool.h"
@@ -194,6 +196,32 @@ inline VolumeReader memoryReader(const std::vector<uint8_t>& bytes) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, buf.begin());
         return n;
     };
+}
+
+// Where an NTFS image keeps record 6 of $MFT and $Bitmap's first run, in bytes from its start
+// (mkntfs keeps the start of $MFT in one run); nullopt when record 6 does not lead there.
+struct NtfsBitmapPlace {
+    uint64_t record6 = 0;
+    uint64_t bitmapStart = 0;
+    uint64_t firstRunBytes = 0;
+};
+
+inline std::optional<NtfsBitmapPlace> ntfsBitmapPlace(std::vector<uint8_t> image) {
+    const uint64_t sectorBytes = le16(image, 11);
+    const uint64_t clusterBytes = sectorBytes * le8(image, 13);
+    if (clusterBytes == 0) return std::nullopt;
+    const uint64_t clusters = le64(image, 40) * sectorBytes / clusterBytes;
+    NtfsBitmapPlace place;
+    place.record6 = le64(image, 48) * clusterBytes + 6 * 1024;
+    if (place.record6 + 1024 > image.size()) return std::nullopt;
+    const std::span<uint8_t> record(image.data() + place.record6, 1024);
+    if (!applyNtfsFixups(record)) return std::nullopt;
+    const auto data = findUnnamedAttribute(record, kNtfsAttrData);
+    const auto stream = data ? decodeNonResident(*data, clusters) : std::nullopt;
+    if (!stream || stream->runs.empty() || !stream->runs[0].lcn) return std::nullopt;
+    place.bitmapStart = *stream->runs[0].lcn * clusterBytes;
+    place.firstRunBytes = stream->runs[0].length * clusterBytes;
+    return place;
 }
 
 // A copy of the image whose bytes from `sectors` x 512 on are zero: what a truncated image puts

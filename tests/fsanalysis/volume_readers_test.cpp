@@ -86,7 +86,7 @@ TEST_P(RealVolumeReaders, CountTheClustersTheFileSystemToolsCount) {
 
     EXPECT_EQ(detectFsName(read), v.fsName);
     EXPECT_EQ(readTotalClusters(read), counts->total);
-    const auto bitmap = readVolumeBitmap(read);
+    const auto bitmap = readVolumeBitmap(read, bytes.size());
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(setBits(bitmap->bytes), counts->used);
     EXPECT_EQ(bitmap->bitmapSize, static_cast<int64_t>(counts->total));
@@ -182,17 +182,17 @@ TEST_F(DamagedVolumes, GiveNoBitmapRatherThanACrashOrAWrongOne) {
     for (const Case& c : cases) {
         std::vector<uint8_t> image = c.ntfs ? *ntfsImage_ : *fatImage_;
         c.damage(image);
-        EXPECT_FALSE(readVolumeBitmap(test::memoryReader(image))) << c.what;
+        EXPECT_FALSE(readVolumeBitmap(test::memoryReader(image), image.size())) << c.what;
     }
 }
 
 TEST_F(DamagedVolumes, BitmapBytesPastTheInitializedSizeReadAsZero) {
     std::vector<uint8_t> image = *ntfsImage_;
-    const auto whole = readVolumeBitmap(test::memoryReader(image));
+    const auto whole = readVolumeBitmap(test::memoryReader(image), image.size());
     ASSERT_TRUE(whole);
     ASSERT_GT(setBits({whole->bytes.begin() + 8, whole->bytes.end()}), 0u);
     put64(image, attributeOffset(image, recordOffset(image, 6), 0x80) + 0x38, 8);
-    const auto cut = readVolumeBitmap(test::memoryReader(image));
+    const auto cut = readVolumeBitmap(test::memoryReader(image), image.size());
     ASSERT_TRUE(cut);
     ASSERT_EQ(cut->bytes.size(), whole->bytes.size());
     EXPECT_TRUE(std::equal(cut->bytes.begin(), cut->bytes.begin() + 8, whole->bytes.begin()));

@@ -20,6 +20,7 @@ void CreateImage::pump() {
 
 void CreateImage::runOperation() {
     plan_ = creationPlan(main_.createPanel);
+    if (const auto longer = longerImageLine(plan_)) log(*longer);
     MapRequest map;
     map.origin.window = windowTitle().toStdString();
     const OperationRun run = createImage(main_.platform(), main_.messages(), *this, plan_, map);

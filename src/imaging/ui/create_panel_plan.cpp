@@ -12,9 +12,12 @@ std::optional<ImageKind> chosenImageKind(const CreatePanel& controls) {
 }
 
 ImageCreationPlan creationPlan(const CreatePanel& controls) {
-    return {driveOf(controls.drvDrive->currentText().toStdString()), chosenImageKind(controls),
-            controls.analysis.sizes, controls.analysis.kind,
-            controls.Label11->text().toStdString()};
+    return {driveOf(controls.drvDrive->currentText().toStdString()),
+            chosenImageKind(controls),
+            controls.analysis.sizes,
+            controls.analysis.kind,
+            controls.Label11->text().toStdString(),
+            controls.analysis.mapDamage};
 }
 
 }  // namespace sectorama::ui

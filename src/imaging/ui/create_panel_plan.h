@@ -9,8 +9,8 @@ namespace sectorama::ui {
 // The option chosen; nullopt when neither is checked.
 std::optional<ImageKind> chosenImageKind(const CreatePanel& controls);
 
-// The drive list's current drive, the option, the analysis's counts and kind, and Label11 as they
-// are now.
+// The drive list's current drive, the option, the analysis's counts, kind and map damage, and
+// Label11 as they are now.
 ImageCreationPlan creationPlan(const CreatePanel& controls);
 
 }  // namespace sectorama::ui

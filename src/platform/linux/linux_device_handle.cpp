@@ -136,7 +136,9 @@ std::optional<DiskGeometry> LinuxDeviceHandle::geometry() {
 
 std::optional<VolumeBitmap> LinuxDeviceHandle::volumeBitmap() {
     if (!canTransfer()) return std::nullopt;
-    return readVolumeBitmap(volumeReaderOver(setup_.fd.get()));
+    const std::optional<uint64_t> bytes = size();
+    if (!bytes) return std::nullopt;
+    return readVolumeBitmap(volumeReaderOver(setup_.fd.get()), *bytes);
 }
 
 void LinuxDeviceHandle::close() {

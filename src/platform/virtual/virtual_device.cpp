@@ -28,7 +28,8 @@ class VirtualDevice final : public FdHandle {
     std::optional<VolumeBitmap> volumeBitmap() override {
         if (!isOpen() || !shape_.isVolume || !readable()) return std::nullopt;
         return readVolumeBitmap(
-            [this](uint64_t offset, std::span<uint8_t> buf) { return readAt(offset, buf); });
+            [this](uint64_t offset, std::span<uint8_t> buf) { return readAt(offset, buf); },
+            shape_.byteLength);
     }
     bool truncate(uint64_t) override { return false; }
     HandleKind kind() const override { return HandleKind::BlockDevice; }

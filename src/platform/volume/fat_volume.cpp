@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/volume/le_fields.h"
+#include "platform/volume/map_reads.h"
 
 namespace sectorama {
 
@@ -44,6 +45,48 @@ uint32_t fatEntry(std::span<const uint8_t> chunk, uint64_t localIndex, int bits)
     }
 }
 
+uint64_t roundedUp(uint64_t bytes, uint64_t unit) {
+    return (bytes + unit - 1) / unit * unit;
+}
+
+// The sectors of `missing` (indices in `table`) read from the same place of another FAT copy,
+// which starts at copyOffset where `table` starts in the first. Consecutive sectors are read
+// together. Returns those that this copy cannot give either.
+std::vector<uint64_t> fillFromCopy(const VolumeReader& read, uint64_t copyOffset,
+                                   std::span<uint8_t> table, const std::vector<uint64_t>& missing,
+                                   uint32_t sectorBytes) {
+    std::vector<uint64_t> still;
+    std::vector<uint8_t> piece;
+    for (std::size_t i = 0; i < missing.size();) {
+        std::size_t j = i + 1;
+        while (j < missing.size() && missing[j] == missing[j - 1] + 1) ++j;
+        const uint64_t at = missing[i] * sectorBytes;
+        const std::span<uint8_t> target = table.subspan(
+            static_cast<std::size_t>(at),
+            static_cast<std::size_t>(std::min<uint64_t>((j - i) * sectorBytes, table.size() - at)));
+        piece.resize(target.size());
+        const std::vector<uint64_t> bad = readMapSectors(read, copyOffset + at, piece, sectorBytes);
+        std::copy(piece.begin(), piece.end(), target.begin());
+        for (const uint64_t b : bad) still.push_back(missing[i] + b);
+        i = j;
+    }
+    return still;
+}
+
+// The FAT entries of clusters (from 2) that have bits in bytes [byteOffset, byteOffset + bytes)
+// of the table: with 12-bit entries a sector shares an entry with each neighbour.
+struct EntryRange {
+    uint64_t first = 2;
+    uint64_t end = 2;
+};
+
+EntryRange entriesIn(uint64_t byteOffset, uint64_t bytes, int entryBits, uint64_t entryCount) {
+    const auto bits = static_cast<uint64_t>(entryBits);
+    const uint64_t first = std::max<uint64_t>(byteOffset * 8 / bits, 2);
+    const uint64_t end = std::min(((byteOffset + bytes) * 8 + bits - 1) / bits, entryCount);
+    return first < end ? EntryRange{first, end} : EntryRange{};
+}
+
 }  // namespace
 
 std::optional<FatLayout> fatLayout(std::span<const uint8_t> boot) {
@@ -75,28 +118,43 @@ std::optional<FatLayout> fatLayout(std::span<const uint8_t> boot) {
     return f;
 }
 
-std::optional<VolumeBitmap> readFatBitmap(const VolumeReader& read, const FatLayout& f) {
-    const uint64_t entriesPerChunk = kChunkBytes * 8 / static_cast<uint64_t>(f.entryBits);
+std::optional<VolumeBitmap> readFatBitmap(const VolumeReader& read, const FatLayout& f,
+                                          uint64_t volumeBytes) {
+    const uint64_t sectorBytes = f.bytesPerSector;
     const uint64_t entryCount = f.clusterCount + 2;  // entries 0 and 1 hold no cluster
-    const uint64_t fatStart = uint64_t{f.reservedSectors} * f.bytesPerSector;
+    // Whole sectors, so that a sector that cannot be read is always read whole from another copy.
+    const uint64_t tableBytes = roundedUp(entryBytes(entryCount, f.entryBits), sectorBytes);
+    const uint64_t fatStart = uint64_t{f.reservedSectors} * sectorBytes;
+    // A boot sector that puts its first FAT past the volume's end is damaged: that is no table
+    // with unreadable sectors. Checked before the FAT's size sizes the bitmap.
+    if (fatStart > volumeBytes || tableBytes > volumeBytes - fatStart) return std::nullopt;
     VolumeBitmap bitmap;
     bitmap.bitmapSize = static_cast<int64_t>(f.clusterCount);
+    bitmap.bytes.assign((f.clusterCount + 7) / 8, 0);
+    UnreadableClusters unreadable;
     std::vector<uint8_t> chunk;
-    for (uint64_t first = 0; first < entryCount; first += entriesPerChunk) {
-        const uint64_t count = std::min(entriesPerChunk, entryCount - first);
-        chunk.resize(entryBytes(count, f.entryBits));
-        if (read(fatStart + entryBytes(first, f.entryBits), chunk) != chunk.size())
-            return std::nullopt;
-        // Grown chunk by chunk, so a BPB that claims more than the volume holds fails on a short
-        // read before it can size a large allocation.
-        const uint64_t lastCluster = first + count - 1;
-        bitmap.bytes.resize((lastCluster - 2 + 1 + 7) / 8);
+    for (uint64_t at = 0; at < tableBytes; at += kChunkBytes) {
+        chunk.resize(static_cast<std::size_t>(std::min(kChunkBytes, tableBytes - at)));
+        std::vector<uint64_t> missing =
+            readMapSectors(read, fatStart + at, chunk, f.bytesPerSector);
+        for (uint64_t copy = 1; copy < f.fatCount && !missing.empty(); ++copy)
+            missing = fillFromCopy(read, fatStart + copy * f.sectorsPerFat * sectorBytes + at,
+                                   chunk, missing, f.bytesPerSector);
+        const uint64_t first = at * 8 / static_cast<uint64_t>(f.entryBits);
+        const uint64_t count = std::min<uint64_t>(
+            chunk.size() * 8 / static_cast<uint64_t>(f.entryBits), entryCount - first);
         for (uint64_t i = (first == 0 ? 2 : 0); i < count; ++i) {
             if (fatEntry(chunk, i, f.entryBits) == 0) continue;
             const uint64_t bit = first + i - 2;
             bitmap.bytes[bit / 8] = static_cast<uint8_t>(bitmap.bytes[bit / 8] | (1u << (bit % 8)));
         }
+        for (const uint64_t sector : missing) {
+            const EntryRange entries =
+                entriesIn(at + sector * sectorBytes, sectorBytes, f.entryBits, entryCount);
+            unreadable.addSector(entries.first - 2, entries.end - 2);
+        }
     }
+    unreadable.markUsed(bitmap);
     return bitmap;
 }
 

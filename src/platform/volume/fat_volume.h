@@ -28,7 +28,11 @@ struct FatLayout {
 // applies before it calls a volume FAT (or its FAT cannot hold an entry per cluster).
 std::optional<FatLayout> fatLayout(std::span<const uint8_t> bootSector);
 
-// Reads the first FAT in large chunks. nullopt when any part of it cannot be read.
-std::optional<VolumeBitmap> readFatBitmap(const VolumeReader& read, const FatLayout& layout);
+// Reads the first FAT in large chunks; a sector of it that cannot be read is taken from the next
+// copy that can give it. A sector that no copy gives is counted in the bitmap's `unreadable`,
+// and every cluster whose entry has bits in it is set as used. nullopt when the first FAT does
+// not lie inside the volume's volumeBytes bytes.
+std::optional<VolumeBitmap> readFatBitmap(const VolumeReader& read, const FatLayout& layout,
+                                          uint64_t volumeBytes);
 
 }  // namespace sectorama

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/volume/le_fields.h"
+#include "platform/volume/map_reads.h"
 #include "platform/volume/ntfs_records.h"
 #include "platform/volume/sector_units.h"
 
@@ -33,10 +34,12 @@ std::optional<uint32_t> recordBytes(int8_t clustersPerRecord, uint64_t clusterBy
     return static_cast<uint32_t>(bytes);
 }
 
-// Reads [offset, offset + out.size()) of a non-resident stream, in chunks; what lies past the
-// initialized size or in a sparse run is zero. false when a run is missing or a read falls short.
-bool readStream(const VolumeReader& read, const NonResidentStream& stream, uint64_t clusterBytes,
-                uint64_t offset, std::span<uint8_t> out) {
+// Reads [offset, offset + out.size()) of a non-resident stream in chunks, each through
+// readPiece(diskOffset, streamOffset, piece) -> bool; what lies past the initialized size or in a
+// sparse run is zero. false when a run is missing or a piece could not be read.
+template <typename ReadPiece>
+bool readStream(const NonResidentStream& stream, uint64_t clusterBytes, uint64_t offset,
+                std::span<uint8_t> out, ReadPiece readPiece) {
     std::fill(out.begin(), out.end(), uint8_t{0});
     const uint64_t end = offset + out.size();
     const uint64_t readableEnd = std::min(end, stream.initializedSize);
@@ -49,7 +52,7 @@ bool readStream(const VolumeReader& read, const NonResidentStream& stream, uint6
         while (pos < std::min(runEnd, readableEnd)) {
             const uint64_t take = std::min(std::min(runEnd, readableEnd) - pos, kReadChunkBytes);
             auto piece = out.subspan(pos - offset, take);
-            if (run.lcn && read(*run.lcn * clusterBytes + (pos - runStart), piece) != take)
+            if (run.lcn && !readPiece(*run.lcn * clusterBytes + (pos - runStart), pos, piece))
                 return false;
             pos += take;
         }
@@ -57,26 +60,29 @@ bool readStream(const VolumeReader& read, const NonResidentStream& stream, uint6
     return pos >= readableEnd;
 }
 
+// An MFT record, which locates what the reader needs: any part of it that cannot be read fails it.
 std::optional<std::vector<uint8_t>> readRecord(const VolumeReader& read, const NtfsLayout& n,
                                                const NonResidentStream* mft, int index) {
     std::vector<uint8_t> record(n.recordBytes);
     const uint64_t offset = uint64_t(index) * n.recordBytes;
+    const auto whole = [&read](uint64_t at, uint64_t, std::span<uint8_t> piece) {
+        return read(at, piece) == piece.size();
+    };
     if (mft == nullptr) {
-        if (read(n.mftLcn * n.clusterBytes() + offset, record) != record.size())
-            return std::nullopt;
-    } else if (!readStream(read, *mft, n.clusterBytes(), offset, record)) {
+        if (!whole(n.mftLcn * n.clusterBytes() + offset, 0, record)) return std::nullopt;
+    } else if (!readStream(*mft, n.clusterBytes(), offset, record, whole)) {
         return std::nullopt;
     }
     if (!applyNtfsFixups(record)) return std::nullopt;
     return record;
 }
 
+// $Bitmap's bytes for the whole volume. A sector of it that cannot be read is left zero and
+// counted in `unreadable` with the clusters it describes.
 std::optional<std::vector<uint8_t>> bitmapBytes(const VolumeReader& read, const NtfsLayout& n,
-                                                std::span<const uint8_t> dataAttribute) {
+                                                std::span<const uint8_t> dataAttribute,
+                                                UnreadableClusters& unreadable) {
     const uint64_t wanted = (n.clusterCount + 7) / 8;
-    // The volume must really be as large as its boot sector says before its size sizes anything.
-    uint8_t last = 0;
-    if (read(n.totalSectors * n.bytesPerSector - 1, std::span(&last, 1)) != 1) return std::nullopt;
     if (const auto value = residentValue(dataAttribute)) {
         if (value->size() < wanted) return std::nullopt;
         return std::vector<uint8_t>(value->begin(),
@@ -85,7 +91,16 @@ std::optional<std::vector<uint8_t>> bitmapBytes(const VolumeReader& read, const 
     const auto stream = decodeNonResident(dataAttribute, n.clusterCount);
     if (!stream || stream->dataSize < wanted) return std::nullopt;
     std::vector<uint8_t> bytes(wanted);
-    if (!readStream(read, *stream, n.clusterBytes(), 0, bytes)) return std::nullopt;
+    const uint64_t sectorBytes = n.bytesPerSector;
+    const auto tolerant = [&](uint64_t at, uint64_t streamOffset, std::span<uint8_t> piece) {
+        for (const uint64_t sector : readMapSectors(read, at, piece, n.bytesPerSector)) {
+            const uint64_t first = (streamOffset + sector * sectorBytes) * 8;
+            unreadable.addSector(std::min(first, n.clusterCount),
+                                 std::min(first + sectorBytes * 8, n.clusterCount));
+        }
+        return true;
+    };
+    if (!readStream(*stream, n.clusterBytes(), 0, bytes, tolerant)) return std::nullopt;
     return bytes;
 }
 
@@ -114,7 +129,10 @@ std::optional<NtfsLayout> ntfsLayout(std::span<const uint8_t> boot) {
     return n;
 }
 
-std::optional<VolumeBitmap> readNtfsBitmap(const VolumeReader& read, const NtfsLayout& n) {
+std::optional<VolumeBitmap> readNtfsBitmap(const VolumeReader& read, const NtfsLayout& n,
+                                           uint64_t volumeBytes) {
+    // The volume must really be as large as its boot sector says before its size sizes anything.
+    if (n.totalSectors * n.bytesPerSector > volumeBytes) return std::nullopt;
     const auto mftRecord = readRecord(read, n, nullptr, 0);
     if (!mftRecord) return std::nullopt;
     const auto mftData = findUnnamedAttribute(*mftRecord, kNtfsAttrData);
@@ -125,13 +143,15 @@ std::optional<VolumeBitmap> readNtfsBitmap(const VolumeReader& read, const NtfsL
     if (!bitmapRecord) return std::nullopt;
     const auto bitmapData = findUnnamedAttribute(*bitmapRecord, kNtfsAttrData);
     if (!bitmapData) return std::nullopt;
-    auto bytes = bitmapBytes(read, n, *bitmapData);
+    UnreadableClusters unreadable;
+    auto bytes = bitmapBytes(read, n, *bitmapData, unreadable);
     if (!bytes) return std::nullopt;
     if (const unsigned spare = n.clusterCount % 8; spare != 0)
         bytes->back() &= static_cast<uint8_t>((1u << spare) - 1);
     VolumeBitmap bitmap;
     bitmap.bitmapSize = static_cast<int64_t>(n.clusterCount);
     bitmap.bytes = std::move(*bytes);
+    unreadable.markUsed(bitmap);
     return bitmap;
 }
 

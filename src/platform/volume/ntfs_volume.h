@@ -25,9 +25,12 @@ struct NtfsLayout {
 // The layout of an NTFS boot sector ("NTFS    " at offset 3 and a sane BPB), else nullopt.
 std::optional<NtfsLayout> ntfsLayout(std::span<const uint8_t> bootSector);
 
-// Reads $Bitmap through record 0's $DATA runlist. nullopt on any damage: a torn or foreign
-// record, a run outside the volume, a $Bitmap shorter than the cluster count, a volume shorter
-// than its boot sector says, or a read error.
-std::optional<VolumeBitmap> readNtfsBitmap(const VolumeReader& read, const NtfsLayout& layout);
+// Reads $Bitmap through record 0's $DATA runlist, in large chunks. A sector of $Bitmap that
+// cannot be read is counted in the bitmap's `unreadable`, and every cluster it describes is set
+// as used. nullopt on damage to what locates it: a torn, foreign or unreadable record 0 or 6, a
+// run outside the volume, a $Bitmap shorter than the cluster count, or a volume of volumeBytes
+// bytes that is shorter than its boot sector says.
+std::optional<VolumeBitmap> readNtfsBitmap(const VolumeReader& read, const NtfsLayout& layout,
+                                           uint64_t volumeBytes);
 
 }  // namespace sectorama

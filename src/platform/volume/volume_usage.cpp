@@ -40,10 +40,12 @@ std::optional<uint64_t> readTotalClusters(const VolumeReader& read) {
     return std::nullopt;
 }
 
-std::optional<VolumeBitmap> readVolumeBitmap(const VolumeReader& read) {
+std::optional<VolumeBitmap> readVolumeBitmap(const VolumeReader& read, uint64_t volumeBytes) {
     const Layout layout = detectLayout(read);
-    if (const auto* ntfs = std::get_if<NtfsLayout>(&layout)) return readNtfsBitmap(read, *ntfs);
-    if (const auto* fat = std::get_if<FatLayout>(&layout)) return readFatBitmap(read, *fat);
+    if (const auto* ntfs = std::get_if<NtfsLayout>(&layout))
+        return readNtfsBitmap(read, *ntfs, volumeBytes);
+    if (const auto* fat = std::get_if<FatLayout>(&layout))
+        return readFatBitmap(read, *fat, volumeBytes);
     return std::nullopt;
 }
 

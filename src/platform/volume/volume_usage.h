@@ -26,7 +26,10 @@ std::string detectFsName(const VolumeReader& read);
 std::optional<uint64_t> readTotalClusters(const VolumeReader& read);
 
 // The volume bitmap from cluster 0 (FAT: bit 0 = cluster 2; NTFS: LCN 0 = sector 0), exactly
-// ceil(total / 8) bytes, bits past the total zero. nullopt on any damage; never loops forever.
-std::optional<VolumeBitmap> readVolumeBitmap(const VolumeReader& read);
+// ceil(total / 8) bytes, bits past the total zero, of a volume of volumeBytes bytes. Sectors of
+// the FAT (in every copy) or of $Bitmap that cannot be read are counted in `unreadable`, and the
+// clusters they describe are set as used. nullopt when the boot sector is unreadable or damaged
+// or the structures that locate the map are (NTFS's records 0 and 6); never loops forever.
+std::optional<VolumeBitmap> readVolumeBitmap(const VolumeReader& read, uint64_t volumeBytes);
 
 }  // namespace sectorama

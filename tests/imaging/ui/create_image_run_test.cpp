@@ -13,6 +13,7 @@
 #include "device/open_modes.h"
 #include "fsanalysis/ui/create_panel_fixture.h"
 #include "imaging/image_creation_plan.h"
+#include "platform/volume/fat_volume.h"
 #include "shell/ui/window_controls.h"
 
 using sectorama::test::clickControl;
@@ -151,6 +152,47 @@ class CreateImageRunTest : public QObject {
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(operationIdle(w, "Command2"));
         QVERIFY(f.messages.shown.empty());
+    }
+
+    // A FAT sector lost in both copies: choosing the drive warns that the clusters it describes
+    // count as used, and a run of a truncated image first says why the image is longer.
+    void aTruncatedImageLongerForAnUnreadableFatSectorSaysWhy() {
+        MainWindowFixture f([](MachineBuilder& m) {
+            std::filesystem::create_directories(m.dir() / "volumes");
+            const auto image = m.dir() / "volumes/c.img";
+            const std::string problem =
+                sectorama::test::makeFatVolume(image, 16, 16384, sectorama::test::kFragmentedFill);
+            if (!problem.empty()) qFatal("cannot make the volume: %s", problem.c_str());
+            const auto layout = sectorama::fatLayout(readAt(image, 0, kSector));
+            if (!layout) qFatal("no FAT layout");
+            // Sector 8 of the FAT, past the files, in both copies.
+            const uint64_t lost = layout->reservedSectors + 8;
+            m.addImageVolume('c', "volumes/c.img",
+                             {{"label", "DATA"},
+                              {"unreadable", std::to_string(lost) + ", " +
+                                                 std::to_string(lost + layout->sectorsPerFat)}});
+        });
+        const std::string file = (f.dir / "c.RAWT").string();
+        const std::string lost = "1 sector of the FAT could not be read from any of its copies";
+        QWidget* w = openCreateImage(f, false, file);
+        // Each analysis warns: the one of the panel's first drive, and the one of the choice.
+        QVERIFY(!f.messages.shown.empty());
+        for (const auto& shown : f.messages.shown) {
+            QCOMPARE(shown.text, lost + ": the 256 clusters it describes are counted as used.");
+            QCOMPARE(shown.icon, sectorama::MsgIcon::Warning);
+        }
+        const auto damage = f.window->createPanel.analysis.mapDamage;
+        QVERIFY(damage && damage->readableTruncatedSectors);
+        clickControl(w, "Command2");
+
+        const int64_t sectors = sectorsOf(f, false);
+        QCOMPARE(
+            logOf(w).split('\n').front(),
+            QString::fromStdString("Truncated image " +
+                                   std::to_string(sectors - *damage->readableTruncatedSectors) +
+                                   " sectors longer: " + lost +
+                                   ", so the 256 clusters it describes are imaged as used."));
+        QCOMPARE(std::filesystem::file_size(file), uint64_t(sectors) * kSector);
     }
 
     void abortMakesTheNextBlockTheLastAndASecondRunCopiesAll() {
