@@ -1,12 +1,12 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <exception>
 #include <ostream>
 #include <sstream>
 
 #include "cli/command.h"
 #include "cli/help_text.h"
-#include "platform/platform_factory.h"
 
 namespace sectorama::cli {
 
@@ -19,9 +19,8 @@ std::vector<std::string> splitWords(const char* words) {
     return out;
 }
 
-}  // namespace
-
-int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const PlatformMaker& make) {
     std::optional<std::string> machineDir;
     std::vector<std::string> rest;
     bool json = false;
@@ -68,12 +67,32 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                            err,
                            json};
     if (!chosen->needsPlatform) return chosen->run(context, nullptr);
-    PlatformChoice choice = makePlatform(machineDir);
+    PlatformChoice choice = make(machineDir);
     if (!choice.platform) {
         err << choice.error << '\n';
         return kExitFailure;
     }
     return chosen->run(context, choice.platform.get());
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runCli(args, out, err, makePlatform);
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const PlatformMaker& make) {
+    // The handles a command holds close as the exception unwinds it; what remains is to say why
+    // it ended.
+    try {
+        return runCommandLine(args, out, err, make);
+    } catch (const std::exception& e) {
+        err << "sectorama-cli: " << e.what() << '\n';
+    } catch (...) {
+        err << "sectorama-cli: the command ended on an unknown error\n";
+    }
+    return kExitFailure;
 }
 
 }  // namespace sectorama::cli

@@ -5,11 +5,14 @@
 #include <csignal>
 #include <fstream>
 
+#include "cli/cli.h"
+#include "device/device_paths.h"
 #include "imaging/image_creation_plan.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "support/throwing_platform.h"
 
 namespace sectorama {
 namespace {
@@ -180,6 +183,27 @@ TEST(CliRuns, AnImagePathThatCannotBeUsedSaysWhy) {
         EXPECT_EQ(run.err, "sectorama-cli image " + command + ": " + c.message + "\n");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// An exception that escapes a command (a failing allocation, a broken library) ends it with its
+// message and status 1, not with an abort.
+TEST(CliRuns, AnExceptionEndsTheCommandWithItsMessage) {
+    NEED_MKFS();
+    Machine m;
+    ASSERT_TRUE(m.made);
+    const cli::PlatformMaker throwing = [](const std::optional<std::string>& dir) {
+        PlatformChoice choice = makePlatform(dir);
+        auto platform = std::make_unique<test::ThrowingPlatform>(std::move(choice.platform));
+        platform->throwOnRead(volumePath("c:"), 1, "a broken library");
+        return PlatformChoice{std::move(platform), {}};
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        cli::runCli(m.args({"image", "create", "c:", m.file("c.RAWT")}), out, err, throwing);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(lastLine(err.str()), "sectorama-cli: a broken library") << err.str();
+    EXPECT_FALSE(std::filesystem::exists(m.file("c.RAWT")));
 }
 
 // An analysis that finds no file system gives no sector count: nothing is imaged, nothing written.
