@@ -6,8 +6,10 @@
 #include "bootrecords/copy_boot_record.h"
 #include "cli/cli.h"
 #include "cli/command_list.h"
+#include "cli/device_args.h"
 #include "cli/json.h"
 #include "cli/terminal_messages.h"
+#include "device/device_paths.h"
 
 namespace sectorama::cli {
 
@@ -68,6 +70,19 @@ int runBootRecord(CommandContext& context, Platform& platform, const BootRecordC
                     << " FILE" << (command.action == BootRecordAction::Restore ? " [--yes]" : "")
                     << '\n';
         return kExitUsage;
+    }
+    // The device is checked before the question: a typo is told as one, not as an open that
+    // failed.
+    if (command.kind == BootRecordKind::MasterBootRecord) {
+        if (const auto problem = diskArgumentProblem(platform, plain[0])) {
+            context.err << "sectorama-cli " << command.words << ": " << problem->text << '\n';
+            return problem->status;
+        }
+    } else if (const auto entry = driveEntry(platform, plain[0])) {
+        plain[0] = driveOf(*entry);
+    } else {
+        context.err << "sectorama-cli " << command.words << ": no drive " << plain[0] << '\n';
+        return kExitFailure;
     }
     TerminalMessages messages(context.err, yes);
     BootRecordOutcome outcome = BootRecordOutcome::Declined;

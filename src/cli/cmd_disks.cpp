@@ -14,8 +14,20 @@
 
 namespace sectorama::cli {
 
+namespace {
+
+// Both lists take no arguments: anything after the word is told, not ignored.
+bool noArguments(const CommandContext& context, const char* command) {
+    if (context.args.empty()) return true;
+    context.err << "sectorama-cli " << command << ": unexpected \"" << context.args.front()
+                << "\"\nusage: sectorama-cli " << command << '\n';
+    return false;
+}
+
+}  // namespace
+
 int runDisks(CommandContext& context, Platform* platform) {
-    if (!context.args.empty()) return kExitUsage;
+    if (!noArguments(context, "disks")) return kExitUsage;
     TerminalMessages messages(context.err, false);
     std::vector<int> numbers;
     if (listDisks(*platform, messages, [&](const std::string& n) {
@@ -55,7 +67,7 @@ int runDisks(CommandContext& context, Platform* platform) {
 }
 
 int runDrives(CommandContext& context, Platform* platform) {
-    if (!context.args.empty()) return kExitUsage;
+    if (!noArguments(context, "drives")) return kExitUsage;
     const auto drives = platform->drives();
     if (context.json) context.out << "[";
     bool first = true;

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/command_list.h"
+#include "cli/device_args.h"
 #include "cli/image_path.h"
 #include "cli/run_report.h"
 #include "cli/run_status.h"
@@ -16,7 +17,6 @@
 #include "fsanalysis/cluster_analysis.h"
 #include "imaging/create_image.h"
 #include "imaging/restore_image.h"
-#include "platform/common/ascii_case.h"
 #include "platform/numeric_format.h"
 #include "rescue/image_checksum.h"
 #include "transfer/safe_mode_warning.h"
@@ -24,14 +24,6 @@
 namespace sectorama::cli {
 
 namespace {
-
-// The drive list's entry for "c:" (any case), as the panel's list would show it.
-std::optional<std::string> driveEntry(Platform& platform, const std::string& drive) {
-    for (const DriveEntry& d : platform.drives()) {
-        if (equalsIgnoringCase(d.drive, drive)) return d.entry;
-    }
-    return std::nullopt;
-}
 
 // The words that are not options, and whether each known option was given.
 struct Words {

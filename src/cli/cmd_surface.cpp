@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/command_list.h"
+#include "cli/device_args.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
 #include "cli/terminal_view.h"
@@ -83,6 +84,10 @@ int exitStatusOf(const SurfaceRun& run) {
 int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
     const std::optional<SurfaceArgs> args = parseArgs(context.args, context.err);
     if (!args) return kExitUsage;
+    if (const auto problem = diskArgumentProblem(*platform, args->settings.diskNumber)) {
+        context.err << "sectorama-cli surface-test: " << problem->text << '\n';
+        return problem->status;
+    }
     TerminalMessages messages(context.err, args->yes);
     const SurfaceTestSettings& settings = args->settings;
     if (settings.kind == SurfaceTestKind::Full && settings.readWrite &&

@@ -58,7 +58,7 @@ TEST(CliSurfaceTest, StatusesAndMessages) {
         // No terminal to answer the question: Cancel.
         {{"0", "--full", "--read-write"}, 1, {}},
         {{"1", "--full", "--read-write", "--yes"}, 1, {"mounted on /media/one"}},
-        {{"7", "--quick"}, 1, {"Error opening the drive."}},
+        {{"7", "--quick"}, 1, {"sectorama-cli surface-test: there is no disk 7\n"}},
         {{"0"}, 2, {"usage:"}},
         {{"0", "--quick", "--full"}, 2, {"usage:"}},
         {{"0", "--quick", "--read-write"}, 2, {"belong to --full"}},
