@@ -66,25 +66,25 @@ int runBootRecord(CommandContext& context, Platform& platform, const BootRecordC
             plain.push_back(a);
     }
     if (plain.size() != 2 || unknownOption || plain[0].empty() || plain[1].empty()) {
-        context.err << "usage: sectorama-cli " << command.words << ' ' << command.deviceWord
-                    << " FILE" << (command.action == BootRecordAction::Restore ? " [--yes]" : "")
-                    << '\n';
+        context.refuse(std::string("usage: sectorama-cli ") + command.words + ' ' +
+                       command.deviceWord + " FILE" +
+                       (command.action == BootRecordAction::Restore ? " [--yes]" : ""));
         return kExitUsage;
     }
     // The device is checked before the question: a typo is told as one, not as an open that
     // failed.
     if (command.kind == BootRecordKind::MasterBootRecord) {
         if (const auto problem = diskArgumentProblem(platform, plain[0])) {
-            context.err << "sectorama-cli " << command.words << ": " << problem->text << '\n';
+            context.refuse("sectorama-cli " + std::string(command.words) + ": " + problem->text);
             return problem->status;
         }
     } else if (const auto entry = driveEntry(platform, plain[0])) {
         plain[0] = driveOf(*entry);
     } else {
-        context.err << "sectorama-cli " << command.words << ": no drive " << plain[0] << '\n';
+        context.refuse("sectorama-cli " + std::string(command.words) + ": no drive " + plain[0]);
         return kExitFailure;
     }
-    TerminalMessages messages(context.err, yes);
+    TerminalMessages messages(context, yes);
     BootRecordOutcome outcome = BootRecordOutcome::Declined;
     if (command.action == BootRecordAction::Backup ||
         confirmRestore(messages, command, plain[0], plain[1]))

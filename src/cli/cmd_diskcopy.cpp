@@ -31,16 +31,16 @@ int runDiskCopyCommand(CommandContext& context, Platform* platform) {
         }
     }
     if (disks.size() != 2) {
-        context.err << "usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]\n";
+        context.refuse("usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]");
         return kExitUsage;
     }
     for (const std::string& disk : disks) {
         if (const auto problem = diskArgumentProblem(*platform, disk)) {
-            context.err << "sectorama-cli disk copy: " << problem->text << '\n';
+            context.refuse("sectorama-cli disk copy: " + problem->text);
             return problem->status;
         }
     }
-    TerminalMessages messages(context.err, yes);
+    TerminalMessages messages(context, yes);
     // As a user would: choose the source and fetch it, then the destination.
     DiskCopyChoice choice;
     choice.source.number = disks[0];

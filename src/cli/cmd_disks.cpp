@@ -17,10 +17,10 @@ namespace sectorama::cli {
 namespace {
 
 // Both lists take no arguments: anything after the word is told, not ignored.
-bool noArguments(const CommandContext& context, const char* command) {
+bool noArguments(CommandContext& context, const std::string& command) {
     if (context.args.empty()) return true;
-    context.err << "sectorama-cli " << command << ": unexpected \"" << context.args.front()
-                << "\"\nusage: sectorama-cli " << command << '\n';
+    context.refuse("sectorama-cli " + command + ": unexpected \"" + context.args.front() + "\"");
+    context.err << "usage: sectorama-cli " << command << '\n';
     return false;
 }
 
@@ -28,7 +28,7 @@ bool noArguments(const CommandContext& context, const char* command) {
 
 int runDisks(CommandContext& context, Platform* platform) {
     if (!noArguments(context, "disks")) return kExitUsage;
-    TerminalMessages messages(context.err, false);
+    TerminalMessages messages(context, false);
     std::vector<int> numbers;
     if (listDisks(*platform, messages, [&](const std::string& n) {
             numbers.push_back(std::stoi(n));

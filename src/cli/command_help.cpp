@@ -46,7 +46,11 @@ const ProgramHelp& programHelp() {
             {"--json",
              "Output for scripts: disks, drives, analyse and smart print JSON; a run (image "
              "create, image restore, disk copy) ends with one summary object with sectors, "
-             "blocksNotRead, blocksNotWritten, aborted and exitStatus."},
+             "blocksNotRead, blocksNotWritten, aborted and exitStatus, and surface-test with "
+             "one naming the test, what it could not read, and the sectors reallocated and "
+             "pending during it. A command that fails without its own object (a refusal, bad "
+             "usage, a question answered Cancel) prints {\"error\": REASON, \"exitStatus\": N} "
+             "instead."},
             {"--help, -h",
              "This overview; after a command's words, that command's arguments, options, what "
              "it writes and its exit statuses."},

@@ -4,19 +4,25 @@
 
 #include <iosfwd>
 
+#include "cli/command.h"
 #include "views/messages.h"
 
 namespace sectorama::cli {
 
 class TerminalMessages final : public Messages {
   public:
-    TerminalMessages(std::ostream& err, bool assumeYes) : err_(err), assumeYes_(assumeYes) {}
+    // An error or warning shown, or a question answered Cancel, becomes the command's problem.
+    TerminalMessages(CommandContext& context, bool assumeYes)
+        : err_(context.err), assumeYes_(assumeYes), problem_(context.problem) {}
     MsgAnswer show(const std::string& text, MsgIcon icon, const std::string& title,
                    MsgButtons buttons) override;
 
   private:
+    MsgAnswer answer(MsgButtons buttons);
+
     std::ostream& err_;
     bool assumeYes_;
+    std::string& problem_;
 };
 
 }  // namespace sectorama::cli
