@@ -158,9 +158,11 @@ int runImageRestore(CommandContext& context, Platform* platform) {
     RestoreChoice choice;
     DetailRows details;
     chooseRestoreDestination(*platform, messages, choice, driveOf(*entry), details);
-    chooseRestoreImage(*platform, messages, choice, file, details);
+    const bool imageRead = chooseRestoreImage(*platform, messages, choice, file, details);
     if (!choice.nextEnabled) {
-        if (!choice.plan.image.kind) {
+        // A file that could not be opened has had its message; one that was read and shows no
+        // file system gets this one.
+        if (imageRead && !choice.plan.image.kind) {
             context.refuse("sectorama-cli image restore: " + file +
                            " holds no FAT, FAT32 or NTFS file system");
         }
