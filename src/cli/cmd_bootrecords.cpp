@@ -1,5 +1,7 @@
-// mbr backup|restore N FILE [--yes] and bootsector backup|restore DRIVE FILE [--yes]: the Apply of
-// the two boot-record windows on a terminal. A restore asks first unless --yes is given.
+// mbr backup|restore N FILE [--yes] [--force] and bootsector backup|restore DRIVE FILE [--yes]
+// [--force]: the Apply of the two boot-record windows on a terminal. A restore asks first unless
+// --yes is given; --yes answers that question only. What the core refuses stays refused, except
+// what --force may override (a file that is no record of the kind, or of another file system).
 #include <algorithm>
 #include <ostream>
 
@@ -54,12 +56,16 @@ bool confirmRestore(Messages& messages, const BootRecordCommand& command, const 
 }
 
 int runBootRecord(CommandContext& context, Platform& platform, const BootRecordCommand& command) {
+    const bool restore = command.action == BootRecordAction::Restore;
     std::vector<std::string> plain;
     bool yes = false;
+    bool force = false;
     bool unknownOption = false;
     for (const std::string& a : context.args) {
-        if (a == "--yes" && command.action == BootRecordAction::Restore)
+        if (a == "--yes" && restore)
             yes = true;
+        else if (a == "--force" && restore)
+            force = true;
         else if (a.starts_with("--"))
             unknownOption = true;
         else
@@ -67,8 +73,7 @@ int runBootRecord(CommandContext& context, Platform& platform, const BootRecordC
     }
     if (plain.size() != 2 || unknownOption || plain[0].empty() || plain[1].empty()) {
         context.refuse(std::string("usage: sectorama-cli ") + command.words + ' ' +
-                       command.deviceWord + " FILE" +
-                       (command.action == BootRecordAction::Restore ? " [--yes]" : ""));
+                       command.deviceWord + " FILE" + (restore ? " [--yes] [--force]" : ""));
         return kExitUsage;
     }
     // The device is checked before the question: a typo is told as one, not as an open that
@@ -86,10 +91,9 @@ int runBootRecord(CommandContext& context, Platform& platform, const BootRecordC
     }
     TerminalMessages messages(context, yes);
     BootRecordOutcome outcome = BootRecordOutcome::Declined;
-    if (command.action == BootRecordAction::Backup ||
-        confirmRestore(messages, command, plain[0], plain[1]))
-        outcome =
-            copyBootRecord(platform, messages, {command.kind, plain[0], plain[1], command.action});
+    if (!restore || confirmRestore(messages, command, plain[0], plain[1]))
+        outcome = copyBootRecord(platform, messages,
+                                 {command.kind, plain[0], plain[1], command.action, force});
     const int status = outcome == BootRecordOutcome::Completed ? kExitOk : kExitFailure;
     if (context.json)
         context.out << "{\"outcome\": " << jsonString(outcomeName(outcome))

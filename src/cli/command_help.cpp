@@ -21,6 +21,16 @@ constexpr HelpItem kYes{
     "Answer OK to the question asked before anything is overwritten. Without it the "
     "question is asked on the terminal, and without a terminal the answer is Cancel."};
 
+constexpr HelpItem kRestoreFailed{
+    "1",
+    "It could not be done, was refused or was answered Cancel; the reason is on standard "
+    "error."};
+constexpr HelpItem kForce{
+    "--force",
+    "Write FILE even where the checks above refuse it as no record of this kind; a warning says "
+    "what it holds. A deliberate expert act: it never writes to a disk or volume in use, and it "
+    "answers no question (--yes does)."};
+
 }  // namespace
 
 const ProgramHelp& programHelp() {
@@ -246,11 +256,15 @@ const std::vector<CommandHelp>& commandHelp() {
         {"mbr restore",
          "Write a saved master boot record back onto a disk",
          "Asks, then writes the first 512 bytes of FILE over the disk's first sector (boot code "
-         "and partition table).",
+         "and partition table).\n\n"
+         "Refused whatever the options: a disk that is in use, or one of whose partitions is "
+         "mounted or in use. Refused unless --force is given: a FILE that holds no master boot "
+         "record (no signature 55 AA at its end, the boot sector of a file system, or a partition "
+         "table whose entries overlap or run past the end of the disk).",
          {{"N", "The disk number."}, {"FILE", "The backup file."}},
-         {kYes},
+         {kYes, kForce},
          "The disk's first sector.",
-         {kOk, kFailed, kUsage}},
+         {kOk, kRestoreFailed, kUsage}},
         {"bootsector backup",
          "Save a volume's boot sector to a file",
          "Copies the first sector of the volume (512 bytes) into FILE, by convention a .BSB file.",
@@ -260,11 +274,13 @@ const std::vector<CommandHelp>& commandHelp() {
          {kOk, kFailed, kUsage}},
         {"bootsector restore",
          "Write a saved boot sector back onto a volume",
-         "Asks, then writes the first 512 bytes of FILE over the volume's first sector.",
+         "Asks, then writes the first 512 bytes of FILE over the volume's first sector.\n\n"
+         "Refused whatever the options: a volume that is mounted or in use. Refused unless "
+         "--force is given: a FILE that holds no boot sector of a FAT or NTFS volume.",
          {{"DRIVE", "The volume, like c:."}, {"FILE", "The backup file."}},
-         {kYes},
+         {kYes, kForce},
          "The volume's first sector.",
-         {kOk, kFailed, kUsage}},
+         {kOk, kRestoreFailed, kUsage}},
     };
     return table;
 }

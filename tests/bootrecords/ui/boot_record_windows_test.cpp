@@ -1,7 +1,7 @@
 // The boot-record windows frmMBRBR and frmBoot: opened from the toolbar with their device lists,
-// backup and restore through the browse dialog and Apply on a virtual machine, the question
-// before writing a file unlike the record it replaces, the fatal message of the disk listing, and
-// a cancelled browse dialog.
+// backup and restore through the browse dialog and Apply on a virtual machine, the refusal of a
+// file that is no record of the kind, the warning before a boot sector of another file system, the
+// fatal message of the disk listing, and a cancelled browse dialog.
 #include <QRadioButton>
 #include <cerrno>
 
@@ -180,18 +180,11 @@ class BootRecordWindowsTest : public QObject {
         QVERIFY(w->isVisible());
     }
 
-    // A boot sector going onto a disk's MBR, an MBR going onto a volume: written only on OK.
-    void aFileUnlikeTheRecordAsksFirst_data() {
-        QTest::addColumn<WindowSlot>("slot");
-        QTest::addColumn<MsgAnswer>("answer");
-        QTest::newRow("MBR window, Cancel") << WindowSlot::frmMBRBR << MsgAnswer::Cancel;
-        QTest::newRow("MBR window, OK") << WindowSlot::frmMBRBR << MsgAnswer::Ok;
-        QTest::newRow("boot sector window, Cancel") << WindowSlot::frmBoot << MsgAnswer::Cancel;
-        QTest::newRow("boot sector window, OK") << WindowSlot::frmBoot << MsgAnswer::Ok;
-    }
-    void aFileUnlikeTheRecordAsksFirst() {
+    // A boot sector going onto a disk's MBR, an MBR going onto a volume: refused with what the
+    // file holds; the window has no way past it, and stays open.
+    void aFileThatIsNoRecordOfTheKindIsRefused_data() { addTwinRows(); }
+    void aFileThatIsNoRecordOfTheKindIsRefused() {
         QFETCH(WindowSlot, slot);
-        QFETCH(MsgAnswer, answer);
         const Twin& twin = twinOf(slot);
         BootRecordFixture f;
         const std::vector<uint8_t> before = f.diskSector(0, twin.sector);
@@ -200,25 +193,19 @@ class BootRecordWindowsTest : public QObject {
                                                 : sectorama::test::mbrSector(0x07, 63, 1000);
         QWidget* w = f.open(slot);
         chooseDevice(w, twin);
-        f.messages.answers.push_back(answer);
         f.apply(w, f.file("unlike", unlike), "Option2");
-        QVERIFY(!f.messages.shown.empty());
-        const auto& question = f.messages.shown[0];
-        QCOMPARE(question.icon, MsgIcon::Warning);
-        QCOMPARE(question.buttons, MsgButtons::OkCancel);
-        QVERIFY2(
-            question.text.find(slot == WindowSlot::frmMBRBR ? "boot sector" : "partition table") !=
-                std::string::npos,
-            question.text.c_str());
-        if (answer == MsgAnswer::Cancel) {
-            QCOMPARE(f.messages.shown.size(), 1u);
-            QCOMPARE(f.diskSector(0, twin.sector), before);
-        } else {
-            // After an MBR that names no partition the note on the table re-read may follow.
-            QVERIFY2(f.messages.texts().back().starts_with(kCompleted),
-                     f.messages.texts().back().c_str());
-            QCOMPARE(f.diskSector(0, twin.sector), unlike);
-        }
+        QCOMPARE(f.messages.shown.size(), 1u);
+        const auto& refusal = f.messages.shown[0];
+        QCOMPARE(refusal.icon, MsgIcon::Error);
+        QCOMPARE(refusal.buttons, MsgButtons::Ok);
+        QVERIFY2(refusal.text.find(slot == WindowSlot::frmMBRBR
+                                       ? "boot sector of a FAT32 volume, not a master boot record"
+                                       : "a master boot record with a partition table") !=
+                     std::string::npos,
+                 refusal.text.c_str());
+        QVERIFY2(refusal.text.find("Nothing was written to") != std::string::npos,
+                 refusal.text.c_str());
+        QCOMPARE(f.diskSector(0, twin.sector), before);
         QVERIFY(w->isVisible());
     }
 
