@@ -8,6 +8,7 @@
 #include "device/disk_list.h"
 #include "device/open_for_operation.h"
 #include "device/open_modes.h"
+#include "fsanalysis/boot_sector_decoders.h"
 
 namespace sectorama {
 
@@ -16,6 +17,7 @@ namespace {
 constexpr std::size_t kRecordBytes = 512;
 using Record = std::array<uint8_t, kRecordBytes>;
 
+constexpr const char* kWriteAnyway = "\r\n\r\nPress OK to write it anyway.";
 constexpr const char* kWrittenAsForced = "It is written all the same, as forced, to ";
 constexpr const char* kTakesEffectLater =
     ": the new one takes effect after the disk is re-attached or the machine restarts.";
@@ -59,6 +61,29 @@ bool recordMayBeWritten(Messages& messages, const BootRecordRequest& request,
     return true;
 }
 
+// A boot sector of one file system written onto a volume of another leaves the volume unusable:
+// asked with Cancel as the default, or with force only warned about. False when declined.
+bool fileSystemMayChange(Platform& platform, Messages& messages, const BootRecordRequest& request,
+                         const std::string& shown, const Record& record) {
+    const std::optional<VolumeKind> fileKind = volumeKindOf(sectorContent(record).fsName);
+    const std::string volumeFs = volumeFsName(platform, shown);
+    const std::optional<VolumeKind> volumeKind = volumeKindOf(volumeFs);
+    if (!fileKind || volumeFs.empty() || volumeKind == fileKind) return true;
+    const std::string fileName = kindLabel(*fileKind);
+    const std::string volumeName = volumeKind ? kindLabel(*volumeKind) : volumeFs;
+    const std::string text = "The file " + request.file + " holds the boot sector of " +
+                             withArticle(fileName) + " volume, but " + shown + " is " +
+                             withArticle(volumeName) + " volume.\r\nWritten there, it does not " +
+                             "describe the file system on " + shown +
+                             ", and the volume becomes unusable.";
+    if (request.force) {
+        messages.show(text + "\r\n" + kWrittenAsForced + shown + ".", MsgIcon::Warning);
+        return true;
+    }
+    return messages.show(text + kWriteAnyway, MsgIcon::Warning, {},
+                         MsgButtons::OkCancelDefaultCancel) == MsgAnswer::Ok;
+}
+
 // The checks between reading the file and writing the device; nullopt when the write may go on.
 // A device in use is refused whatever the request says.
 std::optional<BootRecordOutcome> restoreStop(Platform& platform, Messages& messages,
@@ -70,6 +95,8 @@ std::optional<BootRecordOutcome> restoreStop(Platform& platform, Messages& messa
     if (!mayWrite(platform, messages, target, device, shown)) return BootRecordOutcome::Refused;
     if (!recordMayBeWritten(messages, request, shown, record, row.onDisk ? device.sectorCount : 0))
         return BootRecordOutcome::Refused;
+    if (!row.onDisk && !fileSystemMayChange(platform, messages, request, shown, record))
+        return BootRecordOutcome::Declined;
     return std::nullopt;
 }
 

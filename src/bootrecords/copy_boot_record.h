@@ -34,8 +34,9 @@ struct BootRecordRequest {
     std::string file;    // the backup file, used as given: no extension is added
     BootRecordAction action = BootRecordAction::None;
     // The command line's --force, an expert's deliberate act: a file that is no record of the kind
-    // it replaces is written after a warning instead of being refused. The windows never set it;
-    // nothing writes to a device in use.
+    // it replaces, or whose file system differs from the volume's, is written after a warning
+    // instead of being refused or asked about. The windows never set it; nothing writes to a
+    // device in use.
     bool force = false;
 };
 
@@ -56,9 +57,10 @@ bool closesWindow(BootRecordOutcome outcome);
 
 // One copy, opening and closing both ends. A backup creates the file or overwrites its first 512
 // bytes, keeping the rest. A restore first refuses a disk or volume in use and a file that is no
-// record of the kind it replaces (unless forced); the written sector is flushed before success is
-// shown, and after a disk's MBR the system is asked to re-read its partition table (the success
-// message says when that could not happen).
+// record of the kind it replaces (unless forced), and asks, with Cancel as the default, before a
+// boot sector of one file system is written onto a volume of another (forced: warns instead); the
+// written sector is flushed before success is shown, and after a disk's MBR the system is asked
+// to re-read its partition table (the success message says when that could not happen).
 BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,
                                  const BootRecordRequest& request);
 

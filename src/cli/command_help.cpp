@@ -27,9 +27,10 @@ constexpr HelpItem kRestoreFailed{
     "error."};
 constexpr HelpItem kForce{
     "--force",
-    "Write FILE even where the checks above refuse it as no record of this kind; a warning says "
-    "what it holds. A deliberate expert act: it never writes to a disk or volume in use, and it "
-    "answers no question (--yes does)."};
+    "Write FILE even where the checks above refuse it as no record of this kind, or as a boot "
+    "sector of another file system than the volume's; a warning says what it holds. A "
+    "deliberate expert act: it never writes to a disk or volume in use, and it answers no "
+    "question (--yes does)."};
 
 }  // namespace
 
@@ -276,7 +277,9 @@ const std::vector<CommandHelp>& commandHelp() {
          "Write a saved boot sector back onto a volume",
          "Asks, then writes the first 512 bytes of FILE over the volume's first sector.\n\n"
          "Refused whatever the options: a volume that is mounted or in use. Refused unless "
-         "--force is given: a FILE that holds no boot sector of a FAT or NTFS volume.",
+         "--force is given: a FILE that holds no boot sector of a FAT or NTFS volume, and one "
+         "whose file system differs from the volume's (a FAT32 boot sector written onto an NTFS "
+         "volume leaves the volume unusable).",
          {{"DRIVE", "The volume, like c:."}, {"FILE", "The backup file."}},
          {kYes, kForce},
          "The volume's first sector.",

@@ -47,6 +47,11 @@ MsgAnswer TerminalMessages::show(const std::string& text, MsgIcon icon, const st
 
 MsgAnswer TerminalMessages::answer(MsgButtons buttons) {
     if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    // What such a question guards is for a command's --force, which keeps it from being asked.
+    if (buttons == MsgButtons::OkCancelDefaultCancel) {
+        err_ << "(--yes does not answer this question; the command's --force does) cancelled\n";
+        return MsgAnswer::Cancel;
+    }
     if (assumeYes_) return MsgAnswer::Ok;
     if (::isatty(STDIN_FILENO) == 0) {
         err_ << "(no terminal to answer; use --yes) cancelled\n";

@@ -1,7 +1,8 @@
 // Boot records on a real loop disk with a FAT32 and an NTFS partition: the MBR backed up as the
 // disk's first sector; nothing written onto a mounted partition or under it, whatever the request;
-// on the command line --yes answers the question only, so that random bytes and a table that does
-// not fit stay refused, and --force writes them. Only the test's own loop disk is written.
+// on the command line --yes answers the question only, so that random bytes, a table that does not
+// fit, and a FAT32 boot sector onto the NTFS volume stay refused, and --force writes the latter
+// two. Only the test's own loop disk is written.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -210,6 +211,32 @@ TEST_F(BootRecordsLoop, YesWritesNoFileThatIsNoRecordOfTheKind) {
         << forced.err;
     EXPECT_EQ(sector(kFatStart), test::patternSector(7));
     EXPECT_EQ(sector(0), mbrBefore);
+}
+
+// The boot sector of the FAT32 volume written onto the NTFS volume would leave it unusable: the
+// command line refuses it with --yes, naming both file systems, and writes it only with --force.
+TEST_F(BootRecordsLoop, AFat32BootSectorOntoTheNtfsVolumeNeedsForce) {
+    const fs::path fat32 = temp / "fat32.BSB";
+    ASSERT_EQ(cli({"bootsector", "backup", fatDrive, fat32.string()}).status, 0);
+    const std::vector<uint8_t> ntfsBefore = sector(kNtfsStart);
+    const std::string named = "The file " + fat32.string() +
+                              " holds the boot sector of a FAT32 volume, but " + ntfsDrive +
+                              " is an NTFS volume.";
+
+    const test::CliRun yes = cli({"bootsector", "restore", ntfsDrive, fat32.string(), "--yes"});
+    EXPECT_EQ(yes.status, 1);
+    EXPECT_NE(yes.err.find("warning: " + named), std::string::npos) << yes.err;
+    EXPECT_NE(yes.err.find("(--yes does not answer this question; the command's --force does) "
+                           "cancelled\n"),
+              std::string::npos)
+        << yes.err;
+    EXPECT_EQ(sector(kNtfsStart), ntfsBefore);
+
+    const test::CliRun forced =
+        cli({"bootsector", "restore", ntfsDrive, fat32.string(), "--yes", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(forced.err.find("warning: " + named), std::string::npos) << forced.err;
+    EXPECT_EQ(sector(kNtfsStart), test::readAt(fat32, 0, 512));
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ TEST(CliBootRecords, BackupAndRestoreRoundTrip) {
 }
 
 // --yes answers the question before the write and nothing else: a device in use stays refused
-// even with --force; a file that is no record of the kind is written only with --force.
+// even with --force; a file that is no record of the kind, or a boot sector of another file
+// system than the volume's, is written only with --force.
 TEST(CliBootRecords, YesAnswersTheQuestionOnly) {
     const std::vector<uint8_t> random = test::bytesOf(512, 0x3C);
     const std::vector<uint8_t> mbr = test::mbrSector(0x0C, BootRecordMachine::kFirst, 1024);
@@ -87,6 +88,13 @@ TEST(CliBootRecords, YesAnswersTheQuestionOnly) {
          false,
          1,
          "holds no boot record"},
+        {"a FAT32 boot sector onto NTFS",
+         {{"fs", "NTFS"}},
+         "bootsector",
+         test::fat32BootSector(1024),
+         false,
+         1,
+         "(--yes does not answer this question; the command's --force does) cancelled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +111,19 @@ TEST(CliBootRecords, YesAnswersTheQuestionOnly) {
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_EQ(target(), c.status == 0 ? c.content : before);
     }
+    // The same boot sector with --force: the warning names both, and it is written.
+    CliMachine m(std::map<std::string, std::string>{{"fs", "NTFS"}});
+    const std::string file = m.file("fat32.BSB", test::fat32BootSector(1024)).string();
+    const test::CliRun forced =
+        m.run({"bootsector", "restore", "d:", file, "--yes", "--force", "--json"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(
+        forced.err.find("warning: The file " + file +
+                        " holds the boot sector of a FAT32 volume, but d: is an NTFS volume."),
+        std::string::npos)
+        << forced.err;
+    EXPECT_EQ(forced.out, "{\"outcome\": \"completed\", \"exitStatus\": 0}\n");
+    EXPECT_EQ(m.volumeSector(), test::fat32BootSector(1024));
 }
 
 TEST(CliBootRecords, UsageAndFailures) {

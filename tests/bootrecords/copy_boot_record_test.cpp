@@ -299,6 +299,54 @@ TEST(CopyBootRecord, NothingIsRestoredOntoADiskOrVolumeInUse) {
     }
 }
 
+// A boot sector of one file system onto a volume of another leaves the volume unusable: the
+// question names both and has Cancel as its default; forced, only the warning is shown.
+TEST(CopyBootRecord, ABootSectorOfAnotherFileSystemIsAskedWithCancelAsTheDefault) {
+    struct Case {
+        const char* name;
+        MsgAnswer answer;
+        bool force;
+    };
+    const Case cases[] = {
+        {"Cancel", MsgAnswer::Cancel, false},
+        {"OK", MsgAnswer::Ok, false},
+        {"forced", MsgAnswer::Cancel, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BootRecordMachine m(std::map<std::string, std::string>{{"fs", "NTFS"}});
+        const std::vector<uint8_t> before = m.volumeSector();
+        const fs::path file = m.file("fat32.BSB", fat32BootSector(1024));
+        m.messages.answers = {c.answer};
+        const BootRecordOutcome outcome =
+            copyBootRecord(*m.platform, m.messages,
+                           {BootRecordKind::BootSector, "d: [DATA]", file.string(),
+                            BootRecordAction::Restore, c.force});
+        ASSERT_FALSE(m.messages.shown.empty());
+        const test::ShownMessage& warning = m.messages.shown[0];
+        const std::string text = "The file " + file.string() +
+                                 " holds the boot sector of a FAT32 volume, but d: is an NTFS "
+                                 "volume.\r\nWritten there, it does not describe the file system "
+                                 "on d:, and the volume becomes unusable.";
+        EXPECT_EQ(warning.icon, MsgIcon::Warning);
+        if (c.force) {
+            EXPECT_EQ(warning.text, text + "\r\nIt is written all the same, as forced, to d:.");
+            EXPECT_EQ(warning.buttons, MsgButtons::Ok);
+        } else {
+            EXPECT_EQ(warning.text, text + "\r\n\r\nPress OK to write it anyway.");
+            EXPECT_EQ(warning.buttons, MsgButtons::OkCancelDefaultCancel);
+        }
+        if (c.answer == MsgAnswer::Cancel && !c.force) {
+            EXPECT_EQ(outcome, BootRecordOutcome::Declined);
+            EXPECT_EQ(m.messages.shown.size(), 1u);
+            EXPECT_EQ(m.volumeSector(), before);
+        } else {
+            EXPECT_EQ(outcome, BootRecordOutcome::Completed);
+            EXPECT_EQ(m.volumeSector(), fat32BootSector(1024));
+        }
+    }
+}
+
 // A table the system cannot take while the disk is busy (another program opened it after the
 // check) takes effect later, and the success message says so.
 TEST(CopyBootRecord, ATableTheSystemCannotTakeAtOnceIsSaidToTakeEffectLater) {

@@ -8,6 +8,7 @@
 #include "bootrecords/boot_record_fixture.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/window_controls.h"
+#include "support/boot_sectors.h"
 
 using sectorama::MsgAnswer;
 using sectorama::MsgButtons;
@@ -206,6 +207,47 @@ class BootRecordWindowsTest : public QObject {
         QVERIFY2(refusal.text.find("Nothing was written to") != std::string::npos,
                  refusal.text.c_str());
         QCOMPARE(f.diskSector(0, twin.sector), before);
+        QVERIFY(w->isVisible());
+    }
+
+    // The boot sector of a FAT32 volume onto the NTFS volume d: would leave d: unusable: the
+    // warning names both, Cancel is its default, and only OK writes it.
+    void aBootSectorOfAnotherFileSystemWarnsWithCancelAsTheDefault_data() {
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("Cancel") << MsgAnswer::Cancel;
+        QTest::newRow("OK") << MsgAnswer::Ok;
+    }
+    void aBootSectorOfAnotherFileSystemWarnsWithCancelAsTheDefault() {
+        QFETCH(MsgAnswer, answer);
+        BootRecordFixture f([](MachineBuilder& machine) {
+            const auto disk0 = machine.addDisk(0, 2048, {{0x07, kFirst, 1024}});
+            machine.addPartitionVolume('d', 0, 1, {{"label", "DATA"}, {"fs", "NTFS"}});
+            sectorama::test::writeAt(
+                disk0, uint64_t{kFirst} * 512,
+                sectorama::test::bootSector(sectorama::test::BootKind::Ntfs, 1024));
+        });
+        const std::vector<uint8_t> before = f.diskSector(0, kFirst);
+        const std::filesystem::path fat32 =
+            f.file("fat32.BSB", sectorama::test::fat32BootSector(1024));
+        QWidget* w = f.open(WindowSlot::frmBoot);
+        chooseDevice(w, twinOf(WindowSlot::frmBoot));
+        f.messages.answers.push_back(answer);
+        f.apply(w, fat32, "Option2");
+        QVERIFY(!f.messages.shown.empty());
+        const auto& warning = f.messages.shown[0];
+        QCOMPARE(warning.icon, MsgIcon::Warning);
+        QCOMPARE(warning.buttons, MsgButtons::OkCancelDefaultCancel);
+        const std::string names = "The file " + fat32.string() +
+                                  " holds the boot sector of a FAT32 volume, but d: is an NTFS "
+                                  "volume.";
+        QVERIFY2(warning.text.starts_with(names), warning.text.c_str());
+        if (answer == MsgAnswer::Cancel) {
+            QCOMPARE(f.messages.shown.size(), 1u);
+            QCOMPARE(f.diskSector(0, kFirst), before);
+        } else {
+            QCOMPARE(f.messages.texts().back(), std::string(kCompleted));
+            QCOMPARE(f.diskSector(0, kFirst), sectorama::test::fat32BootSector(1024));
+        }
         QVERIFY(w->isVisible());
     }
 
