@@ -96,9 +96,13 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return kExitUsage;
     }
     CommandContext context{
-        machineDir, {rest.begin() + static_cast<std::ptrdiff_t>(wordCount), rest.end()},
-        out,        err,
-        end.json,   end.problem};
+        .machineDir = machineDir,
+        .args = {rest.begin() + static_cast<std::ptrdiff_t>(wordCount), rest.end()},
+        .out = out,
+        .err = err,
+        .json = end.json,
+        .problem = end.problem,
+    };
     if (!chosen->needsPlatform) return chosen->run(context, nullptr);
     PlatformChoice choice = make(machineDir);
     if (!choice.platform) {
