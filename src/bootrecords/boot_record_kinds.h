@@ -18,15 +18,12 @@ struct BootRecordKindRow {
     bool onDisk;  // the device is a physical disk named by its number, else a drive
     // A disk number is typed and may be missing; a drive list always has a current drive.
     bool deviceMayBeEmpty;
-    const char* fileFilter;    // the browse dialog's filter: description|pattern
-    const char* replacedWhat;  // what a restore overwrites, for the questions before it
+    const char* fileFilter;  // the browse dialog's filter: description|pattern
 };
 
 inline constexpr std::array<BootRecordKindRow, 2> kBootRecordKinds{{
-    {BootRecordKind::MasterBootRecord, true, true, "RAW Image MBR Backup File (*.MBF)|*.MBF",
-     "the disk's boot code and partition table"},
-    {BootRecordKind::BootSector, false, false, "RAW Image Boot Sector Backup File (*.BSB)|*.BSB",
-     "the volume's boot sector"},
+    {BootRecordKind::MasterBootRecord, true, true, "RAW Image MBR Backup File (*.MBF)|*.MBF"},
+    {BootRecordKind::BootSector, false, false, "RAW Image Boot Sector Backup File (*.BSB)|*.BSB"},
 }};
 
 const BootRecordKindRow& bootRecordKind(BootRecordKind kind);

@@ -8,6 +8,7 @@
 #include "device/disk_list.h"
 #include "device/open_for_operation.h"
 #include "device/open_modes.h"
+#include "fsanalysis/boot_sector_decoders.h"
 
 namespace sectorama {
 
@@ -17,6 +18,7 @@ constexpr std::size_t kRecordBytes = 512;
 using Record = std::array<uint8_t, kRecordBytes>;
 
 constexpr const char* kWriteAnyway = "\r\n\r\nPress OK to write it anyway.";
+constexpr const char* kWrittenAsForced = "It is written all the same, as forced, to ";
 constexpr const char* kTakesEffectLater =
     ": the new one takes effect after the disk is re-attached or the machine restarts.";
 
@@ -44,46 +46,57 @@ OpenResult openEnd(Platform& platform, const BootRecordRequest& request,
     return openDevice(platform, *device, mode);
 }
 
-// A new table under mounted partitions is a choice the user may make (to repair a disk), but not
-// unknowingly.
-bool diskMayBeWritten(Platform& platform, Messages& messages, DeviceHandle& target,
-                      const DeviceIdentity& disk) {
-    const bool locked = target.lock();
-    const std::vector<std::string> users = platform.deviceUsers(disk);
-    if (locked && users.empty()) return true;
-    std::string text =
-        disk.path + " (" + disk.device + ")" +
-        (users.empty() ? " could not be locked for exclusive access." : " is in use:");
-    for (const std::string& user : users) text += "\r\n" + user;
-    text +=
-        "\r\nIts partitions keep the old table while they are in use, and a file system mounted on "
-        "one of them "
-        "may be damaged.";
-    return messages.show(text + kWriteAnyway, MsgIcon::Warning, {}, MsgButtons::OkCancel) ==
-           MsgAnswer::Ok;
+// A file that is no record of the kind it replaces: refused, or with force written after a
+// warning. False when the restore must stop.
+bool recordMayBeWritten(Messages& messages, const BootRecordRequest& request,
+                        const std::string& shown, const Record& record, uint64_t diskSectors) {
+    const std::optional<std::string> wrong = notARecordOf(request.kind, record, diskSectors);
+    if (!wrong) return true;
+    const std::string text = "The file " + request.file + " holds " + *wrong + ".\r\n";
+    if (!request.force) {
+        messages.show(text + "Nothing was written to " + shown + ".", MsgIcon::Error);
+        return false;
+    }
+    messages.show(text + kWrittenAsForced + shown + ".", MsgIcon::Warning);
+    return true;
+}
+
+// A boot sector of one file system written onto a volume of another leaves the volume unusable:
+// asked with Cancel as the default, or with force only warned about. False when declined.
+bool fileSystemMayChange(Platform& platform, Messages& messages, const BootRecordRequest& request,
+                         const std::string& shown, const Record& record) {
+    const std::optional<VolumeKind> fileKind = volumeKindOf(sectorContent(record).fsName);
+    const std::string volumeFs = volumeFsName(platform, shown);
+    const std::optional<VolumeKind> volumeKind = volumeKindOf(volumeFs);
+    if (!fileKind || volumeFs.empty() || volumeKind == fileKind) return true;
+    const std::string fileName = kindLabel(*fileKind);
+    const std::string volumeName = volumeKind ? kindLabel(*volumeKind) : volumeFs;
+    const std::string text = "The file " + request.file + " holds the boot sector of " +
+                             withArticle(fileName) + " volume, but " + shown + " is " +
+                             withArticle(volumeName) + " volume.\r\nWritten there, it does not " +
+                             "describe the file system on " + shown +
+                             ", and the volume becomes unusable.";
+    if (request.force) {
+        messages.show(text + "\r\n" + kWrittenAsForced + shown + ".", MsgIcon::Warning);
+        return true;
+    }
+    return messages.show(text + kWriteAnyway, MsgIcon::Warning, {},
+                         MsgButtons::OkCancelDefaultCancel) == MsgAnswer::Ok;
 }
 
 // The checks between reading the file and writing the device; nullopt when the write may go on.
+// A device in use is refused whatever the request says.
 std::optional<BootRecordOutcome> restoreStop(Platform& platform, Messages& messages,
                                              const BootRecordRequest& request,
                                              const DeviceIdentity& device, DeviceHandle& target,
                                              const Record& record) {
     const BootRecordKindRow& row = bootRecordKind(request.kind);
     const std::string shown = row.onDisk ? device.path : driveOf(request.device);
-    if (row.onDisk) {
-        if (!diskMayBeWritten(platform, messages, target, device))
-            return BootRecordOutcome::Declined;
-    } else if (!mayWrite(platform, messages, target, device, shown)) {
+    if (!mayWrite(platform, messages, target, device, shown)) return BootRecordOutcome::Refused;
+    if (!recordMayBeWritten(messages, request, shown, record, row.onDisk ? device.sectorCount : 0))
         return BootRecordOutcome::Refused;
-    }
-    if (const std::optional<std::string> unlike =
-            unlikeRecord(request.kind, sectorContent(record))) {
-        const std::string text = "The file " + request.file + " holds " + *unlike +
-                                 ".\r\nWriting it to " + shown + " replaces " + row.replacedWhat +
-                                 "." + kWriteAnyway;
-        if (messages.show(text, MsgIcon::Warning, {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
-            return BootRecordOutcome::Declined;
-    }
+    if (!row.onDisk && !fileSystemMayChange(platform, messages, request, shown, record))
+        return BootRecordOutcome::Declined;
     return std::nullopt;
 }
 

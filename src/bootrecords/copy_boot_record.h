@@ -33,6 +33,11 @@ struct BootRecordRequest {
     std::string device;  // a disk number as typed ("1"), or a drive list entry ("c: [SYSTEM]")
     std::string file;    // the backup file, used as given: no extension is added
     BootRecordAction action = BootRecordAction::None;
+    // The command line's --force, an expert's deliberate act: a file that is no record of the kind
+    // it replaces, or whose file system differs from the volume's, is written after a warning
+    // instead of being refused or asked about. The windows never set it; nothing writes to a
+    // device in use.
+    bool force = false;
 };
 
 enum class BootRecordOutcome {
@@ -40,7 +45,8 @@ enum class BootRecordOutcome {
     SourceNotOpened,  // the window closes; nothing was written
     TargetNotOpened,  // the window closes; nothing was written
     ReadFailed,       // fewer than 512 bytes arrived; nothing was written
-    Refused,          // the volume to be restored is in use; nothing was written
+    Refused,          // the device is in use, or the file is no record of the kind it
+                      // replaces; nothing was written
     Declined,         // a question before a restore was answered Cancel; nothing was written
     WriteFailed,      // the target may hold part of the sector
     Completed,
@@ -50,8 +56,9 @@ enum class BootRecordOutcome {
 bool closesWindow(BootRecordOutcome outcome);
 
 // One copy, opening and closing both ends. A backup creates the file or overwrites its first 512
-// bytes, keeping the rest. A restore first refuses a volume in use, asks before writing onto a
-// disk in use and before writing a file that does not look like the record it replaces; the
+// bytes, keeping the rest. A restore first refuses a disk or volume in use and a file that is no
+// record of the kind it replaces (unless forced), and asks, with Cancel as the default, before a
+// boot sector of one file system is written onto a volume of another (forced: warns instead); the
 // written sector is flushed before success is shown, and after a disk's MBR the system is asked
 // to re-read its partition table (the success message says when that could not happen).
 BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,

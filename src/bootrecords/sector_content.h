@@ -1,12 +1,13 @@
 // What a 512-byte boot record holds, judged from its bytes: the signature 55 AA at its end, a
-// file system's BPB, a partition table. Used to ask before a file is written onto a sector of
-// another kind.
+// file system's BPB, a partition table. Used to refuse a file that is no record of the kind it
+// would replace.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "bootrecords/boot_record_kinds.h"
 
@@ -25,9 +26,15 @@ struct SectorContent {
 
 SectorContent sectorContent(std::span<const uint8_t, 512> sector);
 
-// What the sector holds, in words ("the boot sector of a FAT32 volume"), when it does not look like
-// the kind of record it would replace; nullopt when it does. A boot sector going onto a disk's
-// first sector, a partition table going onto a volume's, and anything unsigned do not.
-std::optional<std::string> unlikeRecord(BootRecordKind replaced, const SectorContent& content);
+// What the sector holds, in words ("the boot sector of a FAT32 volume, not a master boot record"),
+// when it is no record of the kind it would replace; nullopt when it is one. A master boot record
+// is signed, is no file system's boot sector, and its partitions (the entries with a type) have a
+// status of 00 or 80, start past the record itself, and neither overlap nor run past the
+// `diskSectors` of the disk. A boot sector is the signed boot sector of a FAT or NTFS volume.
+std::optional<std::string> notARecordOf(BootRecordKind replaced,
+                                        std::span<const uint8_t, 512> sector, uint64_t diskSectors);
+
+// A file system's name with its article as it is said: "a FAT32", "an NTFS".
+std::string withArticle(std::string_view name);
 
 }  // namespace sectorama

@@ -19,7 +19,8 @@ struct AnalyseArgs {
     std::optional<uint64_t> width;
 };
 
-std::optional<AnalyseArgs> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
+std::optional<AnalyseArgs> parseArgs(CommandContext& context) {
+    const std::vector<std::string>& args = context.args;
     AnalyseArgs parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--width" && i + 1 < args.size()) {
@@ -27,8 +28,9 @@ std::optional<AnalyseArgs> parseArgs(const std::vector<std::string>& args, std::
             uint64_t w = 0;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), w);
             if (ec != std::errc() || end != text.data() + text.size() || w == 0) {
-                err << "sectorama-cli analyse: --width needs a whole number of at least 1, not \""
-                    << text << "\"\n";
+                context.refuse(
+                    "sectorama-cli analyse: --width needs a whole number of at least 1, not \"" +
+                    text + "\"");
                 return std::nullopt;
             }
             parsed.width = w;
@@ -36,12 +38,12 @@ std::optional<AnalyseArgs> parseArgs(const std::vector<std::string>& args, std::
                    std::isalpha(static_cast<unsigned char>(args[i][0])) && args[i][1] == ':') {
             parsed.drive = args[i];
         } else {
-            err << "sectorama-cli analyse: unexpected \"" << args[i] << "\"\n";
+            context.refuse("sectorama-cli analyse: unexpected \"" + args[i] + "\"");
             return std::nullopt;
         }
     }
     if (parsed.drive.empty()) {
-        err << "usage: sectorama-cli analyse DRIVE [--json] [--width W]   (DRIVE like c:)\n";
+        context.refuse("usage: sectorama-cli analyse DRIVE [--json] [--width W]   (DRIVE like c:)");
         return std::nullopt;
     }
     return parsed;
@@ -131,18 +133,18 @@ void printText(std::ostream& out, const Result& r) {
 }  // namespace
 
 int runAnalyse(CommandContext& context, Platform* platform) {
-    const auto args = parseArgs(context.args, context.err);
+    const auto args = parseArgs(context);
     if (!args) return kExitUsage;
     const uint64_t bufferBytes = bitmapBufferBytes(platform->totalClusters(args->drive));
     if (args->width && !isDisketteDrive(args->drive) && *args->width > bufferBytes) {
-        context.err << "sectorama-cli analyse: --width must lie from 1 to " << bufferBytes
-                    << ", the bitmap's byte count of " << args->drive << '\n';
+        context.refuse("sectorama-cli analyse: --width must lie from 1 to " +
+                       std::to_string(bufferBytes) + ", the bitmap's byte count of " + args->drive);
         return kExitUsage;
     }
     VolumeAnalysis analysis;
     DetailRows details;
     analysis.map.width = args->width.value_or(kMapColumns);
-    TerminalMessages messages(context.err, false);
+    TerminalMessages messages(context, false);
     const bool ok = analyseVolume(*platform, messages, args->drive, analysis, details,
                                   userNumericFormat().decimalPoint);
     const Result result{analysis, details, args->drive};

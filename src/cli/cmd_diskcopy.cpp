@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/command_list.h"
+#include "cli/device_args.h"
 #include "cli/run_report.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
@@ -30,10 +31,16 @@ int runDiskCopyCommand(CommandContext& context, Platform* platform) {
         }
     }
     if (disks.size() != 2) {
-        context.err << "usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]\n";
+        context.refuse("usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]");
         return kExitUsage;
     }
-    TerminalMessages messages(context.err, yes);
+    for (const std::string& disk : disks) {
+        if (const auto problem = diskArgumentProblem(*platform, disk)) {
+            context.refuse("sectorama-cli disk copy: " + problem->text);
+            return problem->status;
+        }
+    }
+    TerminalMessages messages(context, yes);
     // As a user would: choose the source and fetch it, then the destination.
     DiskCopyChoice choice;
     choice.source.number = disks[0];

@@ -14,9 +14,21 @@
 
 namespace sectorama::cli {
 
+namespace {
+
+// Both lists take no arguments: anything after the word is told, not ignored.
+bool noArguments(CommandContext& context, const std::string& command) {
+    if (context.args.empty()) return true;
+    context.refuse("sectorama-cli " + command + ": unexpected \"" + context.args.front() + "\"");
+    context.err << "usage: sectorama-cli " << command << '\n';
+    return false;
+}
+
+}  // namespace
+
 int runDisks(CommandContext& context, Platform* platform) {
-    if (!context.args.empty()) return kExitUsage;
-    TerminalMessages messages(context.err, false);
+    if (!noArguments(context, "disks")) return kExitUsage;
+    TerminalMessages messages(context, false);
     std::vector<int> numbers;
     if (listDisks(*platform, messages, [&](const std::string& n) {
             numbers.push_back(std::stoi(n));
@@ -55,7 +67,7 @@ int runDisks(CommandContext& context, Platform* platform) {
 }
 
 int runDrives(CommandContext& context, Platform* platform) {
-    if (!context.args.empty()) return kExitUsage;
+    if (!noArguments(context, "drives")) return kExitUsage;
     const auto drives = platform->drives();
     if (context.json) context.out << "[";
     bool first = true;

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/command_list.h"
+#include "cli/device_args.h"
 #include "cli/image_path.h"
 #include "cli/run_report.h"
 #include "cli/run_status.h"
@@ -16,7 +17,6 @@
 #include "fsanalysis/cluster_analysis.h"
 #include "imaging/create_image.h"
 #include "imaging/restore_image.h"
-#include "platform/common/ascii_case.h"
 #include "platform/numeric_format.h"
 #include "rescue/image_checksum.h"
 #include "transfer/safe_mode_warning.h"
@@ -24,14 +24,6 @@
 namespace sectorama::cli {
 
 namespace {
-
-// The drive list's entry for "c:" (any case), as the panel's list would show it.
-std::optional<std::string> driveEntry(Platform& platform, const std::string& drive) {
-    for (const DriveEntry& d : platform.drives()) {
-        if (equalsIgnoringCase(d.drive, drive)) return d.entry;
-    }
-    return std::nullopt;
-}
 
 // The words that are not options, and whether each known option was given.
 struct Words {
@@ -74,12 +66,12 @@ int verifiedBeforeRestore(CommandContext& context, Platform& platform, const std
         result = verifyImage(platform, file, view);
     }
     if (result.outcome == VerifyOutcome::Match) return kExitOk;
-    context.err << "sectorama-cli image restore: ";
     if (result.outcome == VerifyOutcome::Mismatch) {
-        context.err << file << " does not match its checksum: nothing was restored\n";
+        context.refuse("sectorama-cli image restore: " + file +
+                       " does not match its checksum: nothing was restored");
         return kExitDataErrors;
     }
-    context.err << result.problem << ": nothing was restored\n";
+    context.refuse("sectorama-cli image restore: " + result.problem + ": nothing was restored");
     return kExitFailure;
 }
 
@@ -99,7 +91,7 @@ bool fileExists(Platform& platform, const std::string& path) {
 bool usableImagePath(CommandContext& context, const char* command, const std::string& path,
                      ImageUse use) {
     const std::optional<std::string> problem = imagePathProblem(path, use);
-    if (problem) context.err << "sectorama-cli " << command << ": " << *problem << '\n';
+    if (problem) context.refuse("sectorama-cli " + std::string(command) + ": " + *problem);
     return !problem;
 }
 
@@ -109,18 +101,19 @@ int runImageCreate(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
     if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated", "--yes"}) ||
         (words.has("--complete") && words.has("--truncated"))) {
-        context.err << "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] "
-                       "[--map MAP] [--yes]\n";
+        context.refuse(
+            "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--map MAP] "
+            "[--yes]");
         return kExitUsage;
     }
     const auto entry = driveEntry(*platform, words.plain[0]);
     if (!entry) {
-        context.err << "sectorama-cli image create: no drive " << words.plain[0] << '\n';
+        context.refuse("sectorama-cli image create: no drive " + words.plain[0]);
         return kExitFailure;
     }
     if (!usableImagePath(context, "image create", words.plain[1], ImageUse::Create))
         return kExitFailure;
-    TerminalMessages messages(context.err, words.has("--yes"));
+    TerminalMessages messages(context, words.has("--yes"));
     // Choosing the drive on the panel runs the analysis, which gives the two sector counts.
     const std::string drive = driveOf(*entry);
     VolumeAnalysis analysis;
@@ -151,27 +144,29 @@ int runImageRestore(CommandContext& context, Platform* platform) {
     const Words words = splitArgs(context.args);
     if (words.plain.size() != 2 || words.mapPath ||
         !onlyOptions(words, {"--yes", "--reboot", "--verify"})) {
-        context.err
-            << "usage: sectorama-cli image restore FILE DRIVE [--yes] [--reboot] [--verify]\n";
+        context.refuse(
+            "usage: sectorama-cli image restore FILE DRIVE [--yes] [--reboot] [--verify]");
         return kExitUsage;
     }
     const std::string& file = words.plain[0];
     const auto entry = driveEntry(*platform, words.plain[1]);
     if (!entry) {
-        context.err << "sectorama-cli image restore: no drive " << words.plain[1] << '\n';
+        context.refuse("sectorama-cli image restore: no drive " + words.plain[1]);
         return kExitFailure;
     }
     if (!usableImagePath(context, "image restore", file, ImageUse::Restore)) return kExitFailure;
-    TerminalMessages messages(context.err, words.has("--yes"));
+    TerminalMessages messages(context, words.has("--yes"));
     // As on the panel: the destination first, then the image; each choice runs the check.
     RestoreChoice choice;
     DetailRows details;
     chooseRestoreDestination(*platform, messages, choice, driveOf(*entry), details);
-    chooseRestoreImage(*platform, messages, choice, file, details);
+    const bool imageRead = chooseRestoreImage(*platform, messages, choice, file, details);
     if (!choice.nextEnabled) {
-        if (!choice.plan.image.kind) {
-            context.err << "sectorama-cli image restore: " << file
-                        << " holds no FAT, FAT32 or NTFS file system\n";
+        // A file that could not be opened has had its message; one that was read and shows no
+        // file system gets this one.
+        if (imageRead && !choice.plan.image.kind) {
+            context.refuse("sectorama-cli image restore: " + file +
+                           " holds no FAT, FAT32 or NTFS file system");
         }
         return kExitFailure;
     }

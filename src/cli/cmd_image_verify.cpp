@@ -33,7 +33,7 @@ int exitStatusOf(VerifyOutcome outcome) {
 
 int runImageVerify(CommandContext& context, Platform* platform) {
     if (context.args.size() != 1 || context.args[0].starts_with("--")) {
-        context.err << "usage: sectorama-cli image verify FILE [--json]\n";
+        context.refuse("usage: sectorama-cli image verify FILE [--json]");
         return kExitUsage;
     }
     const std::string& file = context.args[0];
@@ -47,7 +47,7 @@ int runImageVerify(CommandContext& context, Platform* platform) {
         context.err << "sectorama-cli image verify: " << file
                     << " does not match its checksum: the image file was changed or damaged\n";
     } else if (!result.problem.empty()) {
-        context.err << "sectorama-cli image verify: " << result.problem << '\n';
+        context.refuse("sectorama-cli image verify: " + result.problem);
     }
     if (context.json) {
         context.out << "{\"file\": " << jsonString(file)

@@ -9,12 +9,12 @@ namespace sectorama::cli {
 
 int runMachineCreate(CommandContext& context, Platform*) {
     if (context.args.size() != 1) {
-        context.err << "usage: sectorama-cli machine create DIR\n";
+        context.refuse("usage: sectorama-cli machine create DIR");
         return kExitUsage;
     }
     const DemoMachineResult result = createDemoMachine(context.args[0], context.err);
     if (!result.ok) {
-        context.err << "sectorama-cli: " << result.error << '\n';
+        context.refuse("sectorama-cli: " + result.error);
         return kExitFailure;
     }
     context.out << context.args[0] << '\n';

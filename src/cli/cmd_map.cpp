@@ -37,13 +37,13 @@ std::string totalsJson(const std::string& file, const MapTotals& totals) {
 
 int runMapShow(CommandContext& context, Platform* platform) {
     if (context.args.size() != 1 || context.args[0].starts_with("--")) {
-        context.err << "usage: sectorama-cli map show FILE [--json]\n";
+        context.refuse("usage: sectorama-cli map show FILE [--json]");
         return kExitUsage;
     }
     const std::string& file = context.args[0];
     const MapParse parse = readRescueMapFile(*platform, file);
     if (!parse.map) {
-        context.err << "sectorama-cli map show: " << file << ": " << parse.message() << '\n';
+        context.refuse("sectorama-cli map show: " + file + ": " + parse.message());
         return kExitFailure;
     }
     const MapTotals totals = mapTotals(*parse.map);

@@ -19,22 +19,23 @@ struct SmartArgs {
     bool history = false;
 };
 
-std::optional<SmartArgs> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
+std::optional<SmartArgs> parseArgs(CommandContext& context) {
     SmartArgs parsed;
     bool haveDisk = false;
-    for (const std::string& arg : args) {
+    for (const std::string& arg : context.args) {
         if (arg == "--history") {
             parsed.history = true;
         } else if (const auto n = parseDiskNumber(arg); n && !haveDisk) {
             parsed.disk = *n;
             haveDisk = true;
         } else {
-            err << "sectorama-cli smart: unexpected \"" << arg << "\"\n";
+            context.refuse("sectorama-cli smart: unexpected \"" + arg + "\"");
             return std::nullopt;
         }
     }
     if (!haveDisk) {
-        err << "usage: sectorama-cli smart N [--history] [--json]   (N a disk number like 0)\n";
+        context.refuse(
+            "usage: sectorama-cli smart N [--history] [--json]   (N a disk number like 0)");
         return std::nullopt;
     }
     return parsed;
@@ -60,19 +61,21 @@ bool reportReads(std::ostream& err, const SmartQueryResult& query, int disk) {
     return query.attributes.read == SmartRead::Ok;
 }
 
-int openFailure(std::ostream& err, Platform& platform, const SmartQueryResult& query, int disk) {
+int openFailure(CommandContext& context, Platform& platform, const SmartQueryResult& query,
+                int disk) {
     const std::string reason = platform.errorText(query.openError.code);
-    err << "Disk " << disk << " cannot be opened" << (reason.empty() ? "" : ": " + reason) << "\n";
+    context.refuse("Disk " + std::to_string(disk) + " cannot be opened" +
+                   (reason.empty() ? "" : ": " + reason));
     return kExitFailure;
 }
 
 int runStatus(CommandContext& context, Platform& platform, int disk) {
-    TerminalMessages messages(context.err, false);
+    TerminalMessages messages(context, false);
     const auto now =
         std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     const SmartStatus status = querySmartStatus(platform, messages, disk, now);
     if (status.query.end == SmartQueryEnd::NotOpened)
-        return openFailure(context.err, platform, status.query, disk);
+        return openFailure(context, platform, status.query, disk);
     const bool gaveData = reportReads(context.err, status.query, disk);
     if (context.json) {
         printSmartStatusJson(context.out, status);
@@ -86,8 +89,7 @@ int runStatus(CommandContext& context, Platform& platform, int disk) {
 
 int runHistory(CommandContext& context, Platform& platform, int disk) {
     const SmartQueryResult query = smartQuery(platform, disk, SmartQueryScope::IdentityOnly);
-    if (query.end == SmartQueryEnd::NotOpened)
-        return openFailure(context.err, platform, query, disk);
+    if (query.end == SmartQueryEnd::NotOpened) return openFailure(context, platform, query, disk);
     if (!query.identify.identity) {
         context.err << "Disk " << disk
                     << " gives no identity, so its attribute log cannot be found.\n";
@@ -112,7 +114,7 @@ int runHistory(CommandContext& context, Platform& platform, int disk) {
 }  // namespace
 
 int runSmart(CommandContext& context, Platform* platform) {
-    const std::optional<SmartArgs> args = parseArgs(context.args, context.err);
+    const std::optional<SmartArgs> args = parseArgs(context);
     if (!args) return kExitUsage;
     return args->history ? runHistory(context, *platform, args->disk)
                          : runStatus(context, *platform, args->disk);

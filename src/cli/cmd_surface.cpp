@@ -1,8 +1,10 @@
 // surface-test N --quick | --full [--read-write] [--block-size B] [--yes]: the drive test window's
 // run on a terminal, with the S.M.A.R.T. queries before and after it.
 #include <ostream>
+#include <sstream>
 
 #include "cli/command_list.h"
+#include "cli/device_args.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
 #include "cli/terminal_view.h"
@@ -15,7 +17,7 @@ namespace {
 
 constexpr const char* kUsageLine =
     "usage: sectorama-cli surface-test N --quick | --full [--read-write] [--block-size B] "
-    "[--yes]\n";
+    "[--yes]";
 
 struct SurfaceArgs {
     int disk = -1;
@@ -23,7 +25,8 @@ struct SurfaceArgs {
     bool yes = false;
 };
 
-std::optional<SurfaceArgs> parseArgs(const std::vector<std::string>& args, std::ostream& err) {
+std::optional<SurfaceArgs> parseArgs(CommandContext& context) {
+    const std::vector<std::string>& args = context.args;
     SurfaceArgs parsed;
     parsed.settings.mapOrigin.commandLine = "sectorama-cli surface-test";
     for (const std::string& arg : args) parsed.settings.mapOrigin.commandLine += " " + arg;
@@ -42,9 +45,10 @@ std::optional<SurfaceArgs> parseArgs(const std::vector<std::string>& args, std::
         } else if (arg == "--block-size" && i + 1 < args.size()) {
             const std::optional<int64_t> size = testBlockSize(args[++i]);
             if (!size) {
-                err << "sectorama-cli surface-test: the block size must be a whole number from 1 "
-                       "to 64, not \""
-                    << args[i] << "\"\n";
+                context.refuse(
+                    "sectorama-cli surface-test: the block size must be a whole number from 1 to "
+                    "64, not \"" +
+                    args[i] + "\"");
                 return std::nullopt;
             }
             parsed.settings.blockSectors = *size;
@@ -54,17 +58,19 @@ std::optional<SurfaceArgs> parseArgs(const std::vector<std::string>& args, std::
             parsed.settings.diskNumber = arg;
             haveDisk = true;
         } else {
-            err << "sectorama-cli surface-test: unexpected \"" << arg << "\"\n" << kUsageLine;
+            context.refuse("sectorama-cli surface-test: unexpected \"" + arg + "\"");
+            context.err << kUsageLine << '\n';
             return std::nullopt;
         }
     }
     const bool quick = parsed.settings.kind == SurfaceTestKind::Quick;
     if (!haveDisk || kinds != 1) {
-        err << kUsageLine;
+        context.refuse(kUsageLine);
         return std::nullopt;
     }
     if (quick && (parsed.settings.readWrite || blockSizeGiven)) {
-        err << "sectorama-cli surface-test: --read-write and --block-size belong to --full\n";
+        context.refuse(
+            "sectorama-cli surface-test: --read-write and --block-size belong to --full");
         return std::nullopt;
     }
     return parsed;
@@ -77,12 +83,37 @@ int exitStatusOf(const SurfaceRun& run) {
     return run.clean() ? kExitOk : kExitDataErrors;
 }
 
+// The --json summary of a test that ran: what it read (and wrote back), whether it ran to its end,
+// and what the drive's counts did meanwhile.
+std::string summaryJson(const SurfaceRun& run, int exitStatus) {
+    std::ostringstream json;
+    if (run.quick) {
+        json << "{\"test\": \"quick\", \"passes\": " << run.quick->passesDone
+             << ", \"piecesNotRead\": " << run.quick->piecesNotRead
+             << ", \"aborted\": " << (run.quick->aborted ? "true" : "false");
+    } else {
+        json << "{\"test\": \"full\", \"sectors\": " << run.full->plan.sectors
+             << ", \"blocksNotRead\": " << run.full->blocksNotRead
+             << ", \"unreadableSectors\": " << run.full->unreadableSectors
+             << ", \"blocksNotWritten\": " << run.full->blocksNotWritten
+             << ", \"aborted\": " << (run.full->aborted ? "true" : "false");
+    }
+    json << ", \"reallocatedDuringTest\": " << run.reallocatedDuringTest
+         << ", \"pendingDuringTest\": " << run.pendingDuringTest
+         << ", \"exitStatus\": " << exitStatus << "}";
+    return json.str();
+}
+
 }  // namespace
 
 int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
-    const std::optional<SurfaceArgs> args = parseArgs(context.args, context.err);
+    const std::optional<SurfaceArgs> args = parseArgs(context);
     if (!args) return kExitUsage;
-    TerminalMessages messages(context.err, args->yes);
+    if (const auto problem = diskArgumentProblem(*platform, args->settings.diskNumber)) {
+        context.refuse("sectorama-cli surface-test: " + problem->text);
+        return problem->status;
+    }
+    TerminalMessages messages(context, args->yes);
     const SurfaceTestSettings& settings = args->settings;
     if (!readWriteTestConfirmed(settings, messages)) return kExitFailure;
     QueriedSmart smart(*platform, messages, args->disk);
@@ -91,7 +122,11 @@ int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
                                   ? 2 * kQuickPieceSectors * kSectorBytes
                                   : settings.blockSectors * kSectorBytes;
     TerminalView view(context.err, isTerminal(context.err), stepBytes);
-    return exitStatusOf(runSurfaceTest(*platform, messages, view, smart, settings));
+    const SurfaceRun run = runSurfaceTest(*platform, messages, view, smart, settings);
+    const int status = exitStatusOf(run);
+    // A test that could not start has no summary: its refusal is the command's --json object.
+    if (context.json && (run.quick || run.full)) context.out << summaryJson(run, status) << '\n';
+    return status;
 }
 
 }  // namespace sectorama::cli

@@ -1,8 +1,8 @@
 // What every command receives, and the table of commands.
 #pragma once
 
-#include <iosfwd>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,15 @@ struct CommandContext {
     std::ostream& out;
     std::ostream& err;
     bool json = false;  // --json
+    // The last reason to stop that was told on err (a refusal, bad usage, a failed open). With
+    // --json, a command that fails without printing its own object ends with {"error": problem}.
+    std::string& problem;
+
+    // Tells `line` on err as the reason the command stops.
+    void refuse(const std::string& line) {
+        err << line << '\n';
+        problem = line;
+    }
 };
 
 // A command that needs the platform gets one made from the context; one that does not

@@ -21,6 +21,17 @@ constexpr HelpItem kYes{
     "Answer OK to the question asked before anything is overwritten. Without it the "
     "question is asked on the terminal, and without a terminal the answer is Cancel."};
 
+constexpr HelpItem kRestoreFailed{
+    "1",
+    "It could not be done, was refused or was answered Cancel; the reason is on standard "
+    "error."};
+constexpr HelpItem kForce{
+    "--force",
+    "Write FILE even where the checks above refuse it as no record of this kind, or as a boot "
+    "sector of another file system than the volume's; a warning says what it holds. A "
+    "deliberate expert act: it never writes to a disk or volume in use, and it answers no "
+    "question (--yes does)."};
+
 }  // namespace
 
 const ProgramHelp& programHelp() {
@@ -46,7 +57,11 @@ const ProgramHelp& programHelp() {
             {"--json",
              "Output for scripts: disks, drives, analyse and smart print JSON; a run (image "
              "create, image restore, disk copy) ends with one summary object with sectors, "
-             "blocksNotRead, unreadableSectors, blocksNotWritten, aborted and exitStatus."},
+             "blocksNotRead, unreadableSectors, blocksNotWritten, aborted and exitStatus, and "
+             "surface-test with one naming the test, what it could not read, and the sectors "
+             "reallocated and pending during it. A command that fails without its own object (a "
+             "refusal, bad usage, a question answered Cancel) prints {\"error\": REASON, "
+             "\"exitStatus\": N} instead."},
             {"--help, -h",
              "This overview; after a command's words, that command's arguments, options, what "
              "it writes and its exit statuses."},
@@ -250,11 +265,15 @@ const std::vector<CommandHelp>& commandHelp() {
         {"mbr restore",
          "Write a saved master boot record back onto a disk",
          "Asks, then writes the first 512 bytes of FILE over the disk's first sector (boot code "
-         "and partition table).",
+         "and partition table).\n\n"
+         "Refused whatever the options: a disk that is in use, or one of whose partitions is "
+         "mounted or in use. Refused unless --force is given: a FILE that holds no master boot "
+         "record (no signature 55 AA at its end, the boot sector of a file system, or a partition "
+         "table whose entries overlap or run past the end of the disk).",
          {{"N", "The disk number."}, {"FILE", "The backup file."}},
-         {kYes},
+         {kYes, kForce},
          "The disk's first sector.",
-         {kOk, kFailed, kUsage}},
+         {kOk, kRestoreFailed, kUsage}},
         {"bootsector backup",
          "Save a volume's boot sector to a file",
          "Copies the first sector of the volume (512 bytes) into FILE, by convention a .BSB file.",
@@ -264,11 +283,15 @@ const std::vector<CommandHelp>& commandHelp() {
          {kOk, kFailed, kUsage}},
         {"bootsector restore",
          "Write a saved boot sector back onto a volume",
-         "Asks, then writes the first 512 bytes of FILE over the volume's first sector.",
+         "Asks, then writes the first 512 bytes of FILE over the volume's first sector.\n\n"
+         "Refused whatever the options: a volume that is mounted or in use. Refused unless "
+         "--force is given: a FILE that holds no boot sector of a FAT or NTFS volume, and one "
+         "whose file system differs from the volume's (a FAT32 boot sector written onto an NTFS "
+         "volume leaves the volume unusable).",
          {{"DRIVE", "The volume, like c:."}, {"FILE", "The backup file."}},
-         {kYes},
+         {kYes, kForce},
          "The volume's first sector.",
-         {kOk, kFailed, kUsage}},
+         {kOk, kRestoreFailed, kUsage}},
     };
     return table;
 }

@@ -18,9 +18,9 @@ const std::vector<Command>& commands() {
         {"surface-test", "N --quick | --full [--read-write] [--block-size B] [--yes]", true,
          runSurfaceTestCommand},
         {"mbr backup", "N FILE", true, runMbrBackup},
-        {"mbr restore", "N FILE [--yes]", true, runMbrRestore},
+        {"mbr restore", "N FILE [--yes] [--force]", true, runMbrRestore},
         {"bootsector backup", "DRIVE FILE", true, runBootSectorBackup},
-        {"bootsector restore", "DRIVE FILE [--yes]", true, runBootSectorRestore},
+        {"bootsector restore", "DRIVE FILE [--yes] [--force]", true, runBootSectorRestore},
     };
     return table;
 }

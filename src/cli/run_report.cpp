@@ -26,7 +26,8 @@ int reportRun(CommandContext& context, const char* command, const OperationRun& 
                     << run.transfer->blocksCopied << " of " << run.transfer->plan.blocks
                     << "; what was written is incomplete\n";
     }
-    if (context.json) context.out << runSummaryJson(run, status) << '\n';
+    // A run refused before it copied anything has no summary: its refusal is the object.
+    if (context.json && run.transfer) context.out << runSummaryJson(run, status) << '\n';
     return status;
 }
 

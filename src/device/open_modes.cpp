@@ -21,6 +21,9 @@ const char* kindText(HandleKind kind) {
 }
 
 OpenResult regularFileOnly(OpenResult opened, std::string_view path) {
+    // EBUSY is how the platforms report an open that the file's sharing refuses.
+    if (!opened.ok() && opened.error.code == EBUSY && opened.problem.empty())
+        opened.problem = fileInUseText(path);
     if (!opened.ok() || opened.handle->kind() == HandleKind::RegularFile) return opened;
     const HandleKind kind = opened.handle->kind();
     opened.handle->close();
@@ -30,6 +33,12 @@ OpenResult regularFileOnly(OpenResult opened, std::string_view path) {
 }
 
 }  // namespace
+
+std::string fileInUseText(std::string_view path) {
+    return std::string(path) +
+           " is in use by another run of Sectorama. Nothing was read or written; try again when "
+           "that run has ended.";
+}
 
 const OpenModeRow& openModeRow(OpenMode mode) {
     for (const auto& row : kOpenModes) {

@@ -74,7 +74,11 @@ OpenResult openDevice(Platform& platform, const DeviceIdentity& device, OpenMode
 
 // An image file in any mode (reading its first sector too): opened first, then refused, with
 // OpenResult::problem saying so, when what was opened is not a regular file. A name checked
-// before the open could be swapped for a link to a disk in between.
+// before the open could be swapped for a link to a disk in between. A file that another run holds
+// (one that creates an image in it or restores from it opens it without sharing, and is kept out
+// while any other run reads it) is refused with fileInUseText.
 OpenResult openImageFile(Platform& platform, std::string_view path, OpenMode mode);
+
+std::string fileInUseText(std::string_view path);
 
 }  // namespace sectorama

@@ -65,19 +65,21 @@ void chooseRestoreDestination(Platform& platform, Messages& messages, RestoreCho
     checkRestoreMatch(messages, choice);
 }
 
-void chooseRestoreImage(Platform& platform, Messages& messages, RestoreChoice& choice,
+bool chooseRestoreImage(Platform& platform, Messages& messages, RestoreChoice& choice,
                         std::string path, DetailRows& details) {
     ImageInfo& image = choice.plan.image;
     image.path = std::move(path);
+    bool opened = true;
     if (!image.path.empty()) {
-        OpenResult opened = openImageFile(platform, image.path, OpenMode::modeRead);
-        if (!opened.ok()) {
-            messages.show(openFailureText(opened, kErrorOpeningFile), MsgIcon::Error);
+        OpenResult file = openImageFile(platform, image.path, OpenMode::modeRead);
+        opened = file.ok();
+        if (!opened) {
+            messages.show(openFailureText(file, kErrorOpeningFile), MsgIcon::Error);
         } else {
-            image.fileBytes = opened.handle->size().value_or(0);
+            image.fileBytes = file.handle->size().value_or(0);
             Sector sector{};
-            opened.handle->read(sector);
-            opened.handle->close();
+            file.handle->read(sector);
+            file.handle->close();
             ImageBootSector found = readImageBootSector(sector);
             details = std::move(found.decoded.details);
             // The panel shows FAT12 and FAT16 alike as "FAT"; a sector of no kind keeps the kind.
@@ -86,6 +88,7 @@ void chooseRestoreImage(Platform& platform, Messages& messages, RestoreChoice& c
         }
     }
     checkRestoreMatch(messages, choice);
+    return opened;
 }
 
 void checkRestoreMatch(Messages& messages, RestoreChoice& choice) {

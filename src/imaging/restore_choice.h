@@ -69,8 +69,9 @@ void chooseRestoreDestination(Platform& platform, Messages& messages, RestoreCho
                               std::string drive, DetailRows& details);
 
 // After the file dialog (`path` empty when cancelled): the file's size, its kind by the OEM name
-// and its size into the image, its rows into `details`; then checkRestoreMatch.
-void chooseRestoreImage(Platform& platform, Messages& messages, RestoreChoice& choice,
+// and its size into the image, its rows into `details`; then checkRestoreMatch. False when a file
+// was named and could not be opened (the message says why: another run may hold it).
+bool chooseRestoreImage(Platform& platform, Messages& messages, RestoreChoice& choice,
                         std::string path, DetailRows& details);
 
 // Compares the image's kind and size with the destination's: FAT and FAT32 need the same size,

@@ -7,7 +7,9 @@ namespace sectorama {
 
 // The message box icons of the system, by their published numbers.
 enum class MsgIcon { None = 0, Error = 16, Warning = 48, Information = 64 };
-enum class MsgButtons { Ok, OkCancel };
+// OkCancelDefaultCancel: a question before a write that may leave something unusable; Enter
+// answers Cancel, and the command line's --yes does not answer it.
+enum class MsgButtons { Ok, OkCancel, OkCancelDefaultCancel };
 enum class MsgAnswer { Ok, Cancel };
 
 // The title a message box carries when none is given.

@@ -10,6 +10,7 @@ namespace {
 using test::BootRecordMachine;
 
 struct CliMachine : BootRecordMachine {
+    using BootRecordMachine::BootRecordMachine;
     test::CliRun run(std::vector<std::string> args) const {
         args.insert(args.begin(), {"--machine", dir.path().string()});
         return test::cli(args);
@@ -51,6 +52,80 @@ TEST(CliBootRecords, BackupAndRestoreRoundTrip) {
     EXPECT_EQ(m.volumeSector(), boot);
 }
 
+// --yes answers the question before the write and nothing else: a device in use stays refused
+// even with --force; a file that is no record of the kind, or a boot sector of another file
+// system than the volume's, is written only with --force.
+TEST(CliBootRecords, YesAnswersTheQuestionOnly) {
+    const std::vector<uint8_t> random = test::bytesOf(512, 0x3C);
+    const std::vector<uint8_t> mbr = test::mbrSector(0x0C, BootRecordMachine::kFirst, 1024);
+    const std::map<std::string, std::string> mounted{{"mounted", "/m"}};
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> volumeKeys;
+        const char* command;  // "mbr" (onto disk 0) or "bootsector" (onto d:)
+        std::vector<uint8_t> content;
+        bool force;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"MBR under a mounted partition", mounted, "mbr", mbr, false, 1,
+         "is in use. Nothing was written to it."},
+        {"MBR under a mounted partition, forced", mounted, "mbr", mbr, true, 1,
+         "is in use. Nothing was written to it."},
+        {"random bytes as an MBR", {}, "mbr", random, false, 1, "holds no boot record"},
+        {"random bytes as an MBR, forced",
+         {},
+         "mbr",
+         random,
+         true,
+         0,
+         "It is written all the same, as forced"},
+        {"random bytes as a boot sector",
+         {},
+         "bootsector",
+         random,
+         false,
+         1,
+         "holds no boot record"},
+        {"a FAT32 boot sector onto NTFS",
+         {{"fs", "NTFS"}},
+         "bootsector",
+         test::fat32BootSector(1024),
+         false,
+         1,
+         "(--yes does not answer this question; the command's --force does) cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliMachine m(c.volumeKeys);
+        const bool onDisk = std::string(c.command) == "mbr";
+        const auto target = [&] { return onDisk ? m.diskSector(0, 0) : m.volumeSector(); };
+        const std::vector<uint8_t> before = target();
+        std::vector<std::string> args{c.command, "restore",
+                                      onDisk ? "0" : "d:", m.file("record", c.content).string(),
+                                      "--yes"};
+        if (c.force) args.push_back("--force");
+        const test::CliRun run = m.run(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(target(), c.status == 0 ? c.content : before);
+    }
+    // The same boot sector with --force: the warning names both, and it is written.
+    CliMachine m(std::map<std::string, std::string>{{"fs", "NTFS"}});
+    const std::string file = m.file("fat32.BSB", test::fat32BootSector(1024)).string();
+    const test::CliRun forced =
+        m.run({"bootsector", "restore", "d:", file, "--yes", "--force", "--json"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(
+        forced.err.find("warning: The file " + file +
+                        " holds the boot sector of a FAT32 volume, but d: is an NTFS volume."),
+        std::string::npos)
+        << forced.err;
+    EXPECT_EQ(forced.out, "{\"outcome\": \"completed\", \"exitStatus\": 0}\n");
+    EXPECT_EQ(m.volumeSector(), test::fat32BootSector(1024));
+}
+
 TEST(CliBootRecords, UsageAndFailures) {
     CliMachine m;
     struct Case {
@@ -66,13 +141,14 @@ TEST(CliBootRecords, UsageAndFailures) {
          2,
          "usage: sectorama-cli bootsector backup DRIVE FILE\n"},
         {"unknown option",
-         {"mbr", "restore", "0", m.path("x"), "--force"},
+         {"mbr", "restore", "0", m.path("x"), "--quiet"},
          2,
-         "usage: sectorama-cli mbr restore N FILE [--yes]\n"},
-        {"no such disk",
-         {"mbr", "backup", "9", m.path("x")},
-         1,
-         "error: Error opening source.\nClose some"},
+         "usage: sectorama-cli mbr restore N FILE [--yes] [--force]\n"},
+        {"--force on a backup",
+         {"mbr", "backup", "0", m.path("x"), "--force"},
+         2,
+         "usage: sectorama-cli mbr backup N FILE\n"},
+        {"no such disk", {"mbr", "backup", "9", m.path("x")}, 1, "there is no disk 9\n"},
         {"short file",
          {"bootsector", "restore", "d:", m.path("machine.ini"), "--yes"},
          1,

@@ -5,6 +5,7 @@
 
 #include "bootrecords/boot_record_fixture.h"
 #include "bootrecords/copy_boot_record.h"
+#include "support/forwarding_platform.h"
 #include "support/sector_pattern.h"
 
 namespace sectorama {
@@ -186,116 +187,189 @@ TEST(CopyBootRecord, AFailedWriteIsReported) {
     expectOnly(m.messages, kErrorWritingTarget, MsgIcon::Error);
 }
 
-// A file that does not look like the record it replaces is written only when the user says so,
-// and the question names what the file holds.
-TEST(CopyBootRecord, AFileUnlikeTheRecordItReplacesIsWrittenOnlyWhenConfirmed) {
+// A file that is no record of the kind it would replace is refused, naming what it holds; the
+// command line's force writes it after a warning that says so.
+TEST(CopyBootRecord, AFileThatIsNoRecordOfTheKindIsRefusedUnlessForced) {
     struct Case {
         const char* name;
         BootRecordKind kind;
         const char* device;
         std::vector<uint8_t> content;
         std::string holds;
+        std::string shown;
     };
+    std::vector<uint8_t> overlapping = mbrSector(0x0C, BootRecordMachine::kFirst, 1024);
+    test::putLe(overlapping, 446 + 16 + 4, 0x07, 1);
+    test::putLe(overlapping, 446 + 16 + 8, 1000, 4);
+    test::putLe(overlapping, 446 + 16 + 12, 100, 4);
     const Case cases[] = {
         {"boot sector onto an MBR", BootRecordKind::MasterBootRecord, "0", fat32BootSector(1024),
-         "holds the boot sector of a FAT32 volume, not a master boot record.\r\nWriting it to "
-         "\\\\.\\PhysicalDrive0 "
-         "replaces the disk's boot code and partition table."},
+         "the boot sector of a FAT32 volume, not a master boot record", R"(\\.\PhysicalDrive0)"},
+        {"overlapping partitions onto an MBR", BootRecordKind::MasterBootRecord, "0", overlapping,
+         "no master boot record: partitions 1 and 2 of its table overlap", R"(\\.\PhysicalDrive0)"},
+        {"random bytes onto an MBR", BootRecordKind::MasterBootRecord, "0", test::patternSector(3),
+         "no boot record: its 512 bytes do not end in the signature 55 AA",
+         R"(\\.\PhysicalDrive0)"},
         {"MBR onto a volume", BootRecordKind::BootSector, "d: [DATA]", mbrSector(0x07, 63, 1000),
-         "holds a master boot record with a partition table, not a boot sector.\r\nWriting it to "
-         "d: replaces the "
-         "volume's boot sector."},
-        {"no signature onto an MBR", BootRecordKind::MasterBootRecord, "0", test::patternSector(3),
-         "holds no boot record: its 512 bytes do not end in the signature 55 AA."},
+         "a master boot record with a partition table, not a boot sector", "d:"},
+        {"random bytes onto a volume", BootRecordKind::BootSector, "d: [DATA]",
+         test::patternSector(3), "no boot record: its 512 bytes do not end in the signature 55 AA",
+         "d:"},
     };
     for (const Case& c : cases) {
-        for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
-            SCOPED_TRACE(std::string(c.name) + (answer == MsgAnswer::Ok ? ", OK" : ", Cancel"));
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (force ? ", forced" : ""));
             BootRecordMachine m;
             const uint64_t sector =
                 c.kind == BootRecordKind::BootSector ? BootRecordMachine::kFirst : 0;
             const std::vector<uint8_t> before = m.diskSector(0, sector);
             const fs::path file = m.file("unlike", c.content);
-            m.messages.answers = {answer};
             const BootRecordOutcome outcome =
                 copyBootRecord(*m.platform, m.messages,
-                               {c.kind, c.device, file.string(), BootRecordAction::Restore});
+                               {c.kind, c.device, file.string(), BootRecordAction::Restore, force});
             ASSERT_FALSE(m.messages.shown.empty());
-            const test::ShownMessage& question = m.messages.shown[0];
-            EXPECT_EQ(question.buttons, MsgButtons::OkCancel);
-            EXPECT_EQ(question.icon, MsgIcon::Warning);
-            EXPECT_NE(question.text.find("The file " + file.string() + " " + c.holds),
-                      std::string::npos)
-                << question.text;
-            if (answer == MsgAnswer::Cancel) {
-                EXPECT_EQ(outcome, BootRecordOutcome::Declined);
-                EXPECT_EQ(m.messages.shown.size(), 1u);
+            const test::ShownMessage& first = m.messages.shown[0];
+            const std::string holds = "The file " + file.string() + " holds " + c.holds + ".\r\n";
+            EXPECT_EQ(first.buttons, MsgButtons::Ok);
+            if (!force) {
+                EXPECT_EQ(outcome, BootRecordOutcome::Refused);
+                expectOnly(m.messages, holds + "Nothing was written to " + c.shown + ".",
+                           MsgIcon::Error);
                 EXPECT_EQ(m.diskSector(0, sector), before);
             } else {
                 EXPECT_EQ(outcome, BootRecordOutcome::Completed);
+                EXPECT_EQ(first.text,
+                          holds + "It is written all the same, as forced, to " + c.shown + ".");
+                EXPECT_EQ(first.icon, MsgIcon::Warning);
                 EXPECT_EQ(m.diskSector(0, sector), c.content);
             }
         }
     }
 }
 
-TEST(CopyBootRecord, ABootSectorIsNotRestoredOntoAVolumeInUse) {
+// Neither a boot sector onto a volume in use nor an MBR onto a disk one of whose partitions is in
+// use, whatever the request: nothing overrides it.
+TEST(CopyBootRecord, NothingIsRestoredOntoADiskOrVolumeInUse) {
     struct Case {
         const char* name;
+        BootRecordKind kind;
+        const char* device;
         std::map<std::string, std::string> volumeKeys;
+        std::vector<uint8_t> content;
         const char* reason;
     };
     const Case cases[] = {
-        {"mounted", {{"mounted", "/media/data"}}, "d: is mounted on /media/data"},
-        {"not lockable", {{"lock", "refuse"}}, "could not be locked"},
+        {"boot sector, volume mounted",
+         BootRecordKind::BootSector,
+         "d: [DATA]",
+         {{"mounted", "/media/data"}},
+         fat32BootSector(1000),
+         " is in use. Nothing was written to it.\r\nd: is mounted on /media/data"},
+        {"boot sector, volume not lockable",
+         BootRecordKind::BootSector,
+         "d: [DATA]",
+         {{"lock", "refuse"}},
+         fat32BootSector(1000),
+         " could not be locked for exclusive access. Nothing was written to it."},
+        {"MBR, a partition mounted",
+         BootRecordKind::MasterBootRecord,
+         "0",
+         {{"mounted", "/media/data"}},
+         mbrSector(0x0C, 128, 512),
+         " is in use. Nothing was written to it.\r\nd: is mounted on /media/data"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        BootRecordMachine m(c.volumeKeys);
-        const std::vector<uint8_t> before = m.volumeSector();
-        const fs::path file = m.file("d.BSB", fat32BootSector(1000));
-        EXPECT_EQ(copyBootRecord(*m.platform, m.messages,
-                                 {BootRecordKind::BootSector, "d: [DATA]", file.string(),
-                                  BootRecordAction::Restore}),
-                  BootRecordOutcome::Refused);
-        ASSERT_EQ(m.messages.shown.size(), 1u);
-        EXPECT_EQ(m.messages.shown[0].icon, MsgIcon::Error);
-        EXPECT_NE(m.messages.shown[0].text.find(c.reason), std::string::npos)
-            << m.messages.shown[0].text;
-        EXPECT_EQ(m.volumeSector(), before);
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (force ? ", forced" : ""));
+            BootRecordMachine m(c.volumeKeys);
+            const uint64_t sector =
+                c.kind == BootRecordKind::BootSector ? BootRecordMachine::kFirst : 0;
+            const std::vector<uint8_t> before = m.diskSector(0, sector);
+            const fs::path file = m.file("record", c.content);
+            EXPECT_EQ(
+                copyBootRecord(*m.platform, m.messages,
+                               {c.kind, c.device, file.string(), BootRecordAction::Restore, force}),
+                BootRecordOutcome::Refused);
+            ASSERT_EQ(m.messages.shown.size(), 1u);
+            EXPECT_EQ(m.messages.shown[0].icon, MsgIcon::Error);
+            EXPECT_NE(m.messages.shown[0].text.find(c.reason), std::string::npos)
+                << m.messages.shown[0].text;
+            EXPECT_EQ(m.diskSector(0, sector), before);
+        }
     }
 }
 
-// Writing a disk's table under a mounted partition is asked first; when it is written, the
-// system keeps the old table until the disk is re-attached, and the success message says so.
-TEST(CopyBootRecord, AnMbrOntoADiskInUseIsAskedFirst) {
-    for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Ok}) {
-        SCOPED_TRACE(answer == MsgAnswer::Ok ? "OK" : "Cancel");
-        BootRecordMachine m(std::map<std::string, std::string>{{"mounted", "/media/data"}});
-        const std::vector<uint8_t> before = m.diskSector(0, 0);
-        const fs::path file = m.file("disk0.MBF", mbrSector(0x0C, 128, 512));
-        m.messages.answers = {answer};
-        const BootRecordOutcome outcome = copyBootRecord(
-            *m.platform, m.messages,
-            {BootRecordKind::MasterBootRecord, "0", file.string(), BootRecordAction::Restore});
+// A boot sector of one file system onto a volume of another leaves the volume unusable: the
+// question names both and has Cancel as its default; forced, only the warning is shown.
+TEST(CopyBootRecord, ABootSectorOfAnotherFileSystemIsAskedWithCancelAsTheDefault) {
+    struct Case {
+        const char* name;
+        MsgAnswer answer;
+        bool force;
+    };
+    const Case cases[] = {
+        {"Cancel", MsgAnswer::Cancel, false},
+        {"OK", MsgAnswer::Ok, false},
+        {"forced", MsgAnswer::Cancel, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BootRecordMachine m(std::map<std::string, std::string>{{"fs", "NTFS"}});
+        const std::vector<uint8_t> before = m.volumeSector();
+        const fs::path file = m.file("fat32.BSB", fat32BootSector(1024));
+        m.messages.answers = {c.answer};
+        const BootRecordOutcome outcome =
+            copyBootRecord(*m.platform, m.messages,
+                           {BootRecordKind::BootSector, "d: [DATA]", file.string(),
+                            BootRecordAction::Restore, c.force});
         ASSERT_FALSE(m.messages.shown.empty());
-        EXPECT_EQ(m.messages.shown[0].buttons, MsgButtons::OkCancel);
-        EXPECT_NE(m.messages.shown[0].text.find("d: is mounted on /media/data"), std::string::npos)
-            << m.messages.shown[0].text;
-        if (answer == MsgAnswer::Cancel) {
-            EXPECT_EQ(outcome, BootRecordOutcome::Declined);
-            EXPECT_EQ(m.diskSector(0, 0), before);
-            continue;
+        const test::ShownMessage& warning = m.messages.shown[0];
+        const std::string text = "The file " + file.string() +
+                                 " holds the boot sector of a FAT32 volume, but d: is an NTFS "
+                                 "volume.\r\nWritten there, it does not describe the file system "
+                                 "on d:, and the volume becomes unusable.";
+        EXPECT_EQ(warning.icon, MsgIcon::Warning);
+        if (c.force) {
+            EXPECT_EQ(warning.text, text + "\r\nIt is written all the same, as forced, to d:.");
+            EXPECT_EQ(warning.buttons, MsgButtons::Ok);
+        } else {
+            EXPECT_EQ(warning.text, text + "\r\n\r\nPress OK to write it anyway.");
+            EXPECT_EQ(warning.buttons, MsgButtons::OkCancelDefaultCancel);
         }
-        EXPECT_EQ(outcome, BootRecordOutcome::Completed);
-        EXPECT_EQ(m.diskSector(0, 0), mbrSector(0x0C, 128, 512));
-        ASSERT_EQ(m.messages.shown.size(), 2u);
-        EXPECT_EQ(m.messages.shown[1].text,
-                  std::string(kOperationCompleted) +
-                      "\r\n\r\nThe disk is in use, so the system keeps its old partition table: "
-                      "the new one takes "
-                      "effect after the disk is re-attached or the machine restarts.");
+        if (c.answer == MsgAnswer::Cancel && !c.force) {
+            EXPECT_EQ(outcome, BootRecordOutcome::Declined);
+            EXPECT_EQ(m.messages.shown.size(), 1u);
+            EXPECT_EQ(m.volumeSector(), before);
+        } else {
+            EXPECT_EQ(outcome, BootRecordOutcome::Completed);
+            EXPECT_EQ(m.volumeSector(), fat32BootSector(1024));
+        }
     }
+}
+
+// A table the system cannot take while the disk is busy (another program opened it after the
+// check) takes effect later, and the success message says so.
+TEST(CopyBootRecord, ATableTheSystemCannotTakeAtOnceIsSaidToTakeEffectLater) {
+    class BusyDisk final : public test::ForwardingPlatform {
+      public:
+        using ForwardingPlatform::ForwardingPlatform;
+        TableReread rereadPartitionTable(const DeviceIdentity&) override {
+            return {TableReread::Outcome::Busy};
+        }
+    };
+    BootRecordMachine m;
+    BusyDisk busy(*m.platform);
+    const fs::path file = m.file("disk0.MBF", mbrSector(0x0C, 128, 512));
+    EXPECT_EQ(copyBootRecord(busy, m.messages,
+                             {BootRecordKind::MasterBootRecord, "0", file.string(),
+                              BootRecordAction::Restore}),
+              BootRecordOutcome::Completed);
+    EXPECT_EQ(m.diskSector(0, 0), mbrSector(0x0C, 128, 512));
+    expectOnly(m.messages,
+               std::string(kOperationCompleted) +
+                   "\r\n\r\nThe disk is in use, so the system keeps its old partition table: the "
+                   "new one takes effect after the disk is re-attached or the machine restarts.",
+               MsgIcon::Information);
 }
 
 // On a disk nobody uses, the volumes follow the restored table at once.

@@ -5,11 +5,15 @@
 #include <csignal>
 #include <fstream>
 
+#include "cli/cli.h"
+#include "cli/json.h"
+#include "device/device_paths.h"
 #include "imaging/image_creation_plan.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "support/throwing_platform.h"
 
 namespace sectorama {
 namespace {
@@ -129,6 +133,45 @@ TEST(CliRuns, AnAbortedRunEndsWithALineSayingSo) {
     EXPECT_FALSE(contains(whole.err, "aborted")) << whole.err;
 }
 
+// With --json a run that is refused before or at its start prints its refusal as the one object
+// on stdout, as a run that ran prints its summary.
+TEST(CliRuns, JsonGivesARefusedRunAnErrorObject) {
+    NEED_MKFS();
+    Machine m(std::map<std::string, std::string>{{"mounted", "/media/c"}});
+    ASSERT_TRUE(m.made);
+    const std::string image = m.file("c.RAWC");
+    ASSERT_EQ(m.run({"image", "create", "c:", image, "--complete"}).status, 0);
+    const std::string missing = m.file("none");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"image", "create", "q:", m.file("q.RAWT")}, 1, "sectorama-cli image create: no drive q:"},
+        {{"image", "create", "c:", missing + "/c.RAWT"},
+         1,
+         "sectorama-cli image create: the folder " + missing + " does not exist"},
+        {{"disk", "copy", "0", "0", "--yes"}, 1, "Source and destination disk are the same disk!"},
+        {{"disk", "copy", "0"}, 2, "usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]"},
+        // Refused by the run itself: the volume is in use.
+        {{"image", "restore", image, "c:", "--yes"},
+         1,
+         "c: (" + m.file("volumes/c.img") +
+             ") is in use. Nothing was written to it.\nc: is mounted on /media/c\nUnmount it or "
+             "end the programs that use it, then try again."},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        const CliRun run = m.run(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, "{\"error\": " + cli::jsonString(c.error) +
+                               ", \"exitStatus\": " + std::to_string(c.status) + "}\n");
+    }
+}
+
 // The lock is tried 21 times 250 ms apart: the terminal says it waits, once, after a second.
 TEST(CliRuns, ALockWaitLongerThanASecondSaysItIsWaiting) {
     NEED_MKFS();
@@ -180,6 +223,34 @@ TEST(CliRuns, AnImagePathThatCannotBeUsedSaysWhy) {
         EXPECT_EQ(run.err, "sectorama-cli image " + command + ": " + c.message + "\n");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+// An exception that escapes a command (a failing allocation, a broken library) ends it with its
+// message and status 1, not with an abort; with --json its object says so.
+TEST(CliRuns, AnExceptionEndsTheCommandWithItsMessage) {
+    NEED_MKFS();
+    Machine m;
+    ASSERT_TRUE(m.made);
+    const cli::PlatformMaker throwing = [](const std::optional<std::string>& dir) {
+        PlatformChoice choice = makePlatform(dir);
+        auto platform = std::make_unique<test::ThrowingPlatform>(std::move(choice.platform));
+        platform->throwOnRead(volumePath("c:"), 1, "a broken library");
+        return PlatformChoice{std::move(platform), {}};
+    };
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status =
+        cli::runCli(m.args({"image", "create", "c:", m.file("c.RAWT")}), out, err, throwing);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(lastLine(err.str()), "sectorama-cli: a broken library") << err.str();
+    EXPECT_FALSE(std::filesystem::exists(m.file("c.RAWT")));
+
+    std::ostringstream json;
+    EXPECT_EQ(cli::runCli(m.args({"image", "create", "c:", m.file("c.RAWT"), "--json"}), json, err,
+                          throwing),
+              1);
+    EXPECT_EQ(json.str(), R"({"error": "sectorama-cli: a broken library", "exitStatus": 1})"
+                          "\n");
 }
 
 // An analysis that finds no file system gives no sector count: nothing is imaged, nothing written.

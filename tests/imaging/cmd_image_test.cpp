@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/run_status.h"
+#include "device/open_modes.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/cli_run.h"
 #include "support/machine_builder.h"
@@ -86,6 +87,31 @@ TEST(CliImage, StatusesAndRefusals) {
               test::readAt(volume, 500 * 32768, 32000 * 512 - 500 * 32768));
     EXPECT_EQ(test::readAt(out, 32001 * 512, 501 * 32768 - 32001 * 512),
               test::readAt(volume, 32001 * 512, 501 * 32768 - 32001 * 512));
+}
+
+// Two restores of one image at once: the image is held without sharing by the run that restores
+// from it, and the second run says so, instead of calling it a file without a file system. Once the
+// first run has ended, the image restores.
+TEST(CliImage, ARestoreFromAnImageThatAnotherRunHoldsSaysItIsInUse) {
+    if (!test::haveTool("mkfs.vfat")) GTEST_SKIP() << "mkfs.vfat is not installed";
+    FatMachine m;
+    ASSERT_TRUE(m.ok);
+    const std::string image = (m.dir / "c.RAWC").string();
+    ASSERT_EQ(m.run({"image", "create", "c:", image, "--complete"}).status, 3);
+    const std::vector<uint8_t> before = test::readAt(m.dir / "volumes/c.img", 0, 1 << 20);
+    VirtualLoad loaded = loadVirtualMachine(m.dir.path().string());
+    ASSERT_TRUE(loaded.platform) << loaded.error;
+    OpenResult firstRun = openDevice(*loaded.platform, image, OpenMode::modeImageOpen);
+    ASSERT_TRUE(firstRun.ok());
+
+    const auto second = m.run({"image", "restore", image, "c:", "--yes"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "error: " + fileInUseText(image) + "\n");
+    EXPECT_EQ(test::readAt(m.dir / "volumes/c.img", 0, 1 << 20), before);
+
+    firstRun.handle->close();
+    const auto after = m.run({"image", "restore", image, "c:", "--yes"});
+    EXPECT_EQ(after.status, 0) << after.err;
 }
 
 // An existing image is replaced only when the question is answered: --yes, or a user at a

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "device/open_modes.h"
 #include "imaging/restore_choice.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/boot_sectors.h"
@@ -182,6 +183,28 @@ TEST(RestoreChoice, EachChoiceRunsTheCheck) {
     EXPECT_EQ(p.chosenImage().path, (p.dir / "missing.RAWC").string());
     EXPECT_EQ(p.chosenImage().kind, VolumeKind::Ntfs);
     EXPECT_EQ(p.chosenImage().fileBytes, bytes);
+    EXPECT_TRUE(p.choice.nextEnabled);
+}
+
+// An image that another run holds (a restore opens it without sharing) is said to be in use, not
+// taken for a file without a file system or for one that other programs keep open.
+TEST(RestoreChoice, AnImageThatAnotherRunHoldsIsSaidToBeInUse) {
+    Panel p;
+    p.destination("c:");
+    const std::string file = p.imageFile(Kind::Ntfs, 30000000, 1 << 20);
+    OpenResult held = openDevice(*p.platform, file, OpenMode::modeImageOpen);
+    ASSERT_TRUE(held.ok());
+    p.messages = {};
+    EXPECT_FALSE(chooseRestoreImage(*p.platform, p.messages, p.choice, file, p.details));
+    ASSERT_EQ(p.messages.shown.size(), 1u);
+    EXPECT_EQ(p.messages.shown[0].text, fileInUseText(file));
+    EXPECT_EQ(p.messages.shown[0].icon, MsgIcon::Error);
+    EXPECT_FALSE(p.choice.nextEnabled);
+
+    held.handle->close();
+    p.messages = {};
+    EXPECT_TRUE(chooseRestoreImage(*p.platform, p.messages, p.choice, file, p.details));
+    EXPECT_TRUE(p.messages.shown.empty()) << p.messages.texts().front();
     EXPECT_TRUE(p.choice.nextEnabled);
 }
 

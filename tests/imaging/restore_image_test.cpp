@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/device_paths.h"
+#include "device/open_modes.h"
 #include "imaging/restore_image.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
@@ -312,7 +313,7 @@ TEST(RestoreImage, FailedOpens) {
                       "Error opening the drive.\r\nClose some applications and try again."}));
     }
     {
-        SCOPED_TRACE("image held by another open: the destination is closed unchanged");
+        SCOPED_TRACE("image held by another run: the destination is closed unchanged");
         Scenario s(128);
         OpenResult holder = s.platform->open(s.imageFile.string(),
                                              {kGenericRead, kShareReadWrite, kOpenExisting, 0});
@@ -321,8 +322,7 @@ TEST(RestoreImage, FailedOpens) {
         EXPECT_EQ(result.end, RunEnd::Ready);
         EXPECT_FALSE(result.transfer);
         EXPECT_EQ(s.messages.texts(),
-                  (std::vector<std::string>{
-                      "Error opening the FILE.\r\nClose some applications and try again."}));
+                  (std::vector<std::string>{fileInUseText(s.imageFile.string())}));
         EXPECT_EQ(s.volume(0, 128), s.old(128));
         holder.handle.reset();
         EXPECT_EQ(s.openHandles(), 0);

@@ -58,7 +58,7 @@ TEST(CliSurfaceTest, StatusesAndMessages) {
         // No terminal to answer the question: Cancel.
         {{"0", "--full", "--read-write"}, 1, {}},
         {{"1", "--full", "--read-write", "--yes"}, 1, {"mounted on /media/one"}},
-        {{"7", "--quick"}, 1, {"Error opening the drive."}},
+        {{"7", "--quick"}, 1, {"sectorama-cli surface-test: there is no disk 7\n"}},
         {{"0"}, 2, {"usage:"}},
         {{"0", "--quick", "--full"}, 2, {"usage:"}},
         {{"0", "--quick", "--read-write"}, 2, {"belong to --full"}},
@@ -78,6 +78,51 @@ TEST(CliSurfaceTest, StatusesAndMessages) {
                 << "nothing written";
         }
     }
+}
+
+// With --json every test ends with one object on stdout: its summary when it ran, its refusal
+// when it could not start.
+TEST(CliSurfaceTest, JsonEndsEveryTestWithOneObject) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"1", "--quick"},
+         0,
+         R"({"test": "quick", "passes": 10000, "piecesNotRead": 0, "aborted": false, )"
+         R"("reallocatedDuringTest": 0, "pendingDuringTest": 0, "exitStatus": 0})"},
+        {{"0", "--full", "--read-write", "--yes"},
+         3,
+         R"({"test": "full", "sectors": 4096, "blocksNotRead": 3, "unreadableSectors": 3, )"
+         R"("blocksNotWritten": 0, )"
+         R"("aborted": false, "reallocatedDuringTest": 3, "pendingDuringTest": 0, "exitStatus": 3})"},
+        {{"7", "--quick"},
+         1,
+         R"({"error": "sectorama-cli surface-test: there is no disk 7", "exitStatus": 1})"},
+        {{"0", "--quick", "--quick"},
+         2,
+         R"({"error": "usage: sectorama-cli surface-test N --quick | --full [--read-write] )"
+         R"([--block-size B] [--yes]", "exitStatus": 2})"},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        std::string name;
+        for (const auto& a : args) name += a + " ";
+        SCOPED_TRACE(name);
+        const auto run = cli(m.args(args));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out + "\n");
+    }
+    // Refused because the disk is in use: the object carries the reason.
+    Machine m;
+    const auto inUse = cli(m.args({"1", "--full", "--read-write", "--yes", "--json"}));
+    EXPECT_EQ(inUse.status, 1);
+    EXPECT_TRUE(inUse.out.starts_with(R"({"error": ")")) << inUse.out;
+    EXPECT_NE(inUse.out.find("mounted on /media/one"), std::string::npos) << inUse.out;
 }
 
 TEST(CliSurfaceTest, CtrlCAbortsTheFullTest) {

@@ -30,10 +30,11 @@ MsgAnswer QtMessages::show(const std::string& text, MsgIcon icon, const std::str
     box.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kProgramTitle) : title));
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text).replace("\r\n", "\n"));
-    box.setStandardButtons(buttons == MsgButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                           : QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(buttons == MsgButtons::OkCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    const bool question = buttons != MsgButtons::Ok;
+    box.setStandardButtons(question ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
+    box.setDefaultButton(buttons == MsgButtons::OkCancelDefaultCancel ? QMessageBox::Cancel
+                                                                      : QMessageBox::Ok);
+    box.setEscapeButton(question ? QMessageBox::Cancel : QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
 }
 

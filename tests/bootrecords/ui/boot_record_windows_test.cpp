@@ -1,13 +1,14 @@
 // The boot-record windows frmMBRBR and frmBoot: opened from the toolbar with their device lists,
-// backup and restore through the browse dialog and Apply on a virtual machine, the question
-// before writing a file unlike the record it replaces, the fatal message of the disk listing, and
-// a cancelled browse dialog.
+// backup and restore through the browse dialog and Apply on a virtual machine, the refusal of a
+// file that is no record of the kind, the warning before a boot sector of another file system, the
+// fatal message of the disk listing, and a cancelled browse dialog.
 #include <QRadioButton>
 #include <cerrno>
 
 #include "bootrecords/boot_record_fixture.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/window_controls.h"
+#include "support/boot_sectors.h"
 
 using sectorama::MsgAnswer;
 using sectorama::MsgButtons;
@@ -180,18 +181,11 @@ class BootRecordWindowsTest : public QObject {
         QVERIFY(w->isVisible());
     }
 
-    // A boot sector going onto a disk's MBR, an MBR going onto a volume: written only on OK.
-    void aFileUnlikeTheRecordAsksFirst_data() {
-        QTest::addColumn<WindowSlot>("slot");
-        QTest::addColumn<MsgAnswer>("answer");
-        QTest::newRow("MBR window, Cancel") << WindowSlot::frmMBRBR << MsgAnswer::Cancel;
-        QTest::newRow("MBR window, OK") << WindowSlot::frmMBRBR << MsgAnswer::Ok;
-        QTest::newRow("boot sector window, Cancel") << WindowSlot::frmBoot << MsgAnswer::Cancel;
-        QTest::newRow("boot sector window, OK") << WindowSlot::frmBoot << MsgAnswer::Ok;
-    }
-    void aFileUnlikeTheRecordAsksFirst() {
+    // A boot sector going onto a disk's MBR, an MBR going onto a volume: refused with what the
+    // file holds; the window has no way past it, and stays open.
+    void aFileThatIsNoRecordOfTheKindIsRefused_data() { addTwinRows(); }
+    void aFileThatIsNoRecordOfTheKindIsRefused() {
         QFETCH(WindowSlot, slot);
-        QFETCH(MsgAnswer, answer);
         const Twin& twin = twinOf(slot);
         BootRecordFixture f;
         const std::vector<uint8_t> before = f.diskSector(0, twin.sector);
@@ -200,24 +194,59 @@ class BootRecordWindowsTest : public QObject {
                                                 : sectorama::test::mbrSector(0x07, 63, 1000);
         QWidget* w = f.open(slot);
         chooseDevice(w, twin);
-        f.messages.answers.push_back(answer);
         f.apply(w, f.file("unlike", unlike), "Option2");
+        QCOMPARE(f.messages.shown.size(), 1u);
+        const auto& refusal = f.messages.shown[0];
+        QCOMPARE(refusal.icon, MsgIcon::Error);
+        QCOMPARE(refusal.buttons, MsgButtons::Ok);
+        QVERIFY2(refusal.text.find(slot == WindowSlot::frmMBRBR
+                                       ? "boot sector of a FAT32 volume, not a master boot record"
+                                       : "a master boot record with a partition table") !=
+                     std::string::npos,
+                 refusal.text.c_str());
+        QVERIFY2(refusal.text.find("Nothing was written to") != std::string::npos,
+                 refusal.text.c_str());
+        QCOMPARE(f.diskSector(0, twin.sector), before);
+        QVERIFY(w->isVisible());
+    }
+
+    // The boot sector of a FAT32 volume onto the NTFS volume d: would leave d: unusable: the
+    // warning names both, Cancel is its default, and only OK writes it.
+    void aBootSectorOfAnotherFileSystemWarnsWithCancelAsTheDefault_data() {
+        QTest::addColumn<MsgAnswer>("answer");
+        QTest::newRow("Cancel") << MsgAnswer::Cancel;
+        QTest::newRow("OK") << MsgAnswer::Ok;
+    }
+    void aBootSectorOfAnotherFileSystemWarnsWithCancelAsTheDefault() {
+        QFETCH(MsgAnswer, answer);
+        BootRecordFixture f([](MachineBuilder& machine) {
+            const auto disk0 = machine.addDisk(0, 2048, {{0x07, kFirst, 1024}});
+            machine.addPartitionVolume('d', 0, 1, {{"label", "DATA"}, {"fs", "NTFS"}});
+            sectorama::test::writeAt(
+                disk0, uint64_t{kFirst} * 512,
+                sectorama::test::bootSector(sectorama::test::BootKind::Ntfs, 1024));
+        });
+        const std::vector<uint8_t> before = f.diskSector(0, kFirst);
+        const std::filesystem::path fat32 =
+            f.file("fat32.BSB", sectorama::test::fat32BootSector(1024));
+        QWidget* w = f.open(WindowSlot::frmBoot);
+        chooseDevice(w, twinOf(WindowSlot::frmBoot));
+        f.messages.answers.push_back(answer);
+        f.apply(w, fat32, "Option2");
         QVERIFY(!f.messages.shown.empty());
-        const auto& question = f.messages.shown[0];
-        QCOMPARE(question.icon, MsgIcon::Warning);
-        QCOMPARE(question.buttons, MsgButtons::OkCancel);
-        QVERIFY2(
-            question.text.find(slot == WindowSlot::frmMBRBR ? "boot sector" : "partition table") !=
-                std::string::npos,
-            question.text.c_str());
+        const auto& warning = f.messages.shown[0];
+        QCOMPARE(warning.icon, MsgIcon::Warning);
+        QCOMPARE(warning.buttons, MsgButtons::OkCancelDefaultCancel);
+        const std::string names = "The file " + fat32.string() +
+                                  " holds the boot sector of a FAT32 volume, but d: is an NTFS "
+                                  "volume.";
+        QVERIFY2(warning.text.starts_with(names), warning.text.c_str());
         if (answer == MsgAnswer::Cancel) {
             QCOMPARE(f.messages.shown.size(), 1u);
-            QCOMPARE(f.diskSector(0, twin.sector), before);
+            QCOMPARE(f.diskSector(0, kFirst), before);
         } else {
-            // After an MBR that names no partition the note on the table re-read may follow.
-            QVERIFY2(f.messages.texts().back().starts_with(kCompleted),
-                     f.messages.texts().back().c_str());
-            QCOMPARE(f.diskSector(0, twin.sector), unlike);
+            QCOMPARE(f.messages.texts().back(), std::string(kCompleted));
+            QCOMPARE(f.diskSector(0, kFirst), sectorama::test::fat32BootSector(1024));
         }
         QVERIFY(w->isVisible());
     }

@@ -84,6 +84,25 @@ class ServicesTest : public QObject {
                  MsgAnswer::Cancel);
     }
 
+    // A question before a write that may leave something unusable: Enter answers Cancel.
+    void aCautiousQuestionHasCancelAsItsDefault() {
+        sectorama::ui::QtMessages messages;
+        QMessageBox::StandardButtons buttons;
+        bool cancelIsDefault = false;
+        whenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            buttons = box->standardButtons();
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QCOMPARE(messages.show("Press OK to write it anyway.", MsgIcon::Warning, {},
+                               MsgButtons::OkCancelDefaultCancel),
+                 MsgAnswer::Cancel);
+        QVERIFY(cancelIsDefault);
+        QCOMPARE(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
+
     void theOpenDialogOffersTheFiltersAndReturnsTheTypedPath() {
         sectorama::test::TempDir dir;
         sectorama::ui::QtFileDialogs dialogs;
