@@ -1,9 +1,10 @@
-// disk copy SRC DST [--map MAP] [--yes]: the disk copy panel's checks, then the disk copy window's
-// run on a terminal.
+// disk copy SRC DST [--map MAP] [--resume] [--no-scrape] [--retries N] [--yes]: the disk copy
+// panel's checks, then the disk copy window's run on a terminal.
 #include <ostream>
 
 #include "cli/command_list.h"
 #include "cli/device_args.h"
+#include "cli/rescue_options.h"
 #include "cli/run_report.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
@@ -18,20 +19,27 @@ int runDiskCopyCommand(CommandContext& context, Platform* platform) {
     bool yes = false;
     MapRequest map;
     map.origin.commandLine = "sectorama-cli disk copy";
-    for (std::size_t i = 0; i < context.args.size(); ++i) {
-        const std::string& arg = context.args[i];
-        map.origin.commandLine += " " + arg;
+    for (const std::string& arg : context.args) map.origin.commandLine += " " + arg;
+    const RescueArgs rescue = takeRescueOptions(context.args, true);
+    map.rescue = rescue.choice;
+    for (std::size_t i = 0; i < rescue.rest.size(); ++i) {
+        const std::string& arg = rescue.rest[i];
         if (arg == "--yes") {
             yes = true;
-        } else if (arg == "--map" && i + 1 < context.args.size() && map.path.empty()) {
-            map.path = context.args[++i];
-            map.origin.commandLine += " " + map.path;
+        } else if (arg == "--map" && i + 1 < rescue.rest.size() && map.path.empty()) {
+            map.path = rescue.rest[++i];
         } else {
             disks.push_back(arg);
         }
     }
+    if (rescue.problem) {
+        context.refuse("sectorama-cli disk copy: " + *rescue.problem);
+        return kExitUsage;
+    }
     if (disks.size() != 2) {
-        context.refuse("usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]");
+        context.refuse(
+            "usage: sectorama-cli disk copy SRC DST [--map MAP] [--resume] [--no-scrape] "
+            "[--retries N] [--yes]");
         return kExitUsage;
     }
     for (const std::string& disk : disks) {

@@ -9,6 +9,7 @@
 #include "cli/command_list.h"
 #include "cli/device_args.h"
 #include "cli/image_path.h"
+#include "cli/rescue_options.h"
 #include "cli/run_report.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
@@ -98,12 +99,17 @@ bool usableImagePath(CommandContext& context, const char* command, const std::st
 }  // namespace
 
 int runImageCreate(CommandContext& context, Platform* platform) {
-    const Words words = splitArgs(context.args);
+    const RescueArgs rescue = takeRescueOptions(context.args, true);
+    const Words words = splitArgs(rescue.rest);
+    if (rescue.problem) {
+        context.refuse("sectorama-cli image create: " + *rescue.problem);
+        return kExitUsage;
+    }
     if (words.plain.size() != 2 || !onlyOptions(words, {"--complete", "--truncated", "--yes"}) ||
         (words.has("--complete") && words.has("--truncated"))) {
         context.refuse(
             "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--map MAP] "
-            "[--yes]");
+            "[--resume] [--no-scrape] [--retries N] [--yes]");
         return kExitUsage;
     }
     const auto entry = driveEntry(*platform, words.plain[0]);
@@ -135,9 +141,10 @@ int runImageCreate(CommandContext& context, Platform* platform) {
 
     TerminalView view(context.err, isTerminal(context.err));
     if (const auto longer = longerImageLine(plan)) view.log(*longer);
-    return reportRun(
-        context, "image create",
-        createImage(*platform, messages, view, plan, mapRequest(context, "image create", words)));
+    MapRequest request = mapRequest(context, "image create", words);
+    request.rescue = rescue.choice;
+    return reportRun(context, "image create",
+                     createImage(*platform, messages, view, plan, request));
 }
 
 int runImageRestore(CommandContext& context, Platform* platform) {

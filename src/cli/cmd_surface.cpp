@@ -1,10 +1,12 @@
-// surface-test N --quick | --full [--read-write] [--block-size B] [--yes]: the drive test window's
-// run on a terminal, with the S.M.A.R.T. queries before and after it.
+// surface-test N --quick | --full [--read-write] [--block-size B] [--no-scrape] [--retries N]
+// [--yes]: the drive test window's run on a terminal, with the S.M.A.R.T. queries before and after
+// it.
 #include <ostream>
 #include <sstream>
 
 #include "cli/command_list.h"
 #include "cli/device_args.h"
+#include "cli/rescue_options.h"
 #include "cli/run_status.h"
 #include "cli/terminal_messages.h"
 #include "cli/terminal_view.h"
@@ -17,7 +19,7 @@ namespace {
 
 constexpr const char* kUsageLine =
     "usage: sectorama-cli surface-test N --quick | --full [--read-write] [--block-size B] "
-    "[--yes]";
+    "[--no-scrape] [--retries N] [--yes]";
 
 struct SurfaceArgs {
     int disk = -1;
@@ -26,10 +28,18 @@ struct SurfaceArgs {
 };
 
 std::optional<SurfaceArgs> parseArgs(CommandContext& context) {
-    const std::vector<std::string>& args = context.args;
+    const RescueArgs rescue = takeRescueOptions(context.args, false);
+    if (rescue.problem) {
+        context.refuse("sectorama-cli surface-test: " + *rescue.problem);
+        return std::nullopt;
+    }
+    const std::vector<std::string>& args = rescue.rest;
     SurfaceArgs parsed;
+    parsed.settings.scrape = rescue.choice.scrape;
+    parsed.settings.retries = rescue.choice.retries;
+    const bool rescueGiven = !rescue.choice.scrape || rescue.choice.retries > 0;
     parsed.settings.mapOrigin.commandLine = "sectorama-cli surface-test";
-    for (const std::string& arg : args) parsed.settings.mapOrigin.commandLine += " " + arg;
+    for (const std::string& arg : context.args) parsed.settings.mapOrigin.commandLine += " " + arg;
     int kinds = 0;
     bool haveDisk = false;
     bool blockSizeGiven = false;
@@ -68,9 +78,10 @@ std::optional<SurfaceArgs> parseArgs(CommandContext& context) {
         context.refuse(kUsageLine);
         return std::nullopt;
     }
-    if (quick && (parsed.settings.readWrite || blockSizeGiven)) {
+    if (quick && (parsed.settings.readWrite || blockSizeGiven || rescueGiven)) {
         context.refuse(
-            "sectorama-cli surface-test: --read-write and --block-size belong to --full");
+            "sectorama-cli surface-test: --read-write, --block-size, --no-scrape and --retries "
+            "belong to --full");
         return std::nullopt;
     }
     return parsed;

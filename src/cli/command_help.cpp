@@ -21,6 +21,18 @@ constexpr HelpItem kYes{
     "Answer OK to the question asked before anything is overwritten. Without it the "
     "question is asked on the terminal, and without a terminal the answer is Cancel."};
 
+constexpr HelpItem kResume{
+    "--resume",
+    "Carry on an interrupted run from the partial image it left (FILE.partial, or FILE when it "
+    "took the name) and its rescue map: only what the map leaves is read. Refused when the map "
+    "is of another volume or extent."};
+constexpr HelpItem kNoScrape{
+    "--no-scrape",
+    "Stop the rescue after trimming the failed stretches, before reading what is left of them "
+    "sector by sector: a quick first pass over a dying disk (the map says what is left)."};
+constexpr HelpItem kRetries{
+    "--retries N", "After scraping, read the sectors that still fail N more times (default 0)."};
+
 constexpr HelpItem kRestoreFailed{
     "1",
     "It could not be done, was refused or was answered Cancel; the reason is on standard "
@@ -145,9 +157,13 @@ const std::vector<CommandHelp>& commandHelp() {
          "Write a sector image of a volume to a file",
          "Copies the volume sector by sector into FILE, in blocks of 64 sectors: the whole volume "
          "(--complete; a .RAWC file) or up to its last used cluster (--truncated, the default; a "
-         ".RAWT file). A block that cannot be read is written as bytes 0xF6 and counted; a "
-         "complete NTFS image ends with a copy of the boot sector. The image is a plain run of "
-         "sectors without a header.",
+         ".RAWT file). A complete NTFS image ends with a copy of the boot sector. The image is a "
+         "plain run of sectors without a header.\n\n"
+         "A block that cannot be read is rescued as a careful rescue does: the first pass reads "
+         "at full size and skips past bad areas, later passes read what it skipped, then each "
+         "failed stretch is trimmed from both ends and scraped sector by sector, so that only "
+         "the sectors that really cannot be read are lost. They are written as bytes 0xF6; the "
+         "log counts the blocks that hold one, and the sectors.",
          {{"DRIVE", "The volume to image, like c:."},
           {"FILE",
            "The image file. It must lie on a file system that takes large files (NTFS, "
@@ -155,13 +171,17 @@ const std::vector<CommandHelp>& commandHelp() {
          {{"--complete", "Image the whole volume."},
           {"--truncated", "Image the volume up to its last used cluster (the default)."},
           {"--map MAP", "Write the rescue map to MAP as well as beside the image (FILE.map)."},
+          kResume,
+          kNoScrape,
+          kRetries,
           {"--yes", "Replace an existing FILE without asking."}},
          "FILE, and beside it FILE.map, the rescue map of the volume in GNU ddrescue's mapfile "
          "format (which byte ranges were read, could not be read, or were never tried after an "
          "abort), and FILE.sha256, the image's SHA-256 in the layout sha256sum writes. The new "
-         "image is written beside FILE and takes its place when the run ends; the volume is only "
-         "read. Unreadable blocks can be filled in later with \"ddrescue --idirect "
-         "--retry-passes=3 /dev/SOURCE FILE FILE.map\".",
+         "image is written beside FILE, in FILE.partial with its map FILE.partial.map (saved every "
+         "30 seconds), and takes FILE's place when the run finishes; a run that is aborted or "
+         "loses writes leaves an older FILE as it was and says how to carry on. The volume is "
+         "only read.",
          {kRunOk, kRunFailed, kUsage, kRunLostData}},
         {"image restore",
          "Write an image file back onto a volume",
@@ -205,16 +225,23 @@ const std::vector<CommandHelp>& commandHelp() {
         {"disk copy",
          "Copy one physical disk onto another",
          "Checks that the destination is as large as the source and not the same disk, asks, then "
-         "copies every sector of the source onto the destination. Unreadable blocks are written "
-         "as bytes 0xF6 and counted. Afterwards disconnect one of the two disks before the next "
-         "start: both carry the same identities.",
+         "copies every sector of the source onto the destination, rescuing failed reads as image "
+         "create does: only the sectors that cannot be read are written as bytes 0xF6, and "
+         "counted. Afterwards disconnect one of the two disks before the next start: both carry "
+         "the same identities.",
          {{"SRC", "The number of the disk to copy, as disks lists it."},
           {"DST", "The number of the disk to overwrite."}},
          {{"--map MAP",
            "Write the rescue map of the source to MAP instead of the settings folder's maps/."},
+          {"--resume",
+           "Carry on an interrupted copy of SRC onto DST from its rescue map (MAP, or the latest "
+           "copy map of SRC in the maps folder): only what it leaves is read."},
+          kNoScrape,
+          kRetries,
           kYes},
          "Every sector of disk DST, and the rescue map of disk SRC in GNU ddrescue's mapfile "
-         "format: MAP, or /var/lib/sectorama/maps/MODEL-SERIAL-copy-DATE.map.",
+         "format, saved every 30 seconds while the copy runs: MAP, or "
+         "/var/lib/sectorama/maps/MODEL-SERIAL-copy-DATE.map.",
          {kRunOk, kRunFailed, kUsage, kRunLostData}},
         {"smart",
          "Show a disk's S.M.A.R.T. identity and attributes",
@@ -233,9 +260,10 @@ const std::vector<CommandHelp>& commandHelp() {
          "Test a disk's surface, quickly or in full",
          "Queries the disk's S.M.A.R.T. data, tests its surface, and queries it again. The quick "
          "test reads 10,000 pieces of 128 sectors from each end of the disk. The full test reads "
-         "the whole disk in blocks of B sectors; with --read-write it writes every block back "
-         "where it came from and overwrites the blocks it cannot read with bytes 0xF6, so that the "
-         "drive gets the chance to reallocate them. When the drive's count of reallocated or "
+         "the whole disk in blocks of B sectors, rescuing failed reads down to the sector; with "
+         "--read-write it writes everything it read back where it came from and overwrites only "
+         "the sectors it cannot read with bytes 0xF6, so that the drive gets the chance to "
+         "reallocate them. When the drive's count of reallocated or "
          "pending sectors rose during the test, it says so.",
          {{"N", "The disk number, as disks lists it."}},
          {{"--quick", "Run the quick read-only test."},
@@ -244,9 +272,11 @@ const std::vector<CommandHelp>& commandHelp() {
            "Full test only: write every block back (asks first; refused while "
            "the disk is in use)."},
           {"--block-size B", "Full test only: the block size in sectors, 1 to 64 (default 64)."},
+          kNoScrape,
+          kRetries,
           kYes},
-         "With --read-write: every sector of disk N, written back as read, or as bytes 0xF6 "
-         "where it could not be read. Otherwise nothing.",
+         "With --read-write: every sector of disk N that was read, written back as read, and "
+         "bytes 0xF6 over each sector that could not be read. Otherwise nothing.",
          {{"0", "Every block or piece was read (and written back)."},
           {"1",
            "The test could not start: a disk that could not be opened or was in use, or a "

@@ -15,6 +15,7 @@ enum class OpenMode {
     modeCopyTarget,
     modeImageCreate,
     modeImageOpen,
+    modeImageCreateNew,
     modeSmart,
     modeSmartLegacy,
 };
@@ -29,7 +30,7 @@ struct OpenModeRow {
     bool regularFileOnly;
 };
 
-inline constexpr std::array<OpenModeRow, 8> kOpenModes{{
+inline constexpr std::array<OpenModeRow, 9> kOpenModes{{
     {OpenMode::modeQuery, "modeQuery", {0, kShareReadWrite, kOpenExisting, 0}, false, false},
     {OpenMode::modeRead,
      "modeRead",
@@ -54,6 +55,12 @@ inline constexpr std::array<OpenModeRow, 8> kOpenModes{{
     {OpenMode::modeImageOpen,
      "modeImageOpen",
      {kGenericRead | kGenericWrite, kShareNone, kOpenExisting, kFileAttributeNormal},
+     false,
+     true},
+    // A partial image: a new file that nobody else can have planted, symlinks included.
+    {OpenMode::modeImageCreateNew,
+     "modeImageCreateNew",
+     {kGenericRead | kGenericWrite, kShareNone, kCreateNew, kFileAttributeNormal},
      false,
      true},
     {OpenMode::modeSmart,

@@ -1,8 +1,14 @@
 #include "diskcopy/disk_copy.h"
 
+#include <algorithm>
+
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
+#include "rescue/map_file.h"
+#include "rescue/map_identity.h"
 #include "rescue/map_names.h"
+#include "rescue/map_parse.h"
+#include "rescue/small_text_file.h"
 #include "transfer/transfer_configs.h"
 
 namespace sectorama {
@@ -36,6 +42,48 @@ std::optional<DeviceIdentity> fetchedIdentity(const CopySide& side) {
     return std::nullopt;
 }
 
+// The map a copy of `source` left in the map folder last: its names sort by their time.
+std::string latestCopyMap(Platform& platform, const DeviceIdentity& source) {
+    const std::string folder = platform.rescueMapFolder();
+    const std::string any =
+        diskMapPath(folder, source.model, source.medium, DiskRun::Copy, runStartTime());
+    const std::size_t cut = any.rfind("-copy-");
+    if (folder.empty() || cut == std::string::npos) return {};
+    const std::string prefix = any.substr(folder.size() + 1, cut + 6 - folder.size() - 1);
+    std::string latest;
+    for (const std::string& name : platform.filesIn(folder)) {
+        if (name.starts_with(prefix) && name.ends_with(".map")) latest = std::max(latest, name);
+    }
+    return latest.empty() ? latest : folder + "/" + latest;
+}
+
+// The earlier run's map that a copy carries on from, or nullopt with the reason shown.
+std::optional<RescueMap> earlierCopyMap(Platform& platform, Messages& messages,
+                                        const std::string& path, const MapOrigin& origin,
+                                        uint64_t bytes) {
+    std::string refusal;
+    const TextFileRead read = path.empty() ? TextFileRead{std::nullopt, true, "none was found"}
+                                           : readSmallTextFile(platform, path, kLongestMapFile);
+    if (read.text) {
+        const MapParse parsed = parseRescueMap(*read.text);
+        if (!parsed.map) {
+            refusal = path + " cannot be read: " + parsed.message();
+        } else {
+            const uint64_t extent =
+                parsed.map->areas.empty() ? 0 : parsed.map->areas.back().endBytes();
+            const auto mismatch =
+                resumeRefusal(*read.text, origin.source, origin.target, bytes, extent);
+            if (!mismatch) return parsed.map;
+            refusal = *mismatch;
+        }
+    } else {
+        refusal =
+            "the map of the interrupted copy: " + (path.empty() ? "" : path + ": ") + read.problem;
+    }
+    messages.show("The interrupted copy cannot be carried on: " + refusal + ".", MsgIcon::Error);
+    return std::nullopt;
+}
+
 }  // namespace
 
 CopyPlan copyPlan(const DiskCopyChoice& choice) {
@@ -61,6 +109,24 @@ OperationRun copyDisk(Platform& platform, Messages& messages, OperationView& vie
         plan.destination ? plan.destination : platform.identify(diskPath(plan.destinationNumber));
     const int64_t sectors = plan.sectors;
     if (source && target && !pairStillFits(messages, *source, *target, sectors)) return run;
+    const auto bytes = static_cast<uint64_t>(sectors * kSectorBytes);
+    std::optional<RescueMap> earlier;
+    std::string mapPath = map.path;
+    if (source && target) {
+        origin.source = mapDeviceText(*source);
+        origin.target = mapDeviceText(*target);
+        if (mapPath.empty()) {
+            // Named after the disk that is read.
+            mapPath = map.rescue.resume
+                          ? latestCopyMap(platform, *source)
+                          : diskMapPath(platform.rescueMapFolder(), source->model, source->medium,
+                                        DiskRun::Copy, origin.startTime);
+        }
+        if (map.rescue.resume) {
+            earlier = earlierCopyMap(platform, messages, mapPath, origin, bytes);
+            if (!earlier) return run;
+        }
+    }
     view.setProgress(0);
     view.setRunning(true);
     OperationOpen read = openDisk(platform, messages, view, source, plan.sourceNumber,
@@ -81,16 +147,21 @@ OperationRun copyDisk(Platform& platform, Messages& messages, OperationView& vie
         run.end = RunEnd::CloseWindow;
         return run;
     }
-    MapRecorder recorder(static_cast<uint64_t>(sectors * kSectorBytes));
+    MapRecorder recorder = earlier ? MapRecorder(bytes, *earlier) : MapRecorder(bytes);
+    // From the start, and as the copy goes on: a copy stopped in any way can be carried on.
+    writeRunMaps(platform, view, recorder, origin, {mapPath});
     TransferConfig config = diskCopyConfig();
     config.map = &recorder;
+    config.resumed = earlier.has_value();
+    config.rescue.scrape = map.rescue.scrape;
+    config.rescue.retries = map.rescue.retries;
+    if (!mapPath.empty()) {
+        config.saveMap = [&](const RescueMap& saved) {
+            writeRescueMapFile(platform, mapPath, saved, origin);
+        };
+    }
     run.transfer =
         runTransfer(config, planTransfer(sectors), *read.handle, *written.handle, view, messages);
-    // Opened, so resolved: the map is named after the disk that was read.
-    const std::string mapPath = !map.path.empty()
-                                    ? map.path
-                                    : diskMapPath(platform.rescueMapFolder(), source->model,
-                                                  source->medium, DiskRun::Copy, origin.startTime);
     writeRunMaps(platform, view, recorder, origin, {mapPath});
     endRun(view);
     reportTransferErrors(*run.transfer, true, messages);

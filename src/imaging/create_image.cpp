@@ -4,6 +4,9 @@
 #include "device/open_for_operation.h"
 #include "imaging/image_records.h"
 #include "imaging/image_replacement.h"
+#include "rescue/map_file.h"
+#include "rescue/map_identity.h"
+#include "rescue/map_parse.h"
 #include "transfer/transfer_configs.h"
 
 namespace sectorama {
@@ -22,29 +25,86 @@ int64_t sectorsWithinVolume(int64_t sectors, DeviceHandle& volume, OperationView
     return volumeSectors;
 }
 
-// The copy, with both ends open: the block loop, the boot sector copy of a complete NTFS image
-// and the closing lines; then the new image takes the destination's place, and the error boxes.
+// What an earlier run's map (of a run that is carried on) gives: the map, or nullopt with the
+// reason shown when it is no map of this source over this extent.
+std::optional<RescueMap> earlierMap(Messages& messages, const std::string& mapText,
+                                    const std::string& source, uint64_t bytes) {
+    const MapParse parsed = parseRescueMap(mapText);
+    std::optional<std::string> refusal;
+    if (!parsed.map) {
+        refusal = "its rescue map cannot be read: " + parsed.message();
+    } else {
+        const uint64_t extent = parsed.map->areas.empty() ? 0 : parsed.map->areas.back().endBytes();
+        refusal = resumeRefusal(mapText, source, "", bytes, extent);
+    }
+    if (!refusal) return parsed.map;
+    messages.show("The interrupted image cannot be carried on: " + *refusal + ".", MsgIcon::Error);
+    return std::nullopt;
+}
+
+// A run that did not finish leaves an older image of the same name as it was, and says where the
+// partial image is and how to carry on from it.
+void keepOlderImage(Platform& platform, OperationView& view, const MapRecorder& map,
+                    const MapRequest& request, ImageReplacement& replacement,
+                    const ImageCreationPlan& plan) {
+    replacement.keepOlderImage();
+    writeRunMaps(platform, view, map, request.origin, {replacement.partialMapPath(), request.path});
+    view.log("The image was not finished: " + plan.imagePath + " is kept as it was.");
+    view.log("The partial image is " + replacement.partialPath() + ", with its rescue map " +
+             replacement.partialMapPath() + ".");
+    view.log("To carry on from where it stopped: sectorama-cli image create " + plan.drive + " " +
+             plan.imagePath + " --resume");
+}
+
+// The copy, with both ends open: the block loop and the rescue passes, the boot sector copy of a
+// complete NTFS image and the closing lines; then the new image takes the destination's place (or
+// an older one stays, when the run did not finish), and the error boxes.
 OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& view,
                         DeviceHandle& volume, DeviceHandle& image, const ImageCreationPlan& plan,
-                        const std::string& imagePath, ImageReplacement& replacement,
-                        const MapRequest& request) {
+                        ImageReplacement& replacement, MapRequest request,
+                        const std::string& earlierMapText) {
     OperationRun run;
     // The kind is looked at again after the blocks: the panel may have changed meanwhile.
     TransferConfig config = imageCreationConfig([&plan] { return appendsBootSectorCopy(plan); });
     const int64_t sectors = sectorsWithinVolume(sectorsToImage(plan), volume, view);
-    MapRecorder map(static_cast<uint64_t>(sectors * kSectorBytes));
+    const auto bytes = static_cast<uint64_t>(sectors * kSectorBytes);
+    const std::optional<DeviceIdentity> identity = platform.identify(volumePath(plan.drive));
+    request.origin.source = identity ? mapDeviceText(*identity) : volumePath(plan.drive);
+    request.origin.target = replacement.partialPath();
+    std::optional<RescueMap> earlier;
+    if (request.rescue.resume) {
+        earlier = earlierMap(messages, earlierMapText, request.origin.source, bytes);
+        if (!earlier) {
+            replacement.keepOlderImage();
+            run.failed = true;
+            return run;
+        }
+    }
+    MapRecorder map = earlier ? MapRecorder(bytes, *earlier) : MapRecorder(bytes);
+    // From the start, the map says which file is this run's partial image, and what it holds.
+    writeRunMaps(platform, view, map, request.origin, {replacement.partialMapPath()});
+    config.saveMap = [&](const RescueMap& saved) {
+        writeRescueMapFile(platform, replacement.partialMapPath(), saved, request.origin);
+    };
+    config.resumed = earlier.has_value();
+    config.rescue.scrape = request.rescue.scrape;
+    config.rescue.retries = request.rescue.retries;
     Sha256 hash;
     config.map = &map;
     config.hash = &hash;
     config.hashed = HashedBytes::Written;
     run.transfer = runTransfer(config, planTransfer(sectors), volume, image, view, messages);
-    // Before the boxes, which wait for the user: an aborted run's partial image takes the place
-    // too.
-    if (const auto problem = replacement.putInPlace()) {
+    // Before the boxes, which wait for the user.
+    const bool finished = !run.transfer->aborted && run.transfer->blocksNotWritten == 0;
+    if (!finished && replacement.keepsAnOlderImage()) {
+        keepOlderImage(platform, view, map, request, replacement, plan);
+    } else if (const auto problem = replacement.putInPlace()) {
         run.failed = true;
+        writeRunMaps(platform, view, map, request.origin, {replacement.partialMapPath()});
         messages.show(*problem, MsgIcon::Error);
     } else {
-        writeImageRecords(platform, view, imagePath, map, hash, *run.transfer, request);
+        request.origin.target = plan.imagePath;
+        writeImageRecords(platform, view, plan.imagePath, map, hash, *run.transfer, request);
     }
     reportTransferErrors(*run.transfer, true, messages);
     return run;
@@ -75,10 +135,12 @@ OperationRun createImage(Platform& platform, Messages& messages, OperationView& 
     ImageReplacement replacement(platform, file);
     view.log("Opening image file: " + file + " ...");
     if (!file.empty()) {
-        const OpenResult image = replacement.open();
+        std::string earlierMapText;
+        const OpenResult image =
+            request.rescue.resume ? replacement.openToResume(earlierMapText) : replacement.open();
         if (image.ok()) {
-            run = copyVolume(platform, messages, view, *source.handle, *image.handle, plan, file,
-                             replacement, request);
+            run = copyVolume(platform, messages, view, *source.handle, *image.handle, plan,
+                             replacement, request, earlierMapText);
         } else {
             messages.show(openFailureText(image, kErrorOpeningFile), MsgIcon::Error);
         }

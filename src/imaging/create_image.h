@@ -11,8 +11,10 @@ namespace sectorama {
 // A click of "&Create Image File"; refused with a warning, before anything is opened, when there
 // is nothing to image. The run reads the plan each time it needs a value (the window keeps it
 // current: the panel stays usable during a run); its handles are its own and closed when it
-// returns. The new image takes the destination's place when the copy ends, finished or aborted;
-// its rescue map and checksum are written beside it then (the map also where `map` asks).
+// returns. The image is written to a partial file beside the destination, with its rescue map
+// saved as it goes; it takes the destination's place when the run finishes, or when there was no
+// older image to keep. Its rescue map and checksum are written beside it then (the map also where
+// `map` asks). map.rescue: how far the rescue goes, and whether it carries on an interrupted run.
 OperationRun createImage(Platform& platform, Messages& messages, OperationView& view,
                          const ImageCreationPlan& plan, const MapRequest& map = {});
 

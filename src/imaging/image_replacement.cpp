@@ -1,35 +1,113 @@
 #include "imaging/image_replacement.h"
 
+#include <cerrno>
+#include <random>
+
 #include "device/open_modes.h"
+#include "rescue/map_file.h"
+#include "rescue/map_names.h"
+#include "rescue/map_text.h"
+#include "rescue/small_text_file.h"
 
 namespace sectorama {
+
+namespace {
+
+// Unique names are tried a few times: another file may take each one first.
+constexpr int kUniqueNameTries = 16;
+
+std::string randomSuffix() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += kLetters[pick(random)];
+    return suffix;
+}
+
+}  // namespace
 
 ImageReplacement::ImageReplacement(Platform& platform, std::string destination)
     : platform_(platform),
       destination_(std::move(destination)),
-      temporary_(destination_ + ".partial") {}
+      partial_(destination_ + ".partial") {}
 
 ImageReplacement::~ImageReplacement() {
     closeField(held_);
+}
+
+std::string ImageReplacement::partialMapPath() const {
+    return imageMapPath(partial_);
+}
+
+bool ImageReplacement::exists(const std::string& path) {
+    const OpenResult probe = platform_.open(path, {0, kShareReadWrite, kOpenExisting, 0});
+    return probe.ok() || !probe.error.notFound();
+}
+
+bool ImageReplacement::writtenByUs(const std::string& path, std::string* mapText) {
+    const TextFileRead map = readSmallTextFile(platform_, imageMapPath(path), kLongestMapFile);
+    if (!map.text || mapCommentField(*map.text, kMapTargetField) != path) return false;
+    if (mapText != nullptr) *mapText = *map.text;
+    return true;
 }
 
 OpenResult ImageReplacement::open() {
     OpenResult existing = openDevice(platform_, destination_, OpenMode::modeImageOpen);
     if (!existing.ok() && !existing.error.notFound()) return existing;
     held_ = std::move(existing.handle);
-    OpenResult written = openDevice(platform_, temporary_, OpenMode::modeImageCreate);
+    // A partial image of an earlier run of ours is started over; anything else of that name is
+    // not ours to touch.
+    if (exists(partial_) && writtenByUs(partial_)) {
+        platform_.removeFile(partial_);
+        platform_.removeFile(partialMapPath());
+    }
+    OpenResult written = openDevice(platform_, partial_, OpenMode::modeImageCreateNew);
+    for (int i = 0; i < kUniqueNameTries && !written.ok() && written.error.code == EEXIST; ++i) {
+        partial_ = destination_ + ".partial-" + randomSuffix();
+        written = openDevice(platform_, partial_, OpenMode::modeImageCreateNew);
+    }
     if (!written.ok()) closeField(held_);
     return written;
 }
 
+OpenResult ImageReplacement::openToResume(std::string& mapText) {
+    for (const std::string& candidate : {destination_ + ".partial", destination_}) {
+        if (!exists(candidate) || !writtenByUs(candidate, &mapText)) continue;
+        partial_ = candidate;
+        if (candidate != destination_) {
+            OpenResult existing = openDevice(platform_, destination_, OpenMode::modeImageOpen);
+            if (!existing.ok() && !existing.error.notFound()) return existing;
+            held_ = std::move(existing.handle);
+        }
+        OpenResult opened = openDevice(platform_, partial_, OpenMode::modeImageOpen);
+        if (!opened.ok()) closeField(held_);
+        return opened;
+    }
+    OpenResult none;
+    none.error = {ENOENT};
+    none.problem = "there is no interrupted image of " + destination_ + " to carry on from (no " +
+                   destination_ + ".partial or " + destination_ + " with a rescue map that " +
+                   "Sectorama wrote for it)";
+    return none;
+}
+
 std::optional<std::string> ImageReplacement::putInPlace() {
-    const OsError error = platform_.replaceFile(temporary_, destination_);
     closeField(held_);
-    if (error.code == 0) return std::nullopt;
+    if (partial_ == destination_) return std::nullopt;
+    const OsError error = platform_.replaceFile(partial_, destination_);
+    if (error.code == 0) {
+        platform_.removeFile(partialMapPath());
+        return std::nullopt;
+    }
     std::string reason = platform_.errorText(error.code);
     if (reason.empty()) reason = "error " + std::to_string(error.code);
     return "The new image could not replace " + destination_ + ": " + reason +
-           ".\r\nIt was kept as " + temporary_ + ".";
+           ".\r\nIt was kept as " + partial_ + ".";
+}
+
+void ImageReplacement::keepOlderImage() {
+    closeField(held_);
 }
 
 }  // namespace sectorama

@@ -106,6 +106,9 @@ class Platform {
     // The folder that keeps the rescue maps of disk runs (disk copy, surface test), made when
     // missing; empty when this system keeps none.
     virtual std::string rescueMapFolder() { return {}; }
+    // The names of the regular files in a host folder (the map folder); empty when it cannot be
+    // read. Links are not followed.
+    virtual std::vector<std::string> filesIn(std::string_view folder);
 
     // GetSystemMetrics(SM_CLEANBOOT) != 0.
     virtual bool isSafeMode() = 0;

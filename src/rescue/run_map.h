@@ -11,10 +11,18 @@
 
 namespace sectorama {
 
+// How far a rescue goes, as a front end asks it.
+struct RescueChoice {
+    bool resume = false;  // carry on an interrupted run from its partial file and map
+    bool scrape = true;   // false: stop after trimming (a quick first rescue of a dying disk)
+    int retries = 0;      // passes over the unreadable sectors after scraping
+};
+
 // What a front end tells a run about its map. The run sets the start time.
 struct MapRequest {
     MapOrigin origin;
     std::string path;  // a place asked for (the command line's --map FILE); empty when none
+    RescueChoice rescue = {};
 };
 
 // The start of a run, to the second, for the map's comment lines and a disk run's map name.

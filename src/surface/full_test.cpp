@@ -5,6 +5,8 @@
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "device/volume_lock.h"
+#include "rescue/map_file.h"
+#include "rescue/map_identity.h"
 #include "rescue/map_names.h"
 #include "rescue/run_map.h"
 #include "surface/surface_run.h"
@@ -79,15 +81,24 @@ SurfaceRun fullTest(Platform& platform, Messages& messages, OperationView& view,
     DeviceHandle& target = settings.readWrite ? *writing.handle : *reading.handle;
     MapOrigin origin = settings.mapOrigin;
     origin.startTime = runStartTime();
+    origin.source = mapDeviceText(*disk);
     MapRecorder recorder(static_cast<uint64_t>(std::max<int64_t>(diskSectors, 0) * kSectorBytes));
     TransferConfig config = fullSurfaceTestConfig(settings.readWrite, settings.blockSectors);
     config.map = &recorder;
+    config.rescue.scrape = settings.scrape;
+    config.rescue.retries = settings.retries;
+    // Which sectors could not be read, for a retry with ddrescue: named after the disk tested, and
+    // saved as the test goes.
+    const std::string mapPath = diskMapPath(platform.rescueMapFolder(), disk->model, disk->medium,
+                                            DiskRun::SurfaceTest, origin.startTime);
+    if (!mapPath.empty()) {
+        config.saveMap = [&](const RescueMap& saved) {
+            writeRescueMapFile(platform, mapPath, saved, origin);
+        };
+    }
     run.full = runTransfer(config, planTransfer(diskSectors, settings.blockSectors),
                            *reading.handle, target, view, messages);
-    // Which blocks could not be read, for a retry with ddrescue: named after the disk tested.
-    writeRunMaps(platform, view, recorder, origin,
-                 {diskMapPath(platform.rescueMapFolder(), disk->model, disk->medium,
-                              DiskRun::SurfaceTest, origin.startTime)});
+    writeRunMaps(platform, view, recorder, origin, {mapPath});
     if (run.full->firstBlockEmpty) {
         messages.show(kCannotReadDisk, MsgIcon::Error);
         view.setRunning(false);

@@ -20,6 +20,8 @@ struct SurfaceTestSettings {
     int64_t blockSectors = 64;  // full test only, 1 to 64
     std::string diskNumber;     // as the disk list shows it ("2")
     MapOrigin mapOrigin;        // who ran the full test, for its rescue map's comment lines
+    bool scrape = true;         // full test only: false stops the rescue after trimming
+    int retries = 0;            // full test only: passes over the unreadable sectors at the end
 };
 
 inline constexpr int64_t kMaxTestBlockSectors = 64;

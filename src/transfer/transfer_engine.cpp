@@ -169,8 +169,16 @@ class Transfer final : public RescueSink {
         saveMapWhenDue();
     }
     void progress(const RescueProgress& progress) override {
-        const std::lock_guard lock(progressMutex_);
-        progress_ = progress;
+        bool newPass = false;
+        {
+            const std::lock_guard lock(progressMutex_);
+            newPass = !progress_ || progress_->pass != progress.pass ||
+                      progress_->retry != progress.retry;
+            progress_ = progress;
+        }
+        // Each pass begins from a saved map: a run killed during a long pass loses none of the
+        // passes before it.
+        if (newPass) saveMapWhenDue(true);
     }
 
     void rest(TransferResult& result) {
@@ -447,12 +455,12 @@ class Transfer final : public RescueSink {
         }
     }
 
-    // After a flush that followed new findings, at most once per interval.
-    void saveMapWhenDue() {
+    // After a flush that followed new findings, at most once per interval (or now).
+    void saveMapWhenDue(bool now = false) {
         if (!config_.saveMap) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastMapSave_ < config_.mapSaveInterval) return;
-        lastMapSave_ = now;
+        const auto time = std::chrono::steady_clock::now();
+        if (!now && time - lastMapSave_ < config_.mapSaveInterval) return;
+        lastMapSave_ = time;
         if (!flushTarget()) writesBrokeHash_ = true;
         config_.saveMap(map_->map());
     }

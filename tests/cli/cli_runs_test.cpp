@@ -153,7 +153,10 @@ TEST(CliRuns, JsonGivesARefusedRunAnErrorObject) {
          1,
          "sectorama-cli image create: the folder " + missing + " does not exist"},
         {{"disk", "copy", "0", "0", "--yes"}, 1, "Source and destination disk are the same disk!"},
-        {{"disk", "copy", "0"}, 2, "usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]"},
+        {{"disk", "copy", "0"},
+         2,
+         "usage: sectorama-cli disk copy SRC DST [--map MAP] [--resume] [--no-scrape] "
+         "[--retries N] [--yes]"},
         // Refused by the run itself: the volume is in use.
         {{"image", "restore", image, "c:", "--yes"},
          1,

@@ -90,7 +90,8 @@ TEST(CliDiskCopy, RefusalsAndStatuses) {
          {"0"},
          {},
          2,
-         "usage: sectorama-cli disk copy SRC DST [--map MAP] [--yes]\n",
+         "usage: sectorama-cli disk copy SRC DST [--map MAP] [--resume] [--no-scrape] "
+         "[--retries N] [--yes]\n",
          false},
         {"no such destination",
          {"0", "7", "--yes"},

@@ -53,7 +53,7 @@ TEST(CliImage, StatusesAndRefusals) {
          {"image", "create", "c:"},
          2,
          "usage: sectorama-cli image create DRIVE FILE [--complete|--truncated] [--map MAP] "
-         "[--yes]\n"},
+         "[--resume] [--no-scrape] [--retries N] [--yes]\n"},
         {"both kinds", {"image", "create", "c:", out, "--complete", "--truncated"}, 2, "usage:"},
         {"unknown option",
          {"image", "restore", out, "c:", "--force"},

@@ -377,19 +377,24 @@ TEST(CreateImage, ALongerOldFileIsCutToTheNewImage) {
     EXPECT_EQ(readAt(s.image, 0, 51200), patternSectors(0, 100));
 }
 
-// The run writes beside the destination; an old image keeps every byte until the run ends, and
-// then the new one (an aborted run's partial one too) takes its place with nothing left behind.
-TEST(CreateImage, AnOldImageStaysUntilTheRunEndsThenTheNewOneTakesItsPlace) {
+// The run writes beside the destination; an old image keeps every byte until the run ends. A run
+// that finishes puts the new image in its place with nothing left behind; an aborted one leaves
+// the old image as it was and its partial image with a map beside it, and says how to carry on. A
+// file of the partial image's name that this program did not write is never touched; one that
+// its own killed run left is started over.
+TEST(CreateImage, AnOldImageStaysUnlessTheRunFinishes) {
+    enum class Leftover { None, Foreign, Ours };
     struct Case {
         const char* name;
         bool abort;
-        bool staleTemporary;  // left by a killed run
-        uint64_t sectors;     // in the new image
+        Leftover leftover;
+        uint64_t sectors;  // in the new image, or in the partial one
     };
     const Case cases[] = {
-        {"finished", false, false, 640},
-        {"aborted in block 2", true, false, 3 * 64},
-        {"over a killed run's leftover", false, true, 640},
+        {"finished", false, Leftover::None, 640},
+        {"aborted in block 2", true, Leftover::None, 3 * 64},
+        {"beside a user's file of the partial image's name", false, Leftover::Foreign, 640},
+        {"over a killed run's leftover", false, Leftover::Ours, 640},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,24 +402,51 @@ TEST(CreateImage, AnOldImageStaysUntilTheRunEndsThenTheNewOneTakesItsPlace) {
         s.truncated(640);
         const std::vector<uint8_t> old(3 << 20, 0xAA);
         writeFile(s.image, old);
-        const auto partial = s.image.string() + ".partial";
-        if (c.staleTemporary) writeFile(partial, std::vector<uint8_t>(5 << 20, 0xBB));
+        const std::string partial = s.image.string() + ".partial";
+        const std::vector<uint8_t> foreign(5 << 20, 0xBB);
+        if (c.leftover != Leftover::None) writeFile(partial, foreign);
+        if (c.leftover == Leftover::Ours) {
+            std::ofstream(partial + ".map") << "# Target: " << partial << "\n0x0 ? 1\n";
+        }
         bool seenDuringTheRun = false;
         s.view.onPump = [&](int) {
             if (s.view.progressMax == 0 || s.view.progressValue != 4) return;
             seenDuringTheRun = true;
             EXPECT_EQ(readAt(s.image, 0, old.size()), old);
-            EXPECT_TRUE(std::filesystem::exists(partial));
         };
         if (c.abort) abortInBlock(s.view, 2);
         const OperationRun result = s.run();
         EXPECT_EQ(seenDuringTheRun, !c.abort);
         ASSERT_TRUE(result.transfer);
         EXPECT_FALSE(result.failed);
+        EXPECT_TRUE(s.messages.shown.empty());
+        if (c.abort) {
+            EXPECT_EQ(readAt(s.image, 0, old.size() + 1), old) << "the old image, whole";
+            EXPECT_EQ(readAt(partial, 0, c.sectors * 512), patternSectors(0, c.sectors));
+            EXPECT_TRUE(s.logHas("The image was not finished: " + s.image.string() +
+                                 " is kept as it was.\r\nThe partial image is " + partial +
+                                 ", with its rescue map " + partial +
+                                 ".map.\r\n"
+                                 "To carry on from where it stopped: sectorama-cli image create "
+                                 "c: " +
+                                 s.image.string() + " --resume\r\n"))
+                << s.view.text();
+            EXPECT_TRUE(test::readText(partial + ".map").find("# Target: " + partial + "\n") !=
+                        std::string::npos);
+            continue;
+        }
         EXPECT_EQ(std::filesystem::file_size(s.image), c.sectors * 512);
         EXPECT_EQ(readAt(s.image, 0, c.sectors * 512), patternSectors(0, c.sectors));
-        EXPECT_FALSE(std::filesystem::exists(partial));
-        EXPECT_TRUE(s.messages.shown.empty());
+        if (c.leftover == Leftover::Foreign) {
+            EXPECT_EQ(readAt(partial, 0, foreign.size() + 1), foreign) << "not ours to touch";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(partial));
+            EXPECT_FALSE(std::filesystem::exists(partial + ".map"));
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(s.image.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_FALSE(name.find(".partial-") != std::string::npos) << name << " left behind";
+        }
     }
 }
 

@@ -104,7 +104,7 @@ TEST(CliSurfaceTest, JsonEndsEveryTestWithOneObject) {
         {{"0", "--quick", "--quick"},
          2,
          R"({"error": "usage: sectorama-cli surface-test N --quick | --full [--read-write] )"
-         R"([--block-size B] [--yes]", "exitStatus": 2})"},
+         R"([--block-size B] [--no-scrape] [--retries N] [--yes]", "exitStatus": 2})"},
     };
     for (const Case& c : cases) {
         Machine m;

@@ -66,10 +66,12 @@ int openAccessFlags(uint32_t desiredAccess) {
 OpenResult openHostFile(const std::string& path, const OpenRequest& request) {
     // Without waiting: opening a FIFO for reading would block until a writer came. What was
     // opened is judged afterwards, on the descriptor.
+    // A file made new is the run's own (a partial image): nobody else reads it meanwhile.
+    const mode_t mode = request.creation == kCreateNew ? 0600 : 0644;
     UniqueFd fd(::open(path.c_str(),
                        openAccessFlags(request.desiredAccess) | creationFlags(request.creation) |
                            O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                       0644));
+                       mode));
     if (!fd.valid()) return {nullptr, {errno}};
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))

@@ -3,11 +3,17 @@
 #include <blkid/blkid.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+
 #include "platform/common/ascii_case.h"
+#include "platform/common/unique_fd.h"
+#include "platform/linux/fd_io.h"
+#include "platform/volume/volume_usage.h"
 
 namespace sectorama {
 
@@ -29,6 +35,28 @@ std::string nameOfFat(std::string_view fatName) {
 constexpr std::string_view kNtfsMountTypes[] = {"ntfs3", "fuseblk.ntfs", "fuseblk.ntfs-3g",
                                                 "fuse.ntfs", "fuse.ntfs-3g"};
 
+// The FAT boot sector's volume label (blanks at its end cut; the format's "NO NAME" is none).
+std::string fatLabel(const std::string& name, std::span<const uint8_t> boot) {
+    const std::size_t at = name == "FAT32" ? 71 : 43;
+    std::string label(boot.begin() + static_cast<std::ptrdiff_t>(at),
+                      boot.begin() + static_cast<std::ptrdiff_t>(at + 11));
+    while (!label.empty() && (label.back() == ' ' || label.back() == '\0')) label.pop_back();
+    return label == "NO NAME" ? std::string() : label;
+}
+
+std::optional<FsIdentity> bootSectorIdentity(const std::string& path) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
+    const VolumeReader read = volumeReaderOver(fd.get());
+    FsIdentity identity;
+    identity.name = detectFsName(read);
+    if (identity.name.empty()) return std::nullopt;
+    std::array<uint8_t, 512> boot{};
+    if (identity.name != "NTFS" && read(0, boot) == boot.size())
+        identity.label = fatLabel(identity.name, boot);
+    return identity;
+}
+
 }  // namespace
 
 std::optional<FsIdentity> probeFileSystem(const std::string& path) {
@@ -39,7 +67,9 @@ std::optional<FsIdentity> probeFileSystem(const std::string& path) {
     // VERSION is not among the defaults, and it is what tells FAT32 from FAT16.
     blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_TYPE | BLKID_SUBLKS_VERSION |
                                                        BLKID_SUBLKS_LABEL | BLKID_SUBLKS_USAGE);
-    if (blkid_do_safeprobe(probe.get()) != 0) return std::nullopt;
+    const int found = blkid_do_safeprobe(probe.get());
+    if (found < 0) return bootSectorIdentity(path);  // a read failed
+    if (found != 0) return std::nullopt;
     if (lookup(probe.get(), "USAGE") != "filesystem") return std::nullopt;
     const std::string type = lookup(probe.get(), "TYPE");
     if (type.empty()) return std::nullopt;

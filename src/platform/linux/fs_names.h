@@ -13,8 +13,10 @@ struct FsIdentity {
     std::string label;  // empty when the volume has none
 };
 
-// Probes a device or image with libblkid. nullopt when it holds no file system (swap, RAID and
-// crypto members do not count) or cannot be read.
+// Probes a device or image with libblkid; where libblkid gives up on a FAT or NTFS volume (it
+// reads beyond the boot sector, and an unreadable sector there fails its probe), its boot sector
+// alone tells which. nullopt when it holds no file system (swap, RAID and crypto members do not
+// count) or cannot be read.
 std::optional<FsIdentity> probeFileSystem(const std::string& path);
 
 // The name for a mount's type field of mountinfo ("vfat", "ntfs3", "fuseblk", "fuse.sshfs", ...).
