@@ -89,7 +89,8 @@ std::optional<SurfaceArgs> parseArgs(CommandContext& context) {
 
 int exitStatusOf(const SurfaceRun& run) {
     const bool unreadableFirstBlock = run.full && run.full->firstBlockEmpty;
-    if ((run.failed || run.end == RunEnd::CloseWindow) && !unreadableFirstBlock)
+    const bool stopped = run.full && !run.full->failure.empty();
+    if ((run.failed || stopped || run.end == RunEnd::CloseWindow) && !unreadableFirstBlock)
         return kExitFailure;
     return run.clean() ? kExitOk : kExitDataErrors;
 }

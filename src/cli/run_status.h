@@ -16,7 +16,9 @@ namespace sectorama::cli {
 // was aborted before its end, or a restored image did not match its checksum; 1 when it could
 // not start or not finish its work.
 inline int exitStatusOf(const OperationRun& run) {
-    if (run.end == RunEnd::CloseWindow || !run.transfer || run.failed) return kExitFailure;
+    if (run.end == RunEnd::CloseWindow || !run.transfer || run.failed ||
+        !run.transfer->failure.empty())
+        return kExitFailure;
     const bool whole = run.transfer->clean() && !run.transfer->aborted && !run.checksumMismatch;
     return whole ? kExitOk : kExitDataErrors;
 }

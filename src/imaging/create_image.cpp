@@ -95,7 +95,9 @@ OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& v
     config.hashed = HashedBytes::Written;
     run.transfer = runTransfer(config, planTransfer(sectors), volume, image, view, messages);
     // Before the boxes, which wait for the user.
-    const bool finished = !run.transfer->aborted && run.transfer->blocksNotWritten == 0;
+    run.failed = !run.transfer->failure.empty();
+    const bool finished = !run.transfer->aborted && run.transfer->blocksNotWritten == 0 &&
+                          run.transfer->failure.empty();
     if (!finished && replacement.keepsAnOlderImage()) {
         keepOlderImage(platform, view, map, request, replacement, plan);
     } else if (const auto problem = replacement.putInPlace()) {

@@ -38,9 +38,9 @@ BlockPipeline::BlockPipeline(DeviceHandle& source, int64_t blocks, int64_t block
         readerDone_ = true;
         return;
     }
-    reader_ = std::thread([this] { readLoop(); });
-    writer_ = std::thread([this] { writeLoop(); });
-    if (work_.hash) hasher_ = std::thread([this] { hashLoop(); });
+    reader_ = std::thread([this] { guarded([this] { readAll(); }); });
+    writer_ = std::thread([this] { guarded([this] { writeAll(); }); });
+    if (work_.hash) hasher_ = std::thread([this] { guarded([this] { hashAll(); }); });
 }
 
 BlockPipeline::~BlockPipeline() {
@@ -67,6 +67,34 @@ std::span<uint8_t> BlockPipeline::blockData(int64_t index) {
     return slot.data.bytes().subspan(at, static_cast<std::size_t>(blockBytes_));
 }
 
+// A stage that throws stops every stage; the loop hears of it at its next wait and rethrows it on
+// its own thread, where the run ends as a failed one.
+void BlockPipeline::guarded(const std::function<void()>& stage) {
+    try {
+        stage();
+    } catch (...) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!error_) error_ = std::current_exception();
+            stopReading_ = true;
+            stopStages_ = true;
+            readerDone_ = true;
+        }
+        for (std::condition_variable* cv :
+             {&readerWake_, &blockRead_, &writerWake_, &hasherWake_, &stagesIdle_})
+            cv->notify_all();
+    }
+}
+
+void BlockPipeline::rethrowStageError() {
+    std::exception_ptr error;
+    {
+        const std::lock_guard lock(mutex_);
+        error = error_;
+    }
+    if (error) std::rethrow_exception(error);
+}
+
 void BlockPipeline::waitIdling(std::condition_variable& cv, const std::function<bool()>& pred) {
     for (;;) {
         {
@@ -77,7 +105,7 @@ void BlockPipeline::waitIdling(std::condition_variable& cv, const std::function<
     }
 }
 
-void BlockPipeline::readLoop() {
+void BlockPipeline::readAll() {
     const int64_t chunks = (blocks_ + kReadAheadBlocks - 1) / kReadAheadBlocks;
     for (int64_t chunk = 0; chunk < chunks; ++chunk) {
         Slot& slot = slots_[static_cast<std::size_t>(chunk % static_cast<int64_t>(slots_.size()))];
@@ -193,6 +221,7 @@ BlockRead BlockPipeline::take(int64_t index) {
         announce();
         waitIdling(blockRead_, arrived);
     }
+    rethrowStageError();
     const std::lock_guard lock(mutex_);
     if (!slot.filled || slot.chunk != chunk) return BlockRead::Skipped;  // the reader was stopped
     return slot.reads[static_cast<std::size_t>(index % kReadAheadBlocks)];
@@ -255,7 +284,7 @@ void BlockPipeline::takeAnnounced(std::deque<PieceOrder>& queue, std::size_t& an
     }
 }
 
-void BlockPipeline::writeLoop() {
+void BlockPipeline::writeAll() {
     std::vector<PieceOrder> run;
     for (;;) {
         {
@@ -281,7 +310,7 @@ void BlockPipeline::writeLoop() {
     }
 }
 
-void BlockPipeline::hashLoop() {
+void BlockPipeline::hashAll() {
     std::vector<PieceOrder> batch;
     for (;;) {
         {
@@ -335,8 +364,10 @@ void BlockPipeline::finish() {
     readerWake_.notify_all();
     announce();
     waitIdling(stagesIdle_, [&] {
-        return readerDone_ && toWrite_.empty() && toHash_.empty() && !writing_ && !hashing_;
+        return error_ ||
+               (readerDone_ && toWrite_.empty() && toHash_.empty() && !writing_ && !hashing_);
     });
+    rethrowStageError();
 }
 
 }  // namespace sectorama

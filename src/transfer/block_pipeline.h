@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -76,7 +77,7 @@ class BlockPipeline {
     BlockPipeline& operator=(const BlockPipeline&) = delete;
 
     // Waits (letting the view idle) until block `index` has been read, and says how that went.
-    // Blocks are taken in order, each once.
+    // Blocks are taken in order, each once. Rethrows, here and in finish(), what a stage threw.
     BlockRead take(int64_t index);
     // When a read last brought data, on the steady clock (the run's start until one did).
     std::chrono::steady_clock::time_point lastGoodRead() const;
@@ -100,15 +101,17 @@ class BlockPipeline {
         int64_t pending = 0;  // blocks of it times stages that have yet to finish with them
     };
 
-    void readLoop();
+    void guarded(const std::function<void()>& stage);
+    void rethrowStageError();
+    void readAll();
     void readChunk(Slot& slot, int64_t chunk);
     void readChunkRescuing(Slot& slot, int64_t chunk);
     // Reads at byteOffset into buf; notes when data arrived.
     std::size_t readAt(uint64_t byteOffset, std::span<uint8_t> buf);
     // True when block `index` is past what the loop still takes.
     bool unwanted(int64_t index) const { return index > lastWanted_.load(); }
-    void writeLoop();
-    void hashLoop();
+    void writeAll();
+    void hashAll();
     // `blocks` of the slot went through every stage.
     void release(int slot, int64_t blocks);
     // Wakes the stages for blocks handed on since they were last woken.
@@ -156,6 +159,7 @@ class BlockPipeline {
     std::atomic<int64_t> lastWanted_;  // the last block the loop takes
     bool readerDone_ = false;
     bool stopStages_ = false;
+    std::exception_ptr error_;  // what the first stage that threw threw
     std::thread reader_;
     std::thread writer_;
     std::thread hasher_;

@@ -54,7 +54,13 @@ PieceRead readPieceRescuing(const SourceReader& read, uint64_t byteOffset, std::
             continue;
         }
         out.skipBytes = skip.failed();
-        if (out.skipBytes > 0) break;  // the blocks not read stay Skipped
+        if (out.skipBytes > 0) {
+            // Failures in a row: the rest of the piece is left untrimmed (the read over the whole
+            // piece failed), so that no later sweep reads its bad sectors once more.
+            for (std::size_t j = i + 1; j < count - whole; ++j)
+                out.blocks[forward ? whole + j : count - 1 - j] = BlockRead::Nothing;
+            break;
+        }
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // One piece of a copy sweep over a failing source, read as a careful rescue reads it: in one read
 // where it can; after a failure that follows good reads, block by block to find the failing
-// blocks; after failures in a row, not at all beyond the failure, skipping ahead instead.
+// blocks, until a second failure in a row leaves the rest of the piece untrimmed; after failures
+// in a row, not at all beyond the failure, skipping ahead instead.
 #pragma once
 
 #include <cstddef>

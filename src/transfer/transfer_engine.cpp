@@ -80,6 +80,9 @@ class Transfer final : public RescueSink {
             order.skipped = read == BlockRead::Skipped;
             if (read == BlockRead::Nothing && k == 1 && config_.stopWhenFirstBlockEmpty) {
                 result.firstBlockEmpty = true;
+                // A dead disk's next read may hang for long: waited for with the view idling.
+                pipeline.stopReadingAfter(0);
+                pipeline.finish();
                 return;
             }
             if (!order.readOk) unreadBlock(order, k, result);
@@ -587,13 +590,12 @@ TransferPlan planTransfer(int64_t sectors, int64_t blockSectors) {
     return {sectors, sectors / blockSectors, sectors % blockSectors, blockSectors};
 }
 
-TransferResult runTransfer(const TransferConfig& config, const TransferPlan& plan,
-                           DeviceHandle& source, DeviceHandle& target, OperationView& view,
-                           Messages& messages) {
-    TransferResult result;
-    result.plan = plan;
-    Transfer transfer(config, plan, source, target, view, messages);
+namespace {
 
+// From the "sectors" line to the closing flush; false when a first block that gave nothing ended
+// the run.
+bool runSteps(const TransferConfig& config, Transfer& transfer, TransferResult& result,
+              OperationView& view) {
     view.log(config.sectorsLabel + std::to_string(result.plan.sectors));
     for (const std::string& line : config.linesBeforeBlockCount) view.log(line);
     view.log(config.blocksLabel + std::to_string(result.plan.blocks));
@@ -608,11 +610,7 @@ TransferResult runTransfer(const TransferConfig& config, const TransferPlan& pla
         transfer.resume();
     } else {
         transfer.blocks(result);
-        if (result.firstBlockEmpty) {
-            source.close();
-            target.close();
-            return result;
-        }
+        if (result.firstBlockEmpty) return false;
         view.log("count = " + std::to_string(result.countAfterLoop));
         view.log(std::to_string(result.plan.restSectors));
         if (result.plan.restSectors != 0) transfer.rest(result);
@@ -627,6 +625,36 @@ TransferResult runTransfer(const TransferConfig& config, const TransferPlan& pla
 
     view.log("Flushing cache request sent ... ");
     transfer.close(config.cutTargetToWritten);
+    return true;
+}
+
+}  // namespace
+
+TransferResult runTransfer(const TransferConfig& config, const TransferPlan& plan,
+                           DeviceHandle& source, DeviceHandle& target, OperationView& view,
+                           Messages& messages) {
+    TransferResult result;
+    result.plan = plan;
+    Transfer transfer(config, plan, source, target, view, messages);
+    // Whatever a stage throws (on its own thread or this one) ends the run as a failed one, with
+    // what was recorded so far in the map and both handles closed; it never ends the program.
+    try {
+        if (!runSteps(config, transfer, result, view)) {
+            source.close();
+            target.close();
+            return result;
+        }
+    } catch (const std::exception& e) {
+        result.failure = e.what();
+    } catch (...) {
+        result.failure = "an unknown error";
+    }
+    if (!result.failure.empty()) {
+        source.close();
+        target.close();
+        view.log(kRunStoppedOnError + result.failure);
+        messages.show(kRunStoppedOnError + result.failure, MsgIcon::Error);
+    }
     transfer.report(result);
 
     const int64_t b = result.plan.blockSectors;

@@ -34,6 +34,8 @@ inline constexpr const char* kReadErrorsBox =
     "One or more errors occurred while reading the drive! ";
 inline constexpr const char* kWriteErrorsBox = "One or more errors occurred while writing! ";
 inline constexpr const char* kBlockReadErrorBox = "An error occurred while reading the drive!";
+// Before what a failure that ended a run (a stage that threw) says.
+inline constexpr const char* kRunStoppedOnError = "The run stopped on an error: ";
 
 // How S sectors split: `blocks` full blocks of `blockSectors` (a TransferBlock unless the surface
 // test chose another size), then `restSectors` (0 to blockSectors - 1) in one piece.
@@ -131,11 +133,12 @@ struct TransferResult {
     int64_t unreadableSectors = 0;  // a rescue's: 512-byte sectors tried and not read
     bool aborted = false;
     bool firstBlockEmpty = false;  // stopWhenFirstBlockEmpty ended the run
+    std::string failure;           // what ended the run on an error; empty when none did
     uint64_t bytesWritten = 0;     // where the run's writes end on the target
     // How many bytes from offset 0 the hash took; nullopt when a piece could not be read or
     // written in full, or came out of order, so that the hash covers no whole stream.
     std::optional<uint64_t> hashedBytes;
-    bool clean() const { return blocksNotRead == 0 && blocksNotWritten == 0; }
+    bool clean() const { return blocksNotRead == 0 && blocksNotWritten == 0 && failure.empty(); }
 };
 
 // Runs the loop from the "sectors" line to the closing lines over `plan`. Both handles must be

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,8 @@ struct MemoryMedium {
     bool truncateFails = false;
     std::optional<uint64_t> failingSeek;  // the offset whose seek fails
     int flushes = 0;
+    // Called before each write with its position (on the writer's thread): may throw.
+    std::function<void(uint64_t position)> onWrite;
 };
 
 class MemoryDevice final : public DeviceHandle {
@@ -35,6 +38,7 @@ class MemoryDevice final : public DeviceHandle {
         return n;
     }
     std::size_t write(std::span<const uint8_t> buf) override {
+        if (medium_->onWrite) medium_->onWrite(position_);
         auto& bytes = medium_->bytes;
         if (bytes.size() < position_ + buf.size()) bytes.resize(position_ + buf.size());
         std::memcpy(bytes.data() + position_, buf.data(), buf.size());

@@ -40,11 +40,14 @@ class RecordingView final : public OperationView {
     int64_t progressValue = 0;
     int progressUpdates = 0;
     int pumps = 0;
+    int idles = 0;
     bool abortField = false;
     std::vector<bool> running;  // every setRunning, in order
     std::vector<std::string> warnings;
     // Called at every pump with the pump's number (from 1), e.g. to request an abort.
     std::function<void(int)> onPump;
+    // Called at every idle (a wait for a stage) with its number, from 1.
+    std::function<void(int)> onIdle;
 
     void log(const std::string& line) override { lines.push_back(line); }
     void status(const std::string& text) override { statuses.push_back(text); }
@@ -57,6 +60,10 @@ class RecordingView final : public OperationView {
     void pump() override {
         ++pumps;
         if (onPump) onPump(pumps);
+    }
+    void idle() override {
+        ++idles;
+        if (onIdle) onIdle(idles);
     }
     bool abortRequested() const override { return abortField; }
     void clearAbort() override { abortField = false; }

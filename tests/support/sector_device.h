@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/device_handle.h"
@@ -25,6 +28,12 @@ struct SectorMedium {
     std::optional<uint64_t> stuckSector;
     // Reads past the first sector that cannot be read do not happen; the furthest end asked for.
     std::atomic<uint64_t> furthestReadEnd{0};
+    // A read that meets an unreadable sector takes this long, as a failing drive's does, and is
+    // counted.
+    std::chrono::milliseconds failDelay{0};
+    std::atomic<int> failedReads{0};
+    // Called before each read with its position and size (on the reader's thread): may throw.
+    std::function<void(uint64_t position, uint64_t bytes)> onRead;
 
     // True once a read has reached the stuck sector and waits.
     bool stuck() {
@@ -51,6 +60,7 @@ class SectorDevice final : public DeviceHandle {
 
     std::size_t read(std::span<uint8_t> buf) override {
         SectorMedium& m = *medium_;
+        if (m.onRead) m.onRead(position_, buf.size());
         const uint64_t end = std::min<uint64_t>(position_ + buf.size(), m.bytes.size());
         uint64_t furthest = m.furthestReadEnd.load();
         while (furthest < end && !m.furthestReadEnd.compare_exchange_weak(furthest, end)) {
@@ -60,6 +70,8 @@ class SectorDevice final : public DeviceHandle {
             if (m.stuckSector == sector) waitForRelease();
             if (m.unreadableSectors.count(sector) != 0) {
                 stop = std::max(position_, sector * 512);
+                ++m.failedReads;
+                std::this_thread::sleep_for(m.failDelay);
                 break;
             }
         }
