@@ -1,6 +1,10 @@
 // A virtual disk that remaps: reads make unreadable sectors pending (once each), writes
-// reallocate them, and its S.M.A.R.T. data carry both counts, recorded or built in.
+// reallocate them, and its S.M.A.R.T. data carry both counts, recorded or built in. Like a drive,
+// it remembers both from one run of the program to the next (remap.ini in the machine folder).
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
 
 #include "diagnostics/smart_query.h"
 #include "platform/virtual/virtual_platform.h"
@@ -78,6 +82,73 @@ TEST(RemappingDisk, ReadsMakeSectorsPendingAndWritesReallocateThem) {
         }
         // A disk without remap and without a recording gives no S.M.A.R.T. data, as before.
         EXPECT_EQ(smartQuery(platform, 1).end, SmartQueryEnd::NoVersion);
+    }
+}
+
+// Every run is a new platform on the same folder, as every start of the program is.
+TEST(RemappingDisk, RemembersItsSectorsFromOneRunToTheNext) {
+    TempDir dir;
+    MachineBuilder machine(dir.path());
+    machine.addDisk(0, 64, {}, {{"unreadable", "5-6, 9, 20"}, {"remap", "yes"}});
+    machine.addDisk(1, 64, {}, {{"unreadable", "3"}, {"remap", "yes"}});
+    machine.write();
+    const auto run = [&](const std::function<void(Platform&, DeviceHandle&)>& body) {
+        VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        ASSERT_TRUE(loaded.platform) << loaded.error;
+        OpenResult disk =
+            loaded.platform->open(R"(\\.\PhysicalDrive0)", {kGenericRead | kGenericWrite});
+        ASSERT_TRUE(disk.ok());
+        body(*loaded.platform, *disk.handle);
+    };
+    run([](Platform&, DeviceHandle& disk) {
+        EXPECT_EQ(readSector(disk, 9), 0u);
+        EXPECT_EQ(readSector(disk, 20), 0u);
+        const std::vector<uint8_t> data(4 * 512, 0xF6);
+        disk.seek(4 * 512);
+        EXPECT_EQ(disk.write(data), data.size());
+    });
+    EXPECT_EQ(test::readText(dir / "remap.ini"), "[disk.0]\nreallocated = 5-6\npending = 9, 20\n");
+    run([](Platform& platform, DeviceHandle& disk) {
+        EXPECT_EQ(queried(platform, 0), (Counts{2, 2}));
+        EXPECT_EQ(readSector(disk, 5), 512u) << "a reallocated sector reads again";
+        EXPECT_EQ(readSector(disk, 9), 0u);
+        const std::vector<uint8_t> data(512, 0xF6);
+        disk.seek(9 * 512);
+        EXPECT_EQ(disk.write(data), data.size());
+        EXPECT_EQ(queried(platform, 1), (Counts{0, 0}));
+    });
+    run([](Platform& platform, DeviceHandle&) { EXPECT_EQ(queried(platform, 0), (Counts{3, 1})); });
+    std::vector<std::string> stateFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().find("remap") != std::string::npos)
+            stateFiles.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(stateFiles, std::vector<std::string>{"remap.ini"}) << "no temporary file is left";
+}
+
+// A state file that cannot be read as one is refused with its line, as machine.ini is; the
+// machine is not started on counts it cannot trust.
+TEST(RemappingDisk, AMalformedStateFileIsRefused) {
+    struct Case {
+        const char* text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"[disk.0]\nreallocated = 5-x\n", "remap.ini:2: "},
+        {"[disk.0]\nspare = 5\n", "remap.ini:2: unknown key 'spare'"},
+        {"reallocated = 5\n", "remap.ini:1: "},
+        {"[disk.zero]\n", "remap.ini:1: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        MachineBuilder machine(dir.path());
+        machine.addDisk(0, 64, {}, {{"unreadable", "5"}, {"remap", "yes"}});
+        machine.write();
+        std::ofstream(dir / "remap.ini") << c.text;
+        const VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+        EXPECT_FALSE(loaded.platform);
+        EXPECT_NE(loaded.error.find(c.problem), std::string::npos) << loaded.error;
     }
 }
 

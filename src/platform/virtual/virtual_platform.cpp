@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "platform/common/ascii_case.h"
 #include "platform/common/device_identity.h"
@@ -25,6 +26,7 @@
 #include "platform/virtual/machine_config.h"
 #include "platform/virtual/machine_layout.h"
 #include "platform/virtual/recorded_smart.h"
+#include "platform/virtual/remap_state.h"
 #include "platform/volume/volume_usage.h"
 
 namespace sectorama {
@@ -434,6 +436,18 @@ std::optional<std::shared_ptr<SmartRecordings>> loadRecordings(const MachineConf
     return std::make_shared<SmartRecordings>(std::move(byDisk));
 }
 
+// The remapping disks, each remap once (disks on one image file share it), with what earlier runs
+// left them.
+bool keepRemaps(const MachineConfig& config, const MachineLayout& layout, std::string& error) {
+    std::map<int, std::shared_ptr<LiveRemap>> remaps;
+    std::set<const LiveRemap*> seen;
+    for (const auto& [number, disk] : layout.disks) {
+        if (disk.faults->remap && seen.insert(disk.faults->remap.get()).second)
+            remaps[number] = disk.faults->remap;
+    }
+    return keepRemapState(config.dir / kRemapStateFile, remaps, error);
+}
+
 }  // namespace
 
 VirtualLoad loadVirtualMachine(const std::string& machineDir) {
@@ -444,6 +458,7 @@ VirtualLoad loadVirtualMachine(const std::string& machineDir) {
     std::string error;
     std::optional<std::shared_ptr<SmartRecordings>> smart = loadRecordings(*config.config, error);
     if (!smart) return {nullptr, error};
+    if (!keepRemaps(*config.config, *layout.layout, error)) return {nullptr, error};
     return {std::make_unique<VirtualPlatform>(std::move(*config.config), std::move(*layout.layout),
                                               std::move(*smart)),
             {}};
