@@ -43,11 +43,16 @@ std::size_t readSector(DeviceHandle& disk, uint64_t sector) {
     return disk.read(buffer);
 }
 
+// The counts reach every way a query goes: the disk's own channel on the NT family, and the older
+// systems' one driver for all disks, which takes the disk from each command block.
 TEST(RemappingDisk, ReadsMakeSectorsPendingAndWritesReallocateThem) {
-    for (const bool recorded : {false, true}) {
-        SCOPED_TRACE(recorded ? "recorded replies" : "built-in replies");
+    for (const auto& [recorded, nt] : {std::pair{false, true}, std::pair{true, true},
+                                       std::pair{false, false}, std::pair{true, false}}) {
+        SCOPED_TRACE(std::string(recorded ? "recorded replies" : "built-in replies") +
+                     (nt ? ", NT" : ", older systems"));
         TempDir dir;
         MachineBuilder machine(dir.path());
+        if (!nt) machine.setMachine("nt", "no");
         std::map<std::string, std::string> keys{{"unreadable", "5-6, 9"}, {"remap", "yes"}};
         if (recorded) {
             test::writeRecording(dir.path() / "drive.blob", test::sampleRecording());
@@ -80,8 +85,10 @@ TEST(RemappingDisk, ReadsMakeSectorsPendingAndWritesReallocateThem) {
             const SmartQueryResult query = smartQuery(platform, 0);
             EXPECT_EQ(query.attributes.table[0], test::sampleAttributes()[0]);
         }
-        // A disk without remap and without a recording gives no S.M.A.R.T. data, as before.
-        EXPECT_EQ(smartQuery(platform, 1).end, SmartQueryEnd::NoVersion);
+        // A disk without remap and without a recording gives no S.M.A.R.T. data, as before: its own
+        // channel takes no commands, the driver for all disks refuses the ones for it.
+        EXPECT_EQ(smartQuery(platform, 1).end,
+                  nt ? SmartQueryEnd::NoVersion : SmartQueryEnd::NotEnabled);
     }
 }
 
