@@ -338,6 +338,7 @@ class VirtualPlatform final : public Platform {
         identity.wholeDisk = wholeDisk;
         identity.firstSector = device.firstByte / kSectorBytes;
         identity.sectorCount = device.capacityBytes / kSectorBytes;
+        if (!wholeDisk) identity.offsetInDevice = device.firstByte;
         return identity;
     }
 
