@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "rescue/image_checksum.h"
+
 namespace sectorama {
 
 namespace {
@@ -27,10 +29,20 @@ std::optional<std::string> attachSizeArgument(std::optional<double> sizeMiB) {
 }
 
 ProgramCommand attachCommand(std::string_view deviceNumber, std::string_view imagePath,
-                             std::string_view size, std::string_view letter) {
-    return {kFileDiskProgram,
-            {"/mount", std::string(deviceNumber), std::string(imagePath), std::string(size),
-             std::string(letter)}};
+                             std::string_view size, std::string_view letter, bool readWrite) {
+    ProgramCommand command{kFileDiskProgram,
+                           {"/mount", std::string(deviceNumber), std::string(imagePath),
+                            std::string(size), std::string(letter)}};
+    if (readWrite) command.args.emplace_back(kReadWriteOption);
+    return command;
+}
+
+std::string readWriteChecksumWarning(std::string_view imagePath, std::string_view letter) {
+    const std::string checksum = checksumPathOf(imagePath);
+    return "The image file is mounted read/write: what is written to " + std::string(letter) +
+           " changes it.\r\n" + checksum +
+           " will no longer match the image; when the image was written, it is renamed " +
+           checksum + ".old as the letter is unmounted.\r\nMount it read/write?";
 }
 
 ProgramCommand detachCommand(std::string_view letter) {
@@ -48,8 +60,13 @@ bool mountImage(Platform& platform, Messages& messages, const MountImageModel& i
         messages.show(kNoImageToMount, MsgIcon::Warning);
         return false;
     }
+    if (choices.readWrite && platform.fileAttributes(checksumPathOf(image.imagePath)).exists() &&
+        messages.show(readWriteChecksumWarning(image.imagePath, choices.letter), MsgIcon::Warning,
+                      {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
+        return false;
     if (!start(platform, messages,
-               attachCommand(choices.deviceNumber, image.imagePath, *size, choices.letter)))
+               attachCommand(choices.deviceNumber, image.imagePath, *size, choices.letter,
+                             choices.readWrite)))
         return false;
     return !choices.viewContents || start(platform, messages, explorerCommand(choices.letter));
 }

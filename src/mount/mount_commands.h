@@ -1,6 +1,7 @@
 // Mounting and unmounting: the command lines of the virtual-disk tool "filedisk" and of the
 // explorer, as argument vectors (an image path with blanks stays one argument), started without
-// waiting for them. The tool is found beside the program first, then on the search path.
+// waiting for them. The tool is found beside the program first, then on the search path. An image
+// is mounted read-only unless read/write is asked for.
 #pragma once
 
 #include <optional>
@@ -18,6 +19,7 @@ inline constexpr const char* kFileDiskProgram = "filedisk";
 inline constexpr const char* kExplorerProgram = "explorer";
 inline constexpr const char* kNoImageToMount =
     "Choose the image file to mount first:\r\nits size is not known, so it cannot be mounted.";
+inline constexpr const char* kReadWriteOption = "--read-write";
 
 struct ProgramCommand {
     std::string program;
@@ -29,9 +31,10 @@ struct ProgramCommand {
 // known or no usable number.
 std::optional<std::string> attachSizeArgument(std::optional<double> sizeMiB);
 
-// filedisk /mount N PATH SIZE x:, filedisk /umount x:, explorer x:, each word as given.
+// filedisk /mount N PATH SIZE x: [--read-write], filedisk /umount x:, explorer x:, each word as
+// given.
 ProgramCommand attachCommand(std::string_view deviceNumber, std::string_view imagePath,
-                             std::string_view size, std::string_view letter);
+                             std::string_view size, std::string_view letter, bool readWrite);
 ProgramCommand detachCommand(std::string_view letter);
 ProgramCommand explorerCommand(std::string_view letter);
 
@@ -39,11 +42,16 @@ struct MountChoices {
     std::string deviceNumber = "0";  // as typed
     std::string letter = "x:";       // as typed
     bool viewContents = true;        // start the explorer on the letter after the tool
+    bool readWrite = false;          // let writes through the letter change the image
 };
 
+// The warning before an image with a checksum beside it is mounted read/write.
+std::string readWriteChecksumWarning(std::string_view imagePath, std::string_view letter);
+
 // Mount: the attach command, then the explorer when asked. An image that was never opened (none
-// chosen, or the dialog cancelled) is refused with a warning and nothing is started. False when
-// nothing was started or the tool could not be started (shown as an error).
+// chosen, or the dialog cancelled) is refused with a warning and nothing is started. Read/write on
+// an image with a checksum (FILE.sha256) is warned about first, and Cancel starts nothing. False
+// when nothing was started or the tool could not be started (shown as an error).
 bool mountImage(Platform& platform, Messages& messages, const MountImageModel& image,
                 const MountChoices& choices);
 

@@ -88,6 +88,10 @@ struct DeviceIdentity {
     uint64_t sectorCount = 0;   // its real capacity
     std::string medium;  // the disk's serial or WWN (a loop disk's backing file); may be empty
     std::string model;   // what the disk calls itself; empty when unknown. Not compared.
+    // Where a volume begins inside `device`, in bytes, when `device` holds more than the volume (a
+    // partition inside a virtual machine's disk image); 0 when `device` is the volume itself (a
+    // partition's own node). Not compared: firstSector tells the same.
+    uint64_t offsetInDevice = 0;
 
     // The same device holding the same extent of the same medium (path and model aside).
     bool sameDevice(const DeviceIdentity& other) const {

@@ -1,6 +1,7 @@
 #include "system/outside_tools.h"
 
 #include "device/device_paths.h"
+#include "platform/volume/sector_units.h"
 
 namespace sectorama {
 
@@ -21,6 +22,11 @@ ProgramCommand checkDiskCommand(Platform& platform, std::string_view driveText) 
         command.args.push_back(device->device);
         const std::string fsName = platform.volumeFsName(drive);
         if (!fsName.empty()) command.args.push_back(fsName);
+        if (device->offsetInDevice != 0) {
+            command.args.insert(command.args.end(),
+                                {"--offset", std::to_string(device->offsetInDevice), "--size",
+                                 std::to_string(device->sectorCount * kTransferSectorBytes)});
+        }
     }
     return command;
 }

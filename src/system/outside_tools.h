@@ -24,8 +24,10 @@ void runDefragmenter(Messages& messages);
 // "c: [SYSTEM]" -> "c: ": the first three characters of a drive list entry, a shorter text whole.
 std::string checkDiskDriveArgument(std::string_view driveText);
 
-// runchk DRIVE [DEVICE [FS]]: the script beside the program, the drive argument as one word,
-// then the device that holds the drive's volume and its file-system name when they are known.
+// runchk DRIVE [DEVICE [FS]] [--offset BYTES --size BYTES]: the script beside the program, the
+// drive argument as one word, then the device that holds the drive's volume and its file-system
+// name when they are known, and the volume's extent when the device holds more than the volume (a
+// partition inside a virtual machine's disk image), so that the volume is checked, not the disk.
 ProgramCommand checkDiskCommand(Platform& platform, std::string_view driveText);
 
 // runCheckDisk: the command in a terminal window (x-terminal-emulator -e ...); where there is no

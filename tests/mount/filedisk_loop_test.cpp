@@ -1,6 +1,8 @@
-// filedisk on real loop devices: complete FAT32 and NTFS images attached read/write, a truncated
-// FAT32 image read-only, every file read back through the letter's folder, and nothing left
-// attached after /umount. The images are a few MiB, so nothing a fault writes can grow beyond them.
+// filedisk on real loop devices: complete FAT32 and NTFS images attached read-only unless
+// --read-write asks otherwise, a truncated FAT32 image read-only always, an image never attached a
+// second time when either attachment could write, the image's checksum set aside after a write,
+// every file read back through the letter's folder, and nothing left attached after /umount. The
+// images are a few MiB, so nothing a fault writes can grow beyond them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,7 +48,7 @@ std::string loopsOf(const fs::path& image) {
 struct Session {
     Session() : tool(temp.path()) {}
     ~Session() {
-        for (const char* letter : {"q:", "r:"}) tool.filedisk({"/umount", letter});
+        for (const char* letter : {"q:", "r:", "s:"}) tool.filedisk({"/umount", letter});
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(tool.media, ec)) {
             test::runTool({"umount", "-l", entry.path().string()});
@@ -63,8 +65,19 @@ struct Session {
         images.push_back(temp / name);
         return temp / name;
     }
-    test::ToolResult mount(const fs::path& file, const char* letter) const {
-        return tool.filedisk({"/mount", "0", file.string(), "104M", letter});
+    test::ToolResult mount(const fs::path& file, const char* letter, bool readWrite = false) const {
+        std::vector<std::string> args{"/mount", "0", file.string(), "104M", letter};
+        if (readWrite) args.push_back("--read-write");
+        return tool.filedisk(args);
+    }
+    // A complete FAT32 (fusefat) or NTFS image holding kFiles.
+    fs::path completeImage(bool ntfs) {
+        const fs::path made = image(ntfs ? "ntfs.RAWC" : "fat32.RAWC");
+        const std::string problem =
+            ntfs ? test::makeNtfsVolume(made, 4, kFiles)
+                 : test::makeFatVolume(made, 32, 4096, kFiles, {}, test::FatAccess::fusefat);
+        EXPECT_EQ(problem, "");
+        return made;
     }
 
     test::LoopDeviceLock lock;  // before anything is attached, released after everything is gone
@@ -82,6 +95,19 @@ void expectFilesThrough(const fs::path& dir) {
     }
 }
 
+// Writes new.bin through the letter's folder: whether the whole file was taken.
+bool writeNewFile(const fs::path& dir) {
+    std::ofstream write(dir / "new.bin", std::ios::binary);
+    write << test::fileContent("new.bin", 5000);
+    write.close();
+    return static_cast<bool>(write);
+}
+
+// new.bin as the image holds it once detached.
+std::optional<std::string> newFileIn(const fs::path& image, bool ntfs) {
+    return test::readBack(image, "new.bin", ntfs, test::FatAccess::fusefat);
+}
+
 void expectDetached(const Session& s, const fs::path& image, const char* letter) {
     const test::ToolResult r = s.tool.filedisk({"/umount", letter});
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -91,19 +117,15 @@ void expectDetached(const Session& s, const fs::path& image, const char* letter)
     EXPECT_FALSE(fs::exists(s.tool.state / std::string(1, letter[0])));
 }
 
-TEST(FileDiskLoop, CompleteImagesMountReadWriteAndDetach) {
+TEST(FileDiskLoop, CompleteImagesMountReadWriteWhenAskedAndDetach) {
     if (const std::string missing = missingSupport(); !missing.empty()) GTEST_SKIP() << missing;
     for (const bool ntfs : {false, true}) {
         SCOPED_TRACE(ntfs ? "NTFS" : "FAT32");
         Session s;
-        const fs::path image = s.image(ntfs ? "ntfs.RAWC" : "fat32.RAWC");
-        const std::string made =
-            ntfs ? test::makeNtfsVolume(image, 4, kFiles)
-                 : test::makeFatVolume(image, 32, 4096, kFiles, {}, test::FatAccess::fusefat);
-        ASSERT_EQ(made, "");
+        const fs::path image = s.completeImage(ntfs);
         const uintmax_t bytes = fs::file_size(image);
 
-        const test::ToolResult r = s.mount(image, "q:");
+        const test::ToolResult r = s.mount(image, "q:", true);
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_TRUE(contains(r.output, std::string("q: is ") + image.string() + " on " +
                                            (s.tool.media / "q").string()))
@@ -112,8 +134,7 @@ TEST(FileDiskLoop, CompleteImagesMountReadWriteAndDetach) {
         EXPECT_TRUE(contains(r.output, "read/write)")) << r.output;
         expectFilesThrough(s.tool.media / "q");
         // Written through the letter, found in the image once it is detached.
-        EXPECT_TRUE(std::ofstream(s.tool.media / "q/new.bin", std::ios::binary)
-                    << test::fileContent("new.bin", 5000));
+        EXPECT_TRUE(writeNewFile(s.tool.media / "q"));
         // A second image cannot take the same letter.
         const test::ToolResult again = s.mount(image, "Q:");
         EXPECT_EQ(again.exitCode, 1);
@@ -122,8 +143,115 @@ TEST(FileDiskLoop, CompleteImagesMountReadWriteAndDetach) {
 
         expectDetached(s, image, "q:");
         EXPECT_EQ(fs::file_size(image), bytes);
-        EXPECT_EQ(test::readBack(image, "new.bin", ntfs, test::FatAccess::fusefat),
-                  test::fileContent("new.bin", 5000));
+        EXPECT_EQ(newFileIn(image, ntfs), test::fileContent("new.bin", 5000));
+    }
+}
+
+// Without --read-write a complete image is looked at, never changed: a write through the letter
+// fails and the image keeps every byte.
+TEST(FileDiskLoop, CompleteImagesMountReadOnlyUnlessAsked) {
+    if (const std::string missing = missingSupport(); !missing.empty()) GTEST_SKIP() << missing;
+    for (const bool ntfs : {false, true}) {
+        SCOPED_TRACE(ntfs ? "NTFS" : "FAT32");
+        Session s;
+        const fs::path image = s.completeImage(ntfs);
+        const std::vector<uint8_t> before = test::loadFile(image);
+
+        const test::ToolResult r = s.mount(image, "q:");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(contains(r.output, ", read-only)")) << r.output;
+        expectFilesThrough(s.tool.media / "q");
+        EXPECT_FALSE(writeNewFile(s.tool.media / "q")) << "a read-only image took a write";
+
+        expectDetached(s, image, "q:");
+        EXPECT_EQ(test::loadFile(image), before) << "the image was changed";
+    }
+}
+
+// The same file reached twice, whatever its name: two attachments that could both write would
+// overwrite each other's changes, and one that writes changes the file system under a read-only
+// one. Read-only next to read-only is fine. Checked against every loop device on the machine, not
+// only filedisk's own.
+TEST(FileDiskLoop, AnAttachedImageIsNeverAttachedAgainWhereEitherCouldWrite) {
+    if (const std::string missing = missingSupport(); !missing.empty()) GTEST_SKIP() << missing;
+    Session s;
+    const fs::path image = s.completeImage(false);
+    const fs::path link = s.image("same file.RAWC");
+    fs::create_hard_link(image, link);
+
+    ASSERT_EQ(s.mount(image, "q:", true).exitCode, 0);
+    EXPECT_TRUE(writeNewFile(s.tool.media / "q"));
+    for (const bool readWrite : {true, false}) {
+        SCOPED_TRACE(readWrite ? "then read/write" : "then read-only");
+        const test::ToolResult r = s.mount(link, "r:", readWrite);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(contains(r.output, "filedisk: " + link.string() + " is attached already"))
+            << r.output;
+        EXPECT_TRUE(contains(r.output, "read/write as q:")) << r.output;
+        EXPECT_FALSE(fs::exists(s.tool.media / "r"));
+    }
+    // Nothing written through q: was lost to a second writer.
+    expectDetached(s, image, "q:");
+    EXPECT_EQ(newFileIn(image, false), test::fileContent("new.bin", 5000));
+
+    // Read-only twice is fine; writing next to either is refused.
+    ASSERT_EQ(s.mount(image, "q:").exitCode, 0);
+    const test::ToolResult second = s.mount(link, "r:");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    expectFilesThrough(s.tool.media / "r");
+    const test::ToolResult writer = s.mount(image, "s:", true);
+    EXPECT_EQ(writer.exitCode, 1) << writer.output;
+    EXPECT_TRUE(contains(writer.output, "read-only as q:")) << writer.output;
+    EXPECT_EQ(s.tool.filedisk({"/umount", "r:"}).exitCode, 0);
+    expectDetached(s, image, "q:");
+
+    // A loop device that filedisk did not make counts as well.
+    const test::ToolResult other =
+        test::runTool({"losetup", "--find", "--show", "--read-only", image.string()});
+    ASSERT_EQ(other.exitCode, 0) << other.output;
+    const test::ToolResult refused = s.mount(link, "q:", true);
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE(
+        contains(refused.output, other.output.substr(0, other.output.size() - 1) + " read-only"))
+        << refused.output;
+}
+
+// A read/write attachment warns that the image's checksum will no longer hold; once the image was
+// written, /umount renames FILE.sha256 to FILE.sha256.old, so that no check takes the changed
+// image for the one the checksum describes. A read-only attachment leaves it alone.
+TEST(FileDiskLoop, AWrittenImageHasItsChecksumSetAside) {
+    if (const std::string missing = missingSupport(); !missing.empty()) GTEST_SKIP() << missing;
+    for (const bool ntfs : {false, true}) {
+        SCOPED_TRACE(ntfs ? "NTFS" : "FAT32");
+        Session s;
+        const fs::path image = s.completeImage(ntfs);
+        const fs::path sum = image.string() + ".sha256";
+        const fs::path old = image.string() + ".sha256.old";
+        const test::ToolResult hashed = test::runTool({"sha256sum", image.string()});
+        ASSERT_EQ(hashed.exitCode, 0);
+        std::ofstream(sum) << hashed.output;
+
+        test::ToolResult r = s.mount(image, "q:");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_FALSE(contains(r.output, "sha256")) << r.output;
+        r = s.tool.filedisk({"/umount", "q:"});
+        EXPECT_FALSE(contains(r.output, "sha256")) << r.output;
+        EXPECT_EQ(test::readFile(sum), hashed.output);
+        EXPECT_FALSE(fs::exists(old));
+
+        r = s.mount(image, "q:", true);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(contains(
+            r.output, "filedisk: warning: " + sum.string() + " will no longer match the image"))
+            << r.output;
+        EXPECT_TRUE(writeNewFile(s.tool.media / "q"));
+        r = s.tool.filedisk({"/umount", "q:"});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(contains(r.output, sum.string() + " was renamed " + old.string())) << r.output;
+        EXPECT_FALSE(fs::exists(sum));
+        EXPECT_EQ(test::readFile(old), hashed.output);
+        EXPECT_NE(test::runTool({"sha256sum", "-c", old.string()}).exitCode, 0)
+            << "the image did not change";
     }
 }
 
@@ -151,12 +279,7 @@ TEST(FileDiskLoop, ATruncatedFat32ImageMountsReadOnly) {
     EXPECT_TRUE(contains(r.output, "read-only: the image is shorter than its file system)"))
         << r.output;
     expectFilesThrough(s.tool.media / "r");
-    std::ofstream write(s.tool.media / "r/new.bin", std::ios::binary);
-    write << test::fileContent("new.bin", 5000);
-    write.close();
-    EXPECT_FALSE(fs::exists(s.tool.media / "r/new.bin") &&
-                 fs::file_size(s.tool.media / "r/new.bin") == 5000)
-        << "a read-only image took a write";
+    EXPECT_FALSE(writeNewFile(s.tool.media / "r")) << "a read-only image took a write";
 
     expectDetached(s, image, "r:");
     EXPECT_EQ(fs::file_size(image), bytes);

@@ -1,10 +1,13 @@
-// Mount and Unmount: the tool's command lines as argument vectors, the explorer only when asked,
-// and no tool started for an image whose size is unknown.
+// Mount and Unmount: the tool's command lines as argument vectors, read/write only when asked and
+// then after a warning about the image's checksum, the explorer only when asked, and no tool
+// started for an image whose size is unknown.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "mount/mount_commands.h"
+#include "platform/common/shell_quote.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
@@ -29,8 +32,11 @@ TEST(MountCommands, TheAttachCommandOfEachExample) {
         const std::optional<std::string> size = attachSizeArgument(c.sizeMiB);
         ASSERT_TRUE(size);
         EXPECT_EQ(*size, c.size);
-        EXPECT_EQ(attachCommand("0", c.path, *size, "x:"),
+        EXPECT_EQ(attachCommand("0", c.path, *size, "x:", false),
                   (ProgramCommand{"filedisk", {"/mount", "0", c.path, c.size, "x:"}}));
+        EXPECT_EQ(
+            attachCommand("0", c.path, *size, "x:", true),
+            (ProgramCommand{"filedisk", {"/mount", "0", c.path, c.size, "x:", "--read-write"}}));
     }
     EXPECT_EQ(detachCommand("x:"), (ProgramCommand{"filedisk", {"/umount", "x:"}}));
     EXPECT_EQ(explorerCommand("x:"), (ProgramCommand{"explorer", {"x:"}}));
@@ -67,6 +73,48 @@ TEST(MountCommands, MountStartsTheToolAndTheExplorerOnlyWhenAsked) {
     MountMachine m;
     EXPECT_TRUE(unmountImage(*m.platform, m.messages, "q:"));
     EXPECT_EQ(m.events(), "start filedisk /umount q:\n");
+}
+
+// Read/write reaches the tool only when chosen. An image with a checksum beside it is mounted
+// read/write only after a warning that the checksum will no longer match, which can be cancelled.
+TEST(MountCommands, ReadWriteIsCarriedToTheToolAfterTheChecksumWarning) {
+    struct Case {
+        const char* name;
+        bool readWrite;
+        bool checksum;
+        std::deque<MsgAnswer> answers;
+        bool warned;
+        bool started;
+    };
+    const Case cases[] = {
+        {"read-only with a checksum", false, true, {}, false, true},
+        {"read/write without a checksum", true, false, {}, false, true},
+        {"read/write with a checksum, OK", true, true, {MsgAnswer::Ok}, true, true},
+        {"read/write with a checksum, Cancel", true, true, {MsgAnswer::Cancel}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MountMachine m;
+        const std::string path = (m.dir / "my disk.RAWC").string();
+        std::ofstream(path) << "image";
+        if (c.checksum) std::ofstream(path + ".sha256") << "digest";
+        m.messages.answers = c.answers;
+        const MountImageModel image{path, 1000.0, "FAT32", true, true};
+        EXPECT_EQ(mountImage(*m.platform, m.messages, image, {"0", "q:", false, c.readWrite}),
+                  c.started);
+        ASSERT_EQ(m.messages.shown.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            const test::ShownMessage& warning = m.messages.shown[0];
+            EXPECT_EQ(warning.icon, MsgIcon::Warning);
+            EXPECT_EQ(warning.buttons, MsgButtons::OkCancel);
+            EXPECT_NE(warning.text.find(path + ".sha256 will no longer match"), std::string::npos)
+                << warning.text;
+        }
+        EXPECT_EQ(m.events(), !c.started
+                                  ? ""
+                                  : "start filedisk /mount 0 " + shellQuote(path) +
+                                        " 1100M q:" + (c.readWrite ? " --read-write" : "") + "\n");
+    }
 }
 
 TEST(MountCommands, AnImageOfUnknownSizeIsNotMounted) {

@@ -125,6 +125,28 @@ TEST(CliSurfaceTest, JsonEndsEveryTestWithOneObject) {
     EXPECT_NE(inUse.out.find("mounted on /media/one"), std::string::npos) << inUse.out;
 }
 
+// The drive remembers what a read/write test reallocated: the next program run, a quick test or
+// another read/write test, reads every sector.
+TEST(CliSurfaceTest, ASecondRunFindsTheReallocatedSectorsReadable) {
+    for (const char* second : {"--quick", "--full"}) {
+        SCOPED_TRACE(second);
+        Machine m;
+        ASSERT_EQ(cli(m.args({"0", "--full", "--read-write", "--yes"})).status, 3);
+        std::vector<std::string> args{"0", second};
+        if (std::string(second) == "--full") args.insert(args.end(), {"--read-write", "--yes"});
+        args.push_back("--json");
+        const auto run = cli(m.args(args));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string(second) == "--quick" ? R"("piecesNotRead": 0)"
+                                                                : R"("blocksNotRead": 0)"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(R"("reallocatedDuringTest": 0, "pendingDuringTest": 0)"),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
 TEST(CliSurfaceTest, CtrlCAbortsTheFullTest) {
     TempDir dir;
     MachineBuilder machine(dir.path());

@@ -98,8 +98,10 @@ class ScriptedHost final : public SurfaceTestHost {
 
 // Disk 0 of `sectors` sectors holding the sector pattern, with the keys given.
 struct Machine {
-    explicit Machine(int64_t sectors, std::map<std::string, std::string> keys = {}) {
+    explicit Machine(int64_t sectors, std::map<std::string, std::string> keys = {},
+                     bool ntPlatform = true) {
         MachineBuilder builder(dir.path());
+        if (!ntPlatform) builder.setMachine("nt", "no");
         builder.addDisk(0, static_cast<uint64_t>(sectors), {}, keys);
         builder.write();
         image = builder.diskImage(0);
@@ -482,7 +484,8 @@ TEST(SurfaceTestRun, BlockSizeTextsOutsideOneToSixtyFourAreRefused) {
 }
 
 // The live remapping drive: a read/write test over three unreadable sectors reallocates them,
-// and the query after the test says so.
+// and the query after the test says so, on the NT family and through the older systems' driver
+// alike.
 TEST(SurfaceTestRun, ARemappingDriveReportsWhatTheTestReallocated) {
     struct Case {
         bool readWrite;
@@ -492,21 +495,24 @@ TEST(SurfaceTestRun, ARemappingDriveReportsWhatTheTestReallocated) {
         {true, {"3 sector have been reallocated and added to spare pool ... "}},
         {false, {"3 sector(s) pending for reallocation! "}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.readWrite ? "read/write" : "read-only");
-        Machine m(256, {{"unreadable", "10, 100, 200"}, {"remap", "yes"}});
-        QueriedSmart smart(*m.platform, m.messages, 0);
-        const SurfaceRun run =
-            runSurfaceTest(*m.platform, m.messages, m.view, smart, fullTest(64, c.readWrite));
-        EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:3 (64 sectors/block)"),
-                  (std::vector<std::string>{"Blocks not read:3 (64 sectors/block)",
-                                            "Unreadable sectors:3", c.tail[0]}));
-        EXPECT_EQ(m.view.lines.back(), c.tail[0]);
-        EXPECT_EQ(m.messages.texts().back(),
-                  c.readWrite ? "3 BAD sectors were reallocated\r\nand replaced."
-                              : "3 sector(s) pending for reallocation!\r\nPlease run a full "
-                                "read/write test.");
-        EXPECT_EQ(c.readWrite ? run.reallocatedDuringTest : run.pendingDuringTest, 3u);
+    for (const bool nt : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.readWrite ? "read/write" : "read-only") +
+                         (nt ? ", NT" : ", older systems"));
+            Machine m(256, {{"unreadable", "10, 100, 200"}, {"remap", "yes"}}, nt);
+            QueriedSmart smart(*m.platform, m.messages, 0);
+            const SurfaceRun run =
+                runSurfaceTest(*m.platform, m.messages, m.view, smart, fullTest(64, c.readWrite));
+            EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:3 (64 sectors/block)"),
+                      (std::vector<std::string>{"Blocks not read:3 (64 sectors/block)",
+                                                "Unreadable sectors:3", c.tail[0]}));
+            EXPECT_EQ(m.view.lines.back(), c.tail[0]);
+            EXPECT_EQ(m.messages.texts().back(),
+                      c.readWrite ? "3 BAD sectors were reallocated\r\nand replaced."
+                                  : "3 sector(s) pending for reallocation!\r\nPlease run a full "
+                                    "read/write test.");
+            EXPECT_EQ(c.readWrite ? run.reallocatedDuringTest : run.pendingDuringTest, 3u);
+        }
     }
 }
 

@@ -25,6 +25,9 @@ struct VirtualMachine {
         test::MachineBuilder machine(dir.path());
         machine.addImageVolume('c', machine.addDisk(0, 64),
                                {{"root", "drives/c"}, {"fs", "FAT32"}});
+        // d: is the first partition of disk 1, from sector 2048 for 4096 sectors.
+        machine.addDisk(1, 8192, {{0x0C, 2048, 4096}});
+        machine.addPartitionVolume('d', 1, 1, {{"fs", "FAT32"}});
         machine.write();
         VirtualLoad loaded = loadVirtualMachine(dir.path().string());
         EXPECT_TRUE(loaded.platform) << loaded.error;
@@ -75,13 +78,16 @@ TEST(Defragmenter, SaysThereIsNoneAndStartsNothing) {
 }
 
 // The drive reaches the script as one argument, blank included: the first three characters of
-// the drive list's text.
+// the drive list's text. A volume that is a partition inside its disk's image is checked as that
+// extent of the image, never as the whole disk.
 TEST(CheckDisk, TheDriveIsOneArgumentInATerminalWindow) {
     VirtualMachine machine;
     const std::string script = machine.platform->programFolder() + "/runchk";
     const std::string device = machine.platform->identify(R"(\\.\c:)")->device;
+    const std::string disk1 = machine.platform->identify(R"(\\.\PhysicalDrive1)")->device;
     const std::pair<const char*, std::string> cases[] = {
         {"c: [SYSTEM]", "'c: ' " + shellQuote(device) + " FAT32"},
+        {"d:", "d: " + shellQuote(disk1) + " FAT32 --offset 1048576 --size 2097152"},
         {"c:", "c: " + shellQuote(device) + " FAT32"},
         {"a:", "a:"},  // no such volume: the script says so
         {"", "''"},

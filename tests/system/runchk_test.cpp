@@ -1,5 +1,6 @@
 // The check-disk script that the create panel starts: a read-only check of a FAT or NTFS volume,
-// the drive arriving as one argument. Run on small image files standing for the devices.
+// the drive arriving as one argument, a volume inside a disk image as its extent. Run on small
+// image files standing for the devices.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +69,31 @@ TEST_F(RunChk, NtfsIsCheckedWithNtfsfixWithoutWriting) {
     EXPECT_EQ(test::readAt(ntfs, 0, 2 << 20), before);
 }
 
+// A volume that lies inside a larger file (a partition in a virtual machine's disk image) is
+// checked as its extent, through a read-only loop device that is gone again afterwards.
+TEST_F(RunChk, APartitionInsideADiskImageIsCheckedAsItsExtent) {
+    if (const std::string missing = test::missingLoopSupport({"losetup"}); !missing.empty())
+        GTEST_SKIP() << missing;
+    test::LoopDeviceLock lock;
+    constexpr uint64_t kStart = 1 << 20;
+    const std::string disk = test::sparseImage(temp / "disk.img", 3 << 20).string();
+    test::writeAt(disk, kStart, test::readAt(fat, 0, 1 << 20));
+    const std::vector<std::string> args{script(),   "d: ",     disk,     "FAT",
+                                        "--offset", "1048576", "--size", "1048576"};
+    const test::ToolResult clean = test::runTool(args);
+    EXPECT_EQ(clean.exitCode, 0) << clean.output;
+    EXPECT_TRUE(contains(clean.output, "No problem was found on drive d: .")) << clean.output;
+
+    // The volume's two FATs made to differ: found, and nothing written.
+    test::writeAt(disk, kStart + 512 + 4, {0x12, 0x34});
+    const std::vector<uint8_t> before = test::readAt(disk, 0, 3 << 20);
+    const test::ToolResult dirty = test::runTool(args);
+    EXPECT_NE(dirty.exitCode, 0) << dirty.output;
+    EXPECT_TRUE(contains(dirty.output, "reported problems on drive d: ")) << dirty.output;
+    EXPECT_EQ(test::readAt(disk, 0, 3 << 20), before) << "nothing was written";
+    EXPECT_EQ(test::runTool({"losetup", "-j", disk}).output, "") << "a loop device is left";
+}
+
 TEST_F(RunChk, NoCheckWithoutAKnownFatOrNtfsVolume) {
     struct Case {
         std::vector<std::string> args;
@@ -77,7 +103,10 @@ TEST_F(RunChk, NoCheckWithoutAKnownFatOrNtfsVolume) {
         {{"a:"}, "no volume is known for drive a:"},
         {{"c: ", (temp / "missing.img").string()}, "missing.img does not exist"},
         {{"c: ", fat, "EXT4"}, "holds EXT4; only FAT and NTFS are checked"},
-        {{}, "usage: runchk DRIVE [DEVICE [FS]]"},
+        {{}, "usage: runchk DRIVE [DEVICE [FS]] [--offset BYTES --size BYTES]"},
+        {{"c: ", fat, "FAT", "--offset", "512"}, "--offset and --size go together"},
+        {{"c: ", fat, "FAT", "--offset", "x", "--size", "512"}, "usage:"},
+        {{"c: ", fat, "FAT", "--offset", "0", "--size", "0"}, "usage:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);

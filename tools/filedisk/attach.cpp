@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <ostream>
@@ -11,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "checksum_aside.h"
+#include "image_loops.h"
 #include "image_probe.h"
 #include "mount_record.h"
 #include "platform/common/run_and_wait.h"
@@ -123,6 +126,34 @@ std::string letterInUse(const Places& places, char letter) {
     return {};
 }
 
+// The letter whose record names the loop device, if filedisk attached it.
+std::optional<char> letterOfLoop(const Places& places, const std::string& loopDevice) {
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const std::optional<MountRecord> record = readRecord(places.record(letter));
+        if (record && record->loopDevice == loopDevice) return letter;
+    }
+    return std::nullopt;
+}
+
+// Why the image may not be attached now: a loop device holds it already and one of the two
+// attachments could write (two writers overwrite each other's changes; a writer changes the file
+// system under a reader). Empty when it may.
+std::string attachedAlready(const Places& places, const fs::path& image, bool readOnly) {
+    const std::vector<LoopHolding> loops = loopsHolding(image);
+    const bool writer =
+        std::any_of(loops.begin(), loops.end(), [](const LoopHolding& l) { return !l.readOnly; });
+    if (loops.empty() || (readOnly && !writer)) return {};
+    std::string held;
+    for (const LoopHolding& loop : loops) {
+        if (!held.empty()) held += ", ";
+        held += loop.loopDevice + (loop.readOnly ? " read-only" : " read/write");
+        if (const std::optional<char> letter = letterOfLoop(places, loop.loopDevice))
+            held += " as " + letterText(*letter);
+    }
+    return image.string() + " is attached already (" + held +
+           "); an image is attached twice only when neither attachment writes to it";
+}
+
 // Sets up the loop device: its name, or empty with the reason in `problem`.
 std::string attachLoop(const fs::path& image, bool readOnly, std::string& problem) {
     if (!fs::exists("/dev/loop-control")) {
@@ -145,7 +176,8 @@ std::string attachLoop(const fs::path& image, bool readOnly, std::string& proble
 // Mounts the attached loop device on the letter's folder and records the letter. On any failure
 // the mount, the loop device and a folder made for it are undone, and the reason returned.
 std::string mountAndRecord(const Places& places, const MountRequest& request, const fs::path& image,
-                           bool readOnly, const std::string& loop, const MountCommand& command) {
+                           bool readOnly, const std::optional<FileStamp>& stamp,
+                           const std::string& loop, const MountCommand& command) {
     const fs::path dir = places.mountPoint(request.letter);
     std::error_code ec;
     const bool madeDir = fs::create_directories(dir, ec);
@@ -156,8 +188,8 @@ std::string mountAndRecord(const Places& places, const MountRequest& request, co
                   command.driver + ": " +
                   (mounted.exitCode < 0 ? command.argv.front() + " could not be started"
                                         : trimmed(mounted.output));
-    } else if (!writeRecord(places.record(request.letter),
-                            {request.deviceNumber, image, loop, dir, command.driver, readOnly})) {
+    } else if (!writeRecord(places.record(request.letter), {request.deviceNumber, image, loop, dir,
+                                                            command.driver, readOnly, stamp})) {
         problem = "the record of " + letterText(request.letter) + " could not be written to " +
                   places.state.string() + ", so it was not left mounted";
     }
@@ -192,7 +224,14 @@ int mountImage(const Places& places, const MountRequest& request, std::ostream& 
     }
     const ImageFacts& facts = std::get<ImageFacts>(probed);
     // Writes past the end of a truncated image would fail, and the file is never changed in size.
-    const bool readOnly = facts.truncated() || ::access(image.c_str(), W_OK) != 0;
+    const bool readOnly =
+        !request.readWrite || facts.truncated() || ::access(image.c_str(), W_OK) != 0;
+    if (const std::string attached = attachedAlready(places, image, readOnly); !attached.empty()) {
+        err << "filedisk: " << attached << '\n';
+        return kFailed;
+    }
+    // Taken before anything can write, to tell at /umount whether something did.
+    const std::optional<FileStamp> stamp = stampOf(image);
     std::string problem;
     const std::string loop = attachLoop(image, readOnly, problem);
     if (loop.empty()) {
@@ -201,17 +240,20 @@ int mountImage(const Places& places, const MountRequest& request, std::ostream& 
     }
     const fs::path dir = places.mountPoint(request.letter);
     const MountCommand command = mountCommand(facts.family, readOnly, loop, dir);
-    if (const std::string failed = mountAndRecord(places, request, image, readOnly, loop, command);
+    if (const std::string failed =
+            mountAndRecord(places, request, image, readOnly, stamp, loop, command);
         !failed.empty()) {
         err << "filedisk: " << failed << '\n';
         return kFailed;
     }
     out << letterText(request.letter) << " is " << image.string() << " on " << dir.string() << " ("
         << facts.fsName << " through " << command.driver << ", " << loop << ", "
-        << (facts.truncated() ? "read-only: the image is shorter than its file system"
-            : readOnly        ? "read-only: the image cannot be written"
-                              : "read/write")
+        << (facts.truncated()    ? "read-only: the image is shorter than its file system"
+            : !request.readWrite ? "read-only"
+            : readOnly           ? "read-only: the image cannot be written"
+                                 : "read/write")
         << ")\n";
+    if (!readOnly) warnOfChecksum(image, request.letter, err);
     return kOk;
 }
 
@@ -237,16 +279,18 @@ int unmountImage(const Places& places, char letter, std::ostream& out, std::ostr
     // A loop device that no longer holds this image belongs to someone else now.
     std::string detached =
         " (" + record->loopDevice + " no longer held the image and was left alone)";
+    bool stillHeld = false;
     if (holds(record->loopDevice, record->image)) {
         detach(record->loopDevice);
-        detached =
-            waitDetached(record->loopDevice, record->image)
-                ? ", " + record->loopDevice + " detached"
-                : ", " + record->loopDevice + " is still held and goes when its last user lets go";
+        stillHeld = !waitDetached(record->loopDevice, record->image);
+        detached = stillHeld ? ", " + record->loopDevice +
+                                   " is still held and goes when its last user lets go"
+                             : ", " + record->loopDevice + " detached";
     }
     fs::remove(record->mountPoint, ec);
     fs::remove(places.record(letter), ec);
     out << letterText(letter) << " unmounted" << detached << '\n';
+    setChecksumAside(*record, stillHeld, letter, out, err);
     return kOk;
 }
 

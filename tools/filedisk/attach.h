@@ -18,10 +18,16 @@ struct MountRequest {
     std::string deviceNumber;  // recorded; the letter is what names the attachment here
     std::string image;
     char letter = 'x';
+    // Attach read/write (--read-write); otherwise, and always for an image shorter than its file
+    // system or one that cannot be written, read-only.
+    bool readWrite = false;
 };
 
-// Messages go to `out` (what was done) and `err` (why not); returns an exit status. Whatever a
-// failed mount had set up (loop device, folder) is undone before it returns.
+// Messages go to `out` (what was done) and `err` (why not, and warnings); returns an exit status.
+// Whatever a failed mount had set up (loop device, folder) is undone before it returns. An image
+// that a loop device holds already (filedisk's or anyone's) is attached again only when both
+// attachments are read-only. /umount of a read/write attachment renames the checksum of an image
+// that was written (checksum_aside.h).
 int mountImage(const Places& places, const MountRequest& request, std::ostream& out,
                std::ostream& err);
 int unmountImage(const Places& places, char letter, std::ostream& out, std::ostream& err);

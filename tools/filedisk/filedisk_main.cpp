@@ -1,6 +1,7 @@
 // filedisk for Linux: attaches a raw image file to a drive letter and detaches it again.
-//   filedisk /mount N PATH SIZEM x:   N, the device number, is recorded; SIZEM is accepted and
-//                                      never used: the image is not changed in size
+//   filedisk /mount N PATH SIZEM x: [--read-write]
+//       N, the device number, is recorded; SIZEM is accepted and never used: the image is not
+//       changed in size. Read-only unless --read-write is given.
 //   filedisk /umount x:
 #include <cctype>
 #include <iostream>
@@ -31,7 +32,7 @@ bool isSize(const std::string& text) {
 }
 
 int usage() {
-    std::cerr << "usage: filedisk /mount N PATH SIZEM x:\n"
+    std::cerr << "usage: filedisk /mount N PATH SIZEM x: [--read-write]\n"
                  "       filedisk /umount x:\n";
     return filedisk::kUsage;
 }
@@ -41,10 +42,14 @@ int usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const filedisk::Places places = filedisk::Places::fromEnvironment();
-    if (args.size() == 5 && sameWord(args[0], "/mount")) {
+    if ((args.size() == 5 || args.size() == 6) && sameWord(args[0], "/mount")) {
         const auto letter = filedisk::parseLetter(args[4]);
-        if (!allDigits(args[1]) || args[2].empty() || !isSize(args[3]) || !letter) return usage();
-        return filedisk::mountImage(places, {args[1], args[2], *letter}, std::cout, std::cerr);
+        const bool readWrite = args.size() == 6;
+        if (!allDigits(args[1]) || args[2].empty() || !isSize(args[3]) || !letter ||
+            (readWrite && args[5] != "--read-write"))
+            return usage();
+        return filedisk::mountImage(places, {args[1], args[2], *letter, readWrite}, std::cout,
+                                    std::cerr);
     }
     if (args.size() == 2 && sameWord(args[0], "/umount")) {
         const auto letter = filedisk::parseLetter(args[1]);

@@ -29,10 +29,15 @@ MountPanel buildMountPanel(QWidget* area) {
     makeCaption(m.Frame9, "Device number", QRect(300, 72, 100, 18));
     m.Combo3 = makeComboList(m.Frame9, "Combo3", QRect(300, 92, 64, 22));
     m.Combo3->setEditText("0");
-    m.Check2 = placed<QCheckBox>(m.Frame9, "Check2", QRect(12, 130, 260, 20),
+    m.Check2 = placed<QCheckBox>(m.Frame9, "Check2", QRect(12, 118, 260, 20),
                                  "Select to run Explorer after mounting the image file");
     m.Check2->setText("View image contents after mounting");
     m.Check2->setChecked(true);
+    m.chkReadWrite = placed<QCheckBox>(
+        m.Frame9, "chkReadWrite", QRect(12, 140, 320, 20),
+        "Select to let what is written to the drive letter change the image file; otherwise the "
+        "image is mounted read-only");
+    m.chkReadWrite->setText("Mount read/write (writes change the image file)");
     m.Command10 = makeButton(m.Frame9, "Command10", "&Mount", QRect(378, 126, 86, 27),
                              "Click to assign selected drive letter to the selected image file");
     m.Command10->setEnabled(false);
@@ -67,6 +72,8 @@ void clearMountPanel(MountPanel& panel) {
     panel.lblFSImage->clear();
     panel.image.imagePath.clear();
     panel.image.fileSystem.clear();
+    // Writing to an image is chosen afresh each time, never left over from an earlier visit.
+    panel.chkReadWrite->setChecked(false);
 }
 
 }  // namespace sectorama::ui

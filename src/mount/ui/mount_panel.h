@@ -24,7 +24,8 @@ struct MountPanel {
     QComboBox* Combo1;       // drive letter to assign
     QComboBox* Combo3;       // device number
     QCheckBox* Check2;
-    QPushButton* Command10;  // mount
+    QCheckBox* chkReadWrite;  // mount read/write; unchecked, the image is only read
+    QPushButton* Command10;   // mount
     QGroupBox* Frame10;
     QComboBox* Combo2;       // drive letter to detach
     QPushButton* Command11;  // unmount
@@ -39,8 +40,8 @@ MountPanel buildMountPanel(QWidget* area);
 // numbers "0" to "9"; the texts they show stay as they are.
 void fillMountLists(MountPanel& panel);
 
-// The panel's reset: the image's path and file system are forgotten; its size, the buttons and
-// the lists stay.
+// The panel's reset: the image's path and file system are forgotten and read/write is unchecked;
+// its size, the buttons and the lists stay.
 void clearMountPanel(MountPanel& panel);
 
 }  // namespace sectorama::ui

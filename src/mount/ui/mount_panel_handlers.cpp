@@ -39,7 +39,7 @@ void mount(frmMain& main) {
     const MountPanel& controls = main.mountPanel;
     const MountChoices choices{controls.Combo3->currentText().toStdString(),
                                controls.Combo1->currentText().toStdString(),
-                               controls.Check2->isChecked()};
+                               controls.Check2->isChecked(), controls.chkReadWrite->isChecked()};
     mountImage(main.platform(), main.messages(), controls.image, choices);
 }
 

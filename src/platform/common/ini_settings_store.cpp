@@ -1,8 +1,5 @@
 #include "platform/common/ini_settings_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -11,6 +8,7 @@
 #include <vector>
 
 #include "platform/common/ascii_case.h"
+#include "platform/common/atomic_file.h"
 
 namespace sectorama {
 
@@ -94,27 +92,6 @@ std::optional<Store> readStore(const std::filesystem::path& file) {
     return store;
 }
 
-bool writeAtomically(const std::filesystem::path& file, const std::string& contents) {
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    const std::filesystem::path temp = file.string() + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == contents.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 IniSettingsStore::IniSettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
@@ -155,7 +132,7 @@ bool IniSettingsStore::store(std::string_view keyPath, std::string_view valueNam
             out << escape(name, true) << '=' << escape(value, false) << '\n';
         out << '\n';
     }
-    return writeAtomically(file_, out.str());
+    return writeFileAtomically(file_, out.str());
 }
 
 }  // namespace sectorama

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -12,8 +13,19 @@
 
 namespace sectorama {
 
+struct RemappedSectors {
+    std::set<uint64_t> reallocated;
+    std::set<uint64_t> pending;
+    bool empty() const { return reallocated.empty() && pending.empty(); }
+};
+
 class LiveRemap {
   public:
+    // Both before the disk is used: what an earlier run left (remap_state.h), and what to call
+    // after every change of the sectors, with no lock held.
+    void restore(RemappedSectors kept);
+    void onChange(std::function<void()> changed);
+
     // How many of `count` bytes from byte `at` can be read: those before the first sector that
     // is listed unreadable and not yet reallocated. That sector becomes pending.
     uint64_t readableBytes(const SectorRanges& unreadable, uint64_t at, uint64_t count);
@@ -22,6 +34,7 @@ class LiveRemap {
 
     uint64_t reallocated() const;
     uint64_t pending() const;
+    RemappedSectors sectors() const;
 
   private:
     // The first listed sector in [first, last] that is not reallocated.
@@ -29,8 +42,8 @@ class LiveRemap {
                                      uint64_t last) const;
 
     mutable std::mutex mutex_;
-    std::set<uint64_t> reallocated_;
-    std::set<uint64_t> pending_;
+    RemappedSectors sectors_;
+    std::function<void()> changed_;
 };
 
 }  // namespace sectorama

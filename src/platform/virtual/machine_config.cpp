@@ -8,33 +8,11 @@
 #include <sstream>
 
 #include "platform/common/ascii_case.h"
+#include "platform/virtual/ini_lines.h"
 
 namespace sectorama {
 
 namespace {
-
-std::string trim(std::string s) {
-    const auto notSpace = [](unsigned char c) { return std::isspace(c) == 0; };
-    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-    return s;
-}
-
-std::optional<int64_t> toInt(const std::string& s) {
-    int64_t v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
-// Drops a "; comment" that starts the line or follows a blank.
-std::string stripComment(const std::string& line) {
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == ';' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]))))
-            return line.substr(0, i);
-    }
-    return line;
-}
 
 class Parser {
   public:
@@ -43,13 +21,12 @@ class Parser {
     // Returns a problem text, empty when the line was taken.
     std::string line(int number, const std::string& raw) {
         lineNumber_ = number;
-        const std::string text = trim(stripComment(raw));
-        if (text.empty()) return {};
-        if (text.front() == '[') return section(text);
-        const auto eq = text.find('=');
-        if (eq == std::string::npos) return "expected 'key = value' or '[section]'";
-        const std::string key = asciiLower(trim(text.substr(0, eq)));
-        const std::string value = trim(text.substr(eq + 1));
+        const IniLine split = splitIniLine(raw);
+        if (split.kind == IniLine::Kind::Blank) return {};
+        if (split.kind == IniLine::Kind::Malformed) return split.name;
+        if (split.kind == IniLine::Kind::Section) return section(split.name);
+        const std::string& key = split.name;
+        const std::string& value = split.value;
         if (kind_ == Kind::None) return "key '" + key + "' outside a section";
         if (kind_ == Kind::Machine) return machineKey(key, value);
         if (kind_ == Kind::Disk) return diskKey(config_.disks[current_], key, value);
@@ -60,15 +37,13 @@ class Parser {
   private:
     enum class Kind { None, Machine, Disk, Volume, File };
 
-    std::string section(const std::string& text) {
-        if (text.back() != ']') return "unterminated section header";
-        const std::string name = asciiLower(trim(text.substr(1, text.size() - 2)));
+    std::string section(const std::string& name) {
         if (name == "machine") {
             kind_ = Kind::Machine;
             return {};
         }
         if (name.starts_with("disk.")) {
-            const auto n = toInt(name.substr(5));
+            const auto n = iniInteger(name.substr(5));
             if (!n || *n < 0 || *n > 999) return "bad disk number in [" + name + "]";
             if (config_.disks.count(static_cast<int>(*n)) != 0)
                 return "disk " + std::to_string(*n) + " is given twice";
@@ -194,12 +169,12 @@ class Parser {
         if (key == "smart") {
             std::stringstream list(value);
             for (std::string item; std::getline(list, item, ',');) {
-                std::filesystem::path p(trim(item));
+                std::filesystem::path p(trimmed(item));
                 if (p.empty()) continue;
                 if (p.is_relative()) p = config_.dir / p;
                 std::error_code ec;
                 if (!std::filesystem::is_regular_file(p, ec))
-                    return "smart file '" + trim(item) + "' does not exist";
+                    return "smart file '" + trimmed(item) + "' does not exist";
                 disk.smart.push_back(p);
             }
             return {};
@@ -217,7 +192,7 @@ class Parser {
         std::vector<int64_t> parts;
         std::stringstream in(value);
         for (std::string item; std::getline(in, item, '/');) {
-            const auto n = toInt(trim(item));
+            const auto n = iniInteger(trimmed(item));
             if (!n || *n < 0) return badGeometry;
             parts.push_back(*n);
         }
@@ -246,11 +221,11 @@ class Parser {
         std::string problem = faultKey(volume.faults, key, value, &taken);
         if (taken) return problem;
         if (key == "disk") {
-            const auto n = toInt(value);
+            const auto n = iniInteger(value);
             if (!n || *n < 0) return "disk must be a disk number, not '" + value + "'";
             volume.disk = static_cast<int>(*n);
         } else if (key == "partition") {
-            const auto n = toInt(value);
+            const auto n = iniInteger(value);
             if (!n || *n < 1 || *n > 4) return "partition must be 1 to 4, not '" + value + "'";
             volume.partition = static_cast<int>(*n);
             volume.partitionLine = lineNumber_;

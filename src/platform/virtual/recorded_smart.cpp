@@ -88,9 +88,9 @@ class RecordedDisk final : public SmartTransport {
 
 class RecordedLegacyDriver final : public SmartTransport {
   public:
-    explicit RecordedLegacyDriver(std::shared_ptr<SmartRecordings> recordings)
-        : recordings_(std::move(recordings)) {}
-    bool version() override { return !recordings_->empty(); }
+    RecordedLegacyDriver(RepliesOfDisk repliesOf, bool answers)
+        : repliesOf_(std::move(repliesOf)), answers_(answers) {}
+    bool version() override { return answers_; }
     bool sendCommand(std::span<const uint8_t> block, std::span<uint8_t> reply) override {
         std::fill(reply.begin(), reply.end(), uint8_t{0});
         return isEnable(block) && repliesFor(block) != nullptr;
@@ -110,14 +110,15 @@ class RecordedLegacyDriver final : public SmartTransport {
         const int drive = block[kBlockDriveNumber];
         auto it = taken_.find(drive);
         if (it == taken_.end()) {
-            std::optional<RecordedReplies> next = recordings_->next(drive);
+            std::optional<RecordedReplies> next = repliesOf_(drive);
             if (!next) return nullptr;
             it = taken_.emplace(drive, std::move(*next)).first;
         }
         return &it->second;
     }
 
-    std::shared_ptr<SmartRecordings> recordings_;
+    RepliesOfDisk repliesOf_;
+    bool answers_;
     std::map<int, RecordedReplies> taken_;
 };
 
@@ -148,18 +149,12 @@ std::optional<RecordedReplies> SmartRecordings::next(int diskNumber) {
     return it->second[index];
 }
 
-std::unique_ptr<SmartTransport> openRecordedDisk(const std::shared_ptr<SmartRecordings>& recordings,
-                                                 int diskNumber) {
-    return std::make_unique<RecordedDisk>(recordings->next(diskNumber));
-}
-
 std::unique_ptr<SmartTransport> openRepliesDisk(std::optional<RecordedReplies> replies) {
     return std::make_unique<RecordedDisk>(std::move(replies));
 }
 
-std::unique_ptr<SmartTransport> openRecordedLegacyDriver(
-    std::shared_ptr<SmartRecordings> recordings) {
-    return std::make_unique<RecordedLegacyDriver>(std::move(recordings));
+std::unique_ptr<SmartTransport> openRecordedLegacyDriver(RepliesOfDisk repliesOf, bool answers) {
+    return std::make_unique<RecordedLegacyDriver>(std::move(repliesOf), answers);
 }
 
 }  // namespace sectorama

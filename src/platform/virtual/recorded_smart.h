@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,17 +50,16 @@ class SmartRecordings {
     std::map<int, std::size_t> served_;
 };
 
-// A channel to one disk: one query's recording, taken when the channel opens. A disk without
-// recordings does not take S.M.A.R.T. commands (version fails), as a disk without ATA behind it.
-std::unique_ptr<SmartTransport> openRecordedDisk(const std::shared_ptr<SmartRecordings>& recordings,
-                                                 int diskNumber);
-
-// A channel that answers from the replies given (nullopt: a disk without S.M.A.R.T.).
+// A channel that answers from the replies given (nullopt: a disk without S.M.A.R.T., which does
+// not take S.M.A.R.T. commands: version fails, as a disk without ATA behind it).
 std::unique_ptr<SmartTransport> openRepliesDisk(std::optional<RecordedReplies> replies);
 
+// A disk's replies to one query; nullopt for a disk without S.M.A.R.T.
+using RepliesOfDisk = std::function<std::optional<RecordedReplies>(int diskNumber)>;
+
 // The older systems' driver: one channel for every disk, each command going to the disk its
-// drive number names; a disk's recording is taken at the first command to it.
-std::unique_ptr<SmartTransport> openRecordedLegacyDriver(
-    std::shared_ptr<SmartRecordings> recordings);
+// drive number names, whose replies are asked for at the first command to it. `answers`: whether
+// any disk has S.M.A.R.T., without which the driver takes no commands at all.
+std::unique_ptr<SmartTransport> openRecordedLegacyDriver(RepliesOfDisk repliesOf, bool answers);
 
 }  // namespace sectorama

@@ -28,6 +28,8 @@ class SectorRanges {
     // How many of `count` bytes from byte `at` lie before the first listed sector (512 bytes each).
     uint64_t bytesBeforeHit(uint64_t at, uint64_t count) const;
     bool empty() const { return ranges_.empty(); }
+    // Sorted by their first sector; they may overlap as they were given.
+    const std::vector<Range>& ranges() const { return ranges_; }
 
   private:
     std::vector<Range> ranges_;  // sorted by first

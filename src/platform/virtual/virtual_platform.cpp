@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "platform/common/ascii_case.h"
 #include "platform/common/device_identity.h"
@@ -25,6 +26,7 @@
 #include "platform/virtual/machine_config.h"
 #include "platform/virtual/machine_layout.h"
 #include "platform/virtual/recorded_smart.h"
+#include "platform/virtual/remap_state.h"
 #include "platform/volume/volume_usage.h"
 
 namespace sectorama {
@@ -33,14 +35,49 @@ namespace {
 
 constexpr uint64_t kSectorBytes = 512;
 
+// Where a disk's S.M.A.R.T. replies come from, for its own channel and for the older systems'
+// driver alike: its next recording; a remapping disk always answers (as a small healthy drive
+// when it has no recording), with its counts as they stand at the query. Shared with the
+// channels opened on it.
+class SmartSource {
+  public:
+    SmartSource(std::shared_ptr<SmartRecordings> recordings, const MachineConfig& config,
+                const MachineLayout& layout)
+        : recordings_(std::move(recordings)) {
+        for (const auto& [number, disk] : layout.disks) {
+            if (disk.faults->remap)
+                remapping_[number] = {disk.faults->remap, config.disks.at(number).model};
+        }
+    }
+
+    std::optional<RecordedReplies> repliesOf(int diskNumber) const {
+        std::optional<RecordedReplies> replies = recordings_->next(diskNumber);
+        const auto it = remapping_.find(diskNumber);
+        if (it == remapping_.end()) return replies;
+        if (!replies) replies = builtInReplies(it->second.model);
+        return withLiveCounts(std::move(*replies), it->second.remap->reallocated(),
+                              it->second.remap->pending());
+    }
+    // Whether any disk answers at all.
+    bool answersAny() const { return !recordings_->empty() || !remapping_.empty(); }
+
+  private:
+    struct Remapping {
+        std::shared_ptr<LiveRemap> remap;
+        std::string model;
+    };
+    std::shared_ptr<SmartRecordings> recordings_;
+    std::map<int, Remapping> remapping_;
+};
+
 class VirtualPlatform final : public Platform {
   public:
     VirtualPlatform(MachineConfig config, MachineLayout layout,
-                    std::shared_ptr<SmartRecordings> smart)
+                    std::shared_ptr<SmartRecordings> recordings)
         : config_(std::move(config)),
           layout_(std::move(layout)),
           settings_(config_.dir / "registry.ini"),
-          smart_(std::move(smart)) {}
+          smart_(std::make_shared<SmartSource>(std::move(recordings), config_, layout_)) {}
 
     OpenResult open(std::string_view path, const OpenRequest& request) override {
         const ParsedPath parsed = parseDevicePath(path);
@@ -225,19 +262,15 @@ class VirtualPlatform final : public Platform {
             if (it == layout_.disks.end() || it->second.open == OpenPolicy::Missing)
                 return {nullptr, {ENOENT}};
             if (it->second.open == OpenPolicy::Denied) return {nullptr, {EACCES}};
-            if (const std::shared_ptr<LiveRemap>& remap = it->second.faults->remap) {
-                // A remapping disk always answers, with the counts as they stand now.
-                std::optional<RecordedReplies> replies = smart_->next(parsed.diskNumber);
-                if (!replies) replies = builtInReplies(config_.disks.at(parsed.diskNumber).model);
-                return {openRepliesDisk(withLiveCounts(std::move(*replies), remap->reallocated(),
-                                                       remap->pending())),
-                        {}};
-            }
-            return {openRecordedDisk(smart_, parsed.diskNumber), {}};
+            return {openRepliesDisk(smart_->repliesOf(parsed.diskNumber)), {}};
         }
         // The older systems' driver exists only where the machine is not of the NT family.
-        if (!config_.nt && asciiUpper(std::string(path)) == R"(\\.\SMARTVSD)")
-            return {openRecordedLegacyDriver(smart_), {}};
+        if (!config_.nt && asciiUpper(std::string(path)) == R"(\\.\SMARTVSD)") {
+            return {openRecordedLegacyDriver(
+                        [smart = smart_](int disk) { return smart->repliesOf(disk); },
+                        smart_->answersAny()),
+                    {}};
+        }
         return {nullptr, {ENOENT}};
     }
 
@@ -305,6 +338,7 @@ class VirtualPlatform final : public Platform {
         identity.wholeDisk = wholeDisk;
         identity.firstSector = device.firstByte / kSectorBytes;
         identity.sectorCount = device.capacityBytes / kSectorBytes;
+        if (!wholeDisk) identity.offsetInDevice = device.firstByte;
         return identity;
     }
 
@@ -390,7 +424,7 @@ class VirtualPlatform final : public Platform {
     MachineConfig config_;
     MachineLayout layout_;
     IniSettingsStore settings_;
-    std::shared_ptr<SmartRecordings> smart_;
+    std::shared_ptr<const SmartSource> smart_;
     uint64_t sleptMs_ = 0;
 };
 
@@ -434,6 +468,18 @@ std::optional<std::shared_ptr<SmartRecordings>> loadRecordings(const MachineConf
     return std::make_shared<SmartRecordings>(std::move(byDisk));
 }
 
+// The remapping disks, each remap once (disks on one image file share it), with what earlier runs
+// left them.
+bool keepRemaps(const MachineConfig& config, const MachineLayout& layout, std::string& error) {
+    std::map<int, std::shared_ptr<LiveRemap>> remaps;
+    std::set<const LiveRemap*> seen;
+    for (const auto& [number, disk] : layout.disks) {
+        if (disk.faults->remap && seen.insert(disk.faults->remap.get()).second)
+            remaps[number] = disk.faults->remap;
+    }
+    return keepRemapState(config.dir / kRemapStateFile, remaps, error);
+}
+
 }  // namespace
 
 VirtualLoad loadVirtualMachine(const std::string& machineDir) {
@@ -444,6 +490,7 @@ VirtualLoad loadVirtualMachine(const std::string& machineDir) {
     std::string error;
     std::optional<std::shared_ptr<SmartRecordings>> smart = loadRecordings(*config.config, error);
     if (!smart) return {nullptr, error};
+    if (!keepRemaps(*config.config, *layout.layout, error)) return {nullptr, error};
     return {std::make_unique<VirtualPlatform>(std::move(*config.config), std::move(*layout.layout),
                                               std::move(*smart)),
             {}};

@@ -1,6 +1,7 @@
 // The mount panel's wiring: the image choice shows its file system or refuses a truncated NTFS
 // image, Mount and Unmount start the tool (and the explorer when asked) with argument vectors,
-// which a virtual machine writes to events.log, and Mount refuses an image it never opened.
+// which a virtual machine writes to events.log, read/write only when its box is checked, and Mount
+// refuses an image it never opened.
 #include <QCheckBox>
 #include <QTreeWidget>
 
@@ -131,6 +132,35 @@ class MountPanelTest : public QObject {
         if (view) expected += "start explorer " + letter.toStdString() + "\n";
         QCOMPARE(f.events(), expected);
         QVERIFY(f.messages.shown.empty());
+    }
+
+    // Read-only unless the box says otherwise; with a checksum beside the image, read/write is
+    // warned about first. Every entry of the panel starts read-only again.
+    void readWriteOnlyWhenItsBoxIsChecked() {
+        MountFixture f;
+        auto* box = f.find<QCheckBox>("chkReadWrite");
+        QVERIFY(!box->isChecked());
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QString("Mount read/write (writes change the image file)"));
+        const std::string image = f.makeImage("sys.RAWC", BootKind::Fat32);
+        std::ofstream(image + ".sha256") << "digest";
+        f.chooseImage(image);
+        f.find<QCheckBox>("Check2")->setChecked(false);
+        f.click("Command10");
+        QVERIFY(f.messages.shown.empty());
+        box->setChecked(true);
+        f.messages.answers = {sectorama::MsgAnswer::Cancel, sectorama::MsgAnswer::Ok};
+        f.click("Command10");
+        f.click("Command10");
+        QCOMPARE(f.messages.shown.size(), 2u);
+        QCOMPARE(f.messages.shown[0].icon, MsgIcon::Warning);
+        const std::string command =
+            "start filedisk /mount 0 " + sectorama::shellQuote(image) + " 100M x:";
+        QCOMPARE(f.events(), command + "\n" + command + " --read-write\n");
+
+        f.click("Command12");
+        f.click("Command21");
+        QVERIFY(!f.find<QCheckBox>("chkReadWrite")->isChecked());
     }
 
     void unmountStartsTheToolForTheLetterGiven() {

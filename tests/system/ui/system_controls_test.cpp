@@ -110,7 +110,9 @@ class SystemControlsTest : public QObject {
         QCOMPARE(f.events(), std::string());
     }
 
-    // The drive list's first three characters, blank included, reach the script as one word.
+    // The drive list's first three characters, blank included, reach the script as one word; c:
+    // is a partition of disk 0's image, which is checked as that extent (from sector 2048, 4096
+    // sectors), not as the whole disk.
     void checkDiskStartsTheScriptWithTheChosenDriveInATerminal() {
         MainWindowFixture f(safeModeMachine);
         f.click("Command16");
@@ -119,7 +121,7 @@ class SystemControlsTest : public QObject {
         const std::string script = f.platform->programFolder() + "/runchk";
         const std::string device = f.platform->identify(R"(\\.\c:)")->device;
         QCOMPARE(f.events(), "start x-terminal-emulator -e " + shellQuote(script) + " 'c: ' " +
-                                 shellQuote(device) + " NTFS\n");
+                                 shellQuote(device) + " NTFS --offset 1048576 --size 2097152\n");
     }
 
     // A press adds the entry, the next one puts the file back byte for byte.

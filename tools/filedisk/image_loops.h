@@ -1,0 +1,23 @@
+// The loop devices that hold an image file now, whoever attached them. Found as `losetup -j`
+// finds them, by the file's device and inode, so that the same file under another name (a hard
+// link) counts too.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace filedisk {
+
+struct LoopHolding {
+    std::string loopDevice;  // "/dev/loop3"
+    bool readOnly = false;
+};
+
+// Every attached loop device of `sysBlock` (/sys/block) whose backing file is `image`; devices
+// that cannot be asked (no root) are matched by their backing file's name instead. Empty when
+// `image` cannot be examined.
+std::vector<LoopHolding> loopsHolding(const std::filesystem::path& image,
+                                      const std::filesystem::path& sysBlock = "/sys/block");
+
+}  // namespace filedisk
