@@ -45,6 +45,9 @@ class RecordingView final : public OperationView {
     std::vector<std::string> warnings;
     // Called at every pump with the pump's number (from 1), e.g. to request an abort.
     std::function<void(int)> onPump;
+    int idles = 0;
+    // Called each time the run idles while it waits for its reading (a window's event loop).
+    std::function<void()> onIdle;
 
     void log(const std::string& line) override { lines.push_back(line); }
     void status(const std::string& text) override { statuses.push_back(text); }
@@ -57,6 +60,10 @@ class RecordingView final : public OperationView {
     void pump() override {
         ++pumps;
         if (onPump) onPump(pumps);
+    }
+    void idle() override {
+        ++idles;
+        if (onIdle) onIdle();
     }
     bool abortRequested() const override { return abortField; }
     void clearAbort() override { abortField = false; }
