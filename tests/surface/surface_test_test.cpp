@@ -533,7 +533,8 @@ TEST(SurfaceTestRun, ARemappingDriveReportsWhatTheTestReallocated) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.readWrite ? "read/write" : "read-only");
         Machine m(256, {{"unreadable", "10, 100, 200"}, {"remap", "yes"}});
-        QueriedSmart smart(*m.platform, m.messages, 0);
+        SmartQueries queries(*m.platform, m.messages, [] {});
+        QueriedSmart smart(queries, 0);
         const SurfaceRun run =
             runSurfaceTest(*m.platform, m.messages, m.view, smart, fullTest(64, c.readWrite));
         EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:3 (64 sectors/block)"),
