@@ -126,7 +126,6 @@ class OperationWindowTest : public QObject {
             sectorama::HandlePtr sourceField =
                 std::make_unique<sectorama::test::SectorDevice>(source);
             sectorama::HandlePtr targetField = sectorama::test::memoryDevice(0, target);
-            probe.start();
             result = sectorama::runTransfer(sectorama::diskCopyConfig(),
                                             sectorama::planTransfer(100 * 64), *sourceField,
                                             *targetField, self, self.messages);

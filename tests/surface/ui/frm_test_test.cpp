@@ -191,7 +191,6 @@ class FrmTestTest : public QObject {
         });
         OperationWindow* w = f.open("0");
         sectorama::test::StuckReadProbe probe(w, *medium);
-        probe.start();
         clickControl(w, "CommandOpenDisk");
         QVERIFY2(!medium->gate.expired(), "the read hung on the window's thread");
         QVERIFY(probe.sawTheReadWait());
