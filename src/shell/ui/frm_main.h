@@ -85,8 +85,9 @@ class frmMain final : public QWidget {
     // runs), yielding to the event loop once per disk and while each query waits; ends with
     // cleardiag. The queries show on the diagnostics panel until a choice is made there meanwhile;
     // then the build leaves the panel as chosen. A disk that cannot be opened for another reason
-    // than its absence ends the program after its message. Asked again while it yields (Home
-    // clicked meanwhile), it starts over once the current disk is done.
+    // than its absence ends the program after its message; a close of this window stops it once
+    // the query in progress is answered. Asked again while it yields (Home clicked meanwhile), it
+    // starts over once the current disk is done.
     void buildTaskList();
     void showAbout();
 
@@ -109,6 +110,9 @@ class frmMain final : public QWidget {
     void setProgramEnd(std::function<void(int exitCode)> end) { programEnd_ = std::move(end); }
     // True once the program was ended at once (possibly before its event loop started).
     bool programEnded() const { return programEnded_; }
+    // True once this window was closed, possibly while its start-up waited for the disks (the
+    // window answers meanwhile); the start-up then stops after the query in progress.
+    bool closed() const { return closed_; }
     // Ends the program at once, as the system does: this window hides and the program end runs;
     // no window gets its close handling. Exit code 1 after a fatal failure, 0 after a restart.
     void endProgram(int exitCode = 1);
@@ -120,6 +124,8 @@ class frmMain final : public QWidget {
     void wireHandlers();
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
+    // Nothing more to build or load: the program was ended, or this window closed.
+    bool gone() const { return programEnded_ || closed_; }
     // One pass of buildTaskList; false when it stopped to start over.
     bool fillTaskList();
     // Disk n's query for the task list: on the diagnostics panel while the build holds its choice
@@ -136,6 +142,7 @@ class frmMain final : public QWidget {
     WindowSlots windows_;
     std::function<void(int)> programEnd_;
     bool programEnded_ = false;
+    bool closed_ = false;
     bool buildingTaskList_ = false;
     bool taskListStale_ = false;
 };

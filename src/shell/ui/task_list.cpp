@@ -37,7 +37,7 @@ void frmMain::buildTaskList() {
     }
     buildingTaskList_ = true;
     taskListStale_ = false;
-    while (!fillTaskList() && !programEnded_) taskListStale_ = false;
+    while (!fillTaskList() && !gone()) taskListStale_ = false;
     buildingTaskList_ = false;
 }
 
@@ -52,7 +52,7 @@ bool frmMain::fillTaskList() {
     for (int n = 0;; ++n) {
         // Once per disk, so that the window repaints while the disks are queried.
         QCoreApplication::processEvents();
-        if (taskListStale_ || programEnded_) return false;
+        if (taskListStale_ || gone()) return false;
         const DiskPresence presence = probeDisk(platform_, messages_, n);
         if (presence == DiskPresence::Fatal) {
             endProgram();

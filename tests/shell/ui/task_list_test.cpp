@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "diagnostics/smart_texts.h"
 #include "shell/ui/hang_probe.h"
@@ -66,6 +69,23 @@ void clickTask(const MainWindowFixture& f, const QString& text) {
     if (found.isEmpty()) qFatal("no task item %s", qPrintable(text));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(found.first()).center());
+}
+
+// The machine's platform with the S.M.A.R.T. channels of the paths given held at their gates.
+MainWindowFixture::PlatformWrap holdingSmart(
+    std::map<std::string, std::shared_ptr<sectorama::test::Gate>> gates) {
+    return [gates](std::unique_ptr<sectorama::Platform> inner) {
+        sectorama::Platform& machine = *inner;
+        auto wrapped =
+            std::make_unique<sectorama::test::OwningForwardingPlatform>(std::move(inner));
+        sectorama::test::holdSmartChannels(*wrapped, machine, gates);
+        return std::unique_ptr<sectorama::Platform>(std::move(wrapped));
+    };
+}
+
+void twoSampleDisks(MachineBuilder& m) {
+    addSmartDisk(m, 0, {sampleRecording()});
+    addSmartDisk(m, 1, {sampleRecording()});
 }
 
 bool diagnosticsShown(const MainWindowFixture& f) {
@@ -185,21 +205,7 @@ class TaskListTest : public QObject {
     // gets every disk's items when their answers come.
     void aStartUpQueryThatHangsLeavesTheWindowAnsweringAndALateAnswerOffThePanel() {
         auto held = std::make_shared<sectorama::test::Gate>();
-        MainWindowFixture f(
-            [](MachineBuilder& m) {
-                addSmartDisk(m, 0, {sampleRecording()});
-                addSmartDisk(m, 1, {sampleRecording()});
-            },
-            false,
-            [&held](std::unique_ptr<sectorama::Platform> inner)
-                -> std::unique_ptr<sectorama::Platform> {
-                sectorama::Platform& machine = *inner;
-                auto wrapped =
-                    std::make_unique<sectorama::test::OwningForwardingPlatform>(std::move(inner));
-                sectorama::test::holdSmartChannels(*wrapped, machine,
-                                                   {{R"(\\.\PhysicalDrive0)", held}});
-                return wrapped;
-            });
+        MainWindowFixture f(twoSampleDisks, false, holdingSmart({{R"(\\.\PhysicalDrive0)", held}}));
         bool shownWhileHeld = false;
         int itemsWhileHeld = 0;
         sectorama::test::HangProbe probe(
@@ -235,6 +241,28 @@ class TaskListTest : public QObject {
         QVERIFY(f.shownText("Text10").startsWith("ST3500418AS"));
         QCOMPARE(f.find<QTreeWidget>("listsmart")->topLevelItemCount(),
                  int(sectorama::test::sampleAttributes().size()));
+    }
+
+    // Closed while disk 0's query hangs: once it is answered the start-up ends, asking no other
+    // disk and loading nothing more, and the window says it was closed (so that the program does
+    // not go on without a window).
+    void closingTheWindowWhileAStartUpQueryHangsEndsTheStartUp() {
+        const auto held0 = std::make_shared<sectorama::test::Gate>();
+        const auto held1 = std::make_shared<sectorama::test::Gate>();
+        MainWindowFixture f(
+            twoSampleDisks, false,
+            holdingSmart({{R"(\\.\PhysicalDrive0)", held0}, {R"(\\.\PhysicalDrive1)", held1}}));
+        sectorama::test::HangProbe probe(
+            f.find<QListWidget>("dispatchlst")->viewport(), [&held0] { return held0->waiting(); },
+            [&f] { f.window->close(); }, [&held0] { held0->release(); });
+        f.window->startUp();
+        QVERIFY2(!held0->expired(), "the query hung on the window's thread");
+        QVERIFY(probe.servedMeanwhile());
+        QVERIFY(f.window->closed());
+        QVERIFY(!f.window->isVisible());
+        QVERIFY2(!held1->expired(), "disk 1 was asked after the close");
+        QVERIFY(f.entries("Combo1").isEmpty());
+        QCOMPARE(f.programEnds, 0);
     }
 
     void homeClickedWhileTheListIsBuiltStartsTheBuildOver() {
