@@ -52,6 +52,7 @@ QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView&
     view.status("Verifying disk ... ");
 
     const AlignedBuffer buffer(static_cast<std::size_t>(kPieceBytes));
+    OffThreadWorker reader;
     int64_t i = 1;
     for (; i <= kQuickPasses; ++i) {
         if (view.abortRequested()) {
@@ -64,9 +65,9 @@ QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView&
         const QuickPass pass = quickPass(diskSectors, result.passesDone);
         // Off the window's thread: a read of a failing sector can hang for a minute, and the
         // window must keep painting and take Abort meanwhile (seen at the next pass, as before).
-        // A pass past the ends of a small disk reads nothing and needs no thread.
+        // A pass past the ends of a small disk reads nothing and is not handed over.
         if (pass.head.sectors + pass.tail.sectors > 0) {
-            result.piecesNotRead += offThread(view, [&] {
+            result.piecesNotRead += reader.run(view, [&] {
                 return int64_t{!readPiece(disk, pass.head, buffer)} +
                        int64_t{!readPiece(disk, pass.tail, buffer)};
             });
