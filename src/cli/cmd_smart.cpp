@@ -1,6 +1,5 @@
 // smart N [--history]: the diagnostics panel's S.M.A.R.T. query of one disk, with the same
 // evaluation and history; or what the drive's attribute log holds.
-#include <chrono>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -71,9 +70,7 @@ int openFailure(CommandContext& context, Platform& platform, const SmartQueryRes
 
 int runStatus(CommandContext& context, Platform& platform, int disk) {
     TerminalMessages messages(context, false);
-    const auto now =
-        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
-    const SmartStatus status = querySmartStatus(platform, messages, disk, now);
+    const SmartStatus status = querySmartStatus(platform, messages, disk, smartQueryTime());
     if (status.query.end == SmartQueryEnd::NotOpened)
         return openFailure(context, platform, status.query, disk);
     const bool gaveData = reportReads(context.err, status.query, disk);

@@ -128,12 +128,14 @@ int runSurfaceTestCommand(CommandContext& context, Platform* platform) {
     TerminalMessages messages(context, args->yes);
     const SurfaceTestSettings& settings = args->settings;
     if (!readWriteTestConfirmed(settings, messages)) return kExitFailure;
-    QueriedSmart smart(*platform, messages, args->disk);
     // The rate counts what a step of the bar reads: a pass of two pieces, or a block.
     const int64_t stepBytes = settings.kind == SurfaceTestKind::Quick
                                   ? 2 * kQuickPieceSectors * kSectorBytes
                                   : settings.blockSectors * kSectorBytes;
     TerminalView view(context.err, isTerminal(context.err), stepBytes);
+    // A query that hangs takes Ctrl-C meanwhile, as the test's reads do.
+    SmartQueries queries(*platform, messages, [&view] { view.idle(); });
+    QueriedSmart smart(queries, args->disk);
     const SurfaceRun run = runSurfaceTest(*platform, messages, view, smart, settings);
     const int status = exitStatusOf(run);
     // A test that could not start has no summary: its refusal is the command's --json object.

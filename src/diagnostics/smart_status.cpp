@@ -1,10 +1,10 @@
 #include "diagnostics/smart_status.h"
 
+#include <utility>
+
 #include "device/disk_list.h"
 #include "device/size_text.h"
 #include "diagnostics/attribute_log.h"
-#include "diagnostics/smart_texts.h"
-#include "platform/common/device_path.h"
 
 namespace sectorama {
 
@@ -22,11 +22,16 @@ std::optional<Notification> SmartStatus::badge() const {
     return evaluation->notification;
 }
 
-SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber,
-                             std::chrono::sys_seconds now) {
+SmartReading readSmart(Platform& platform, int diskNumber) {
+    // The disk's real capacity: the geometry's whole cylinders would leave its last sectors out.
+    return {smartQuery(platform, diskNumber), diskTotalSectors(platform, diskNumber)};
+}
+
+SmartStatus judgeSmart(Platform& platform, Messages& messages, int diskNumber, SmartReading reading,
+                       std::chrono::sys_seconds now) {
     SmartStatus status;
     status.diskNumber = diskNumber;
-    status.query = smartQuery(platform, diskNumber);
+    status.query = std::move(reading.query);
     if (status.query.complete() && status.query.attributes.read != SmartRead::BadChecksum) {
         RegistryHistory history(platform, diskNumber);
         status.evaluation = evaluateAttributes(status.query.attributes.table,
@@ -37,20 +42,18 @@ SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNum
                                                status.query.attributes.table, now);
         }
     }
-    // The disk's real capacity: the geometry's whole cylinders would leave its last sectors out.
-    status.totalSectors = diskTotalSectors(platform, diskNumber);
+    status.totalSectors = reading.totalSectors;
     status.sizeText = sizeText(status.totalSectors * 512);
     return status;
 }
 
-std::optional<SmartStatus> querySmartStatus(Platform& platform, Messages& messages,
-                                            std::string_view diskText,
-                                            std::chrono::sys_seconds now) {
-    if (diskText.empty()) {
-        messages.show(std::string(kSelectDiskFirst), MsgIcon::Warning);
-        return std::nullopt;
-    }
-    return querySmartStatus(platform, messages, parseDiskNumber(diskText).value_or(-1), now);
+std::chrono::sys_seconds smartQueryTime() {
+    return std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+}
+
+SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber,
+                             std::chrono::sys_seconds now) {
+    return judgeSmart(platform, messages, diskNumber, readSmart(platform, diskNumber), now);
 }
 
 }  // namespace sectorama

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "diagnostics/attribute_evaluation.h"
 #include "diagnostics/smart_query.h"
@@ -37,17 +36,28 @@ struct SmartStatus {
     std::optional<Notification> badge() const;
 };
 
-// Queries disk n, judges its attributes (critical ones are shown through `messages` as they are
-// found), remembers the values for the disk number and appends the query to the drive's
-// attribute log with the time `now`. An attribute table that fails its checksum is neither judged
-// nor remembered nor logged.
+// The device's part of a query: the S.M.A.R.T. commands and the disk's size. It touches nothing
+// but the device, so it may run on another thread than the judging; on a failing drive each
+// command may take its minute of timeout.
+struct SmartReading {
+    SmartQueryResult query;
+    int64_t totalSectors = 0;  // 0 when the disk cannot be opened
+};
+
+SmartReading readSmart(Platform& platform, int diskNumber);
+
+// Judges what was read from disk n: its attributes (critical ones are shown through `messages` as
+// they are found), the values remembered for the disk number, and the query appended to the
+// drive's attribute log with the time `now`. An attribute table that fails its checksum is neither
+// judged nor remembered nor logged.
+SmartStatus judgeSmart(Platform& platform, Messages& messages, int diskNumber, SmartReading reading,
+                       std::chrono::sys_seconds now);
+
+// The time a query is logged with: now, to the second.
+std::chrono::sys_seconds smartQueryTime();
+
+// Reads and judges disk n on the caller's thread.
 SmartStatus querySmartStatus(Platform& platform, Messages& messages, int diskNumber,
                              std::chrono::sys_seconds now);
-
-// The same for the disk the disk list's text names. Empty text warns "Please select a physical
-// disk first!" and queries nothing (nullopt); a text that is no disk number names no disk.
-std::optional<SmartStatus> querySmartStatus(Platform& platform, Messages& messages,
-                                            std::string_view diskText,
-                                            std::chrono::sys_seconds now);
 
 }  // namespace sectorama

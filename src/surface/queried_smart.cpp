@@ -1,17 +1,15 @@
 #include "surface/queried_smart.h"
 
-#include <chrono>
+#include <utility>
 
 namespace sectorama {
 
-QueriedSmart::QueriedSmart(Platform& platform, Messages& messages, int diskNumber,
+QueriedSmart::QueriedSmart(SmartQueries& queries, int diskNumber,
                            std::function<void(const SmartStatus&)> shown)
-    : platform_(platform), messages_(messages), diskNumber_(diskNumber), shown_(std::move(shown)) {}
+    : queries_(queries), diskNumber_(diskNumber), shown_(std::move(shown)) {}
 
 SmartSnapshot QueriedSmart::querySmart() {
-    const auto now =
-        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
-    const SmartStatus status = querySmartStatus(platform_, messages_, diskNumber_, now);
+    const SmartStatus status = queries_.query(diskNumber_, smartQueryTime());
     if (shown_) shown_(status);
     if (status.evaluation) {
         const AttributeEvaluation& e = *status.evaluation;

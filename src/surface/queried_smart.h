@@ -5,21 +5,21 @@
 
 #include <functional>
 
-#include "diagnostics/smart_status.h"
+#include "diagnostics/smart_queries.h"
 #include "surface/surface_run.h"
 
 namespace sectorama {
 
 class QueriedSmart : public SurfaceTestHost {
   public:
-    // `shown` (may be empty) gets every status queried, e.g. to print it or put it on the panel.
-    QueriedSmart(Platform& platform, Messages& messages, int diskNumber,
+    // `queries` (not owned, outlives this) asks the disk, off the caller's thread; `shown` (may
+    // be empty) gets every status queried, e.g. to print it or put it on the panel.
+    QueriedSmart(SmartQueries& queries, int diskNumber,
                  std::function<void(const SmartStatus&)> shown = {});
     SmartSnapshot querySmart() override;
 
   private:
-    Platform& platform_;
-    Messages& messages_;
+    SmartQueries& queries_;
     int diskNumber_;
     std::function<void(const SmartStatus&)> shown_;
     SmartSnapshot last_;

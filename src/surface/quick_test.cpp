@@ -7,6 +7,7 @@
 #include "surface/surface_run.h"
 #include "transfer/aligned_buffer.h"
 #include "transfer/transfer_engine.h"
+#include "views/off_thread.h"
 
 namespace sectorama {
 
@@ -51,6 +52,7 @@ QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView&
     view.status("Verifying disk ... ");
 
     const AlignedBuffer buffer(static_cast<std::size_t>(kPieceBytes));
+    OffThreadWorker reader;
     int64_t i = 1;
     for (; i <= kQuickPasses; ++i) {
         if (view.abortRequested()) {
@@ -61,8 +63,15 @@ QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView&
         if (i > view.progress()) view.setProgress(i);
         // The positions follow the passes made, not i, which an abort moves to the end.
         const QuickPass pass = quickPass(diskSectors, result.passesDone);
-        if (!readPiece(disk, pass.head, buffer)) ++result.piecesNotRead;
-        if (!readPiece(disk, pass.tail, buffer)) ++result.piecesNotRead;
+        // Off the window's thread: a read of a failing sector can hang for a minute, and the
+        // window must keep painting and take Abort meanwhile (seen at the next pass, as before).
+        // A pass past the ends of a small disk reads nothing and is not handed over.
+        if (pass.head.sectors + pass.tail.sectors > 0) {
+            result.piecesNotRead += reader.run(view, [&] {
+                return int64_t{!readPiece(disk, pass.head, buffer)} +
+                       int64_t{!readPiece(disk, pass.tail, buffer)};
+            });
+        }
         ++result.passesDone;
     }
     result.countAfterLoop = i;

@@ -12,6 +12,7 @@
 #include "transfer/aligned_buffer.h"
 #include "transfer/block_pipeline.h"
 #include "transfer/rescue_counts.h"
+#include "views/off_thread.h"
 
 namespace sectorama {
 
@@ -22,15 +23,6 @@ constexpr uint64_t kFillPieceBytes = 1 << 20;
 
 std::string countsLine(const char* label, int64_t count, int64_t blockSectors) {
     return label + std::to_string(count) + " (" + std::to_string(blockSectors) + " sectors/block)";
-}
-
-// Runs `work` on a thread of its own and waits for it, letting the view idle meanwhile: a read or
-// a flush that hangs in the kernel never freezes a window.
-template <typename Work>
-auto offThread(OperationView& view, Work work) -> decltype(work()) {
-    std::future<decltype(work())> done = std::async(std::launch::async, std::move(work));
-    while (done.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready) view.idle();
-    return done.get();
 }
 
 // One run's state: both ends, the counts and what the map and the hash were given. During the

@@ -161,24 +161,6 @@ TEST_F(SmartStatusTest, SectorsAndSizeAreTheDisksRealCapacity) {
     EXPECT_EQ(s.sizeText, sizeText(int64_t{16065 * 2 + 1000} * 512));
 }
 
-TEST_F(SmartStatusTest, TheDiskListsTextChoosesTheDisk) {
-    EXPECT_FALSE(querySmartStatus(*platform_, messages_, "", kFirstDay));
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].text, "Please select a physical disk first!");
-    EXPECT_EQ(messages_.shown[0].icon, MsgIcon::Warning);
-
-    const std::optional<SmartStatus> zero = querySmartStatus(*platform_, messages_, "0", kFirstDay);
-    ASSERT_TRUE(zero);
-    EXPECT_TRUE(zero->evaluation);
-    for (const char* noDisk : {"x", "00", "-1"}) {
-        const std::optional<SmartStatus> none =
-            querySmartStatus(*platform_, messages_, noDisk, kFirstDay);
-        ASSERT_TRUE(none);
-        EXPECT_EQ(none->query.end, SmartQueryEnd::NotOpened) << noDisk;
-        EXPECT_EQ(none->totalSectors, 0);
-    }
-}
-
 TEST_F(SmartStatusTest, TheHistoryBelongsToTheDiskNumber) {
     query(0);
     // Disk 1 gets the same drive's replies: its own number has no history, so all is changed.

@@ -1,5 +1,6 @@
 // A platform double that passes every call to another platform, with hooks that let a test make
-// chosen calls fail: the S.M.A.R.T. channel it hands out, and file operations on chosen paths.
+// chosen calls fail or hand out its own doubles: the S.M.A.R.T. channel, file operations on
+// chosen paths, and the devices opened on chosen paths.
 // Other doubles derive from it and override only what they change, so that a new Platform call
 // is forwarded here, once.
 #pragma once
@@ -30,10 +31,18 @@ class ForwardingPlatform : public Platform {
         failures_[{call, std::move(path)}] = code;
     }
 
+    // Opens of `path` (as the core writes it) get a handle that `device` makes instead of the
+    // inner platform's: a device double the test controls, such as one whose reads wait.
+    void serve(std::string path, std::function<HandlePtr()> device) {
+        served_[std::move(path)] = std::move(device);
+    }
+
     OpenResult open(std::string_view path, const OpenRequest& request) override {
         const bool writes = (request.desiredAccess & kGenericWrite) != 0;
         if (const int code = failure(writes ? FileCall::Write : FileCall::Read, path))
             return {nullptr, {code}};
+        if (const auto served = served_.find(std::string(path)); served != served_.end())
+            return {served->second(), {}};
         return inner_.open(path, request);
     }
     std::string errorText(int code) const override { return inner_.errorText(code); }
@@ -99,6 +108,7 @@ class ForwardingPlatform : public Platform {
 
     Platform& inner_;
     std::map<std::pair<FileCall, std::string>, int> failures_;
+    std::map<std::string, std::function<HandlePtr()>> served_;
 };
 
 }  // namespace sectorama::test

@@ -1,24 +1,23 @@
 // A device in memory that reads like a disk: one transfer may span many blocks (a seek only sets
 // the position), a read that reaches an unreadable sector comes back short just before it, and a
-// read that reaches the stuck sector waits until the test releases it, as a read of a failing
-// sector hangs in the kernel. The medium outlives the handle and may be watched from the test's
-// thread while the engine's reader uses it.
+// read that reaches the stuck sector waits until the test releases it (or the gate's deadline
+// passes), as a read of a failing sector hangs in the kernel. The medium outlives the handle and
+// may be watched from the test's thread while the engine's reader uses it.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/device_handle.h"
+#include "support/gate.h"
 
 namespace sectorama::test {
 
@@ -35,23 +34,11 @@ struct SectorMedium {
     // Called before each read with its position and size (on the reader's thread): may throw.
     std::function<void(uint64_t position, uint64_t bytes)> onRead;
 
-    // True once a read has reached the stuck sector and waits.
-    bool stuck() {
-        const std::lock_guard lock(mutex);
-        return waiting;
-    }
-    void release() {
-        {
-            const std::lock_guard lock(mutex);
-            released = true;
-        }
-        wake.notify_all();
-    }
+    // True while a read has reached the stuck sector and waits.
+    bool stuck() { return gate.waiting(); }
+    void release() { gate.release(); }
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool waiting = false;
-    bool released = false;
+    Gate gate;
 };
 
 class SectorDevice final : public DeviceHandle {
@@ -67,7 +54,7 @@ class SectorDevice final : public DeviceHandle {
         }
         uint64_t stop = end;
         for (uint64_t sector = position_ / 512; sector * 512 < end; ++sector) {
-            if (m.stuckSector == sector) waitForRelease();
+            if (m.stuckSector == sector) m.gate.wait();
             if (m.unreadableSectors.count(sector) != 0) {
                 stop = std::max(position_, sector * 512);
                 ++m.failedReads;
@@ -106,14 +93,6 @@ class SectorDevice final : public DeviceHandle {
     HandleKind kind() const override { return HandleKind::BlockDevice; }
 
   private:
-    void waitForRelease() {
-        SectorMedium& m = *medium_;
-        std::unique_lock lock(m.mutex);
-        m.waiting = true;
-        m.wake.wait(lock, [&] { return m.released; });
-        m.waiting = false;
-    }
-
     std::shared_ptr<SectorMedium> medium_;
     uint64_t position_ = 0;
     bool open_ = true;

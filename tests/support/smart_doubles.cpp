@@ -34,4 +34,32 @@ bool ScriptedSmartTransport::receiveData(std::span<const uint8_t> block, std::sp
     return true;
 }
 
+bool GatedSmartTransport::version() {
+    gate_->wait();
+    return inner_->version();
+}
+
+bool GatedSmartTransport::sendCommand(std::span<const uint8_t> block, std::span<uint8_t> reply) {
+    gate_->wait();
+    return inner_->sendCommand(block, reply);
+}
+
+bool GatedSmartTransport::receiveData(std::span<const uint8_t> block, std::span<uint8_t> reply) {
+    gate_->wait();
+    return inner_->receiveData(block, reply);
+}
+
+void holdSmartChannels(ForwardingPlatform& platform, Platform& inner,
+                       std::map<std::string, std::shared_ptr<Gate>> gates) {
+    platform.onOpenSmart = [&inner, gates = std::move(gates)](std::string_view path,
+                                                              const OpenRequest& request) {
+        SmartOpenResult opened = inner.openSmart(path, request);
+        const auto gate = gates.find(std::string(path));
+        if (opened.ok() && gate != gates.end())
+            opened.transport =
+                std::make_unique<GatedSmartTransport>(std::move(opened.transport), gate->second);
+        return opened;
+    };
+}
+
 }  // namespace sectorama::test

@@ -9,6 +9,7 @@
 #include "support/forwarding_platform.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
+#include "support/sector_device.h"
 #include "support/sector_pattern.h"
 #include "support/temp_dir.h"
 #include "surface/queried_smart.h"
@@ -333,6 +334,19 @@ TEST(QuickSurfaceTest, ASmallDiskIsReadInsideItsEndsOnly) {
     }
 }
 
+// The quick test of m's disk of S sectors was aborted and pass `last` (from 1) was its last, both
+// of its pieces read: the head at 128 x (last - 1), the tail at S - 128 x last.
+void expectAbortedAfterPass(const Machine& m, const SurfaceRun& run, int64_t sectors,
+                            int64_t last) {
+    ASSERT_TRUE(run.quick);
+    EXPECT_TRUE(run.quick->aborted);
+    EXPECT_EQ(run.quick->passesDone, last);
+    const std::vector<int64_t>& reads = m.platform->reads.sectors;
+    ASSERT_EQ(reads.size(), static_cast<std::size_t>(2 * last));
+    EXPECT_EQ(reads[reads.size() - 2], kQuickPieceSectors * (last - 1));
+    EXPECT_EQ(reads.back(), sectors - kQuickPieceSectors * last);
+}
+
 // Abort during pass 10: pass 11 is the last, its head at 1,280 and its tail at S - 1,408; a
 // failed read still brings the box.
 TEST(QuickSurfaceTest, AbortDuringPassTenEndsAfterPassEleven) {
@@ -340,13 +354,7 @@ TEST(QuickSurfaceTest, AbortDuringPassTenEndsAfterPassEleven) {
     Machine m(sectors, {{"unreadable", "1280"}});
     abortInPass(m.view, 10);
     const SurfaceRun run = m.run(kQuick);
-    ASSERT_TRUE(run.quick);
-    EXPECT_TRUE(run.quick->aborted);
-    EXPECT_EQ(run.quick->passesDone, 11);
-    const auto& reads = m.platform->reads.sectors;
-    ASSERT_EQ(reads.size(), 22u);
-    EXPECT_EQ(reads[20], 1280);
-    EXPECT_EQ(reads[21], sectors - 1408);
+    expectAbortedAfterPass(m, run, sectors, 11);
     EXPECT_NE(std::find(m.view.lines.begin(), m.view.lines.end(), "count = 10001"),
               m.view.lines.end());
     EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:1 (64 sectors/block)"),
@@ -354,6 +362,36 @@ TEST(QuickSurfaceTest, AbortDuringPassTenEndsAfterPassEleven) {
                                         "The test was aborted before its end."}));
     EXPECT_EQ(m.messages.texts(),
               (std::vector<std::string>{"One or more errors occurred while reading the drive! "}));
+}
+
+// A read that hangs on a failing sector is waited for off the caller's thread: the view idles
+// meanwhile (a window paints and takes Abort), and an Abort taken then ends the test as one taken
+// at a pump does: during pass 11, so pass 12 is the last.
+TEST(QuickSurfaceTest, AReadThatHangsLetsTheViewIdleAndAnAbortThenEndsAfterTheNextPass) {
+    const int64_t sectors = 4000;
+    Machine m(sectors);
+    auto medium = std::make_shared<test::SectorMedium>();
+    medium->bytes = m.sectorsOnDisk(0, sectors);
+    medium->stuckSector = 1280;  // pass 11's head
+    m.platform->serve(R"(\\.\PhysicalDrive0)",
+                      [medium] { return std::make_unique<test::SectorDevice>(medium); });
+    int idlesWhileStuck = 0;
+    m.view.onIdle = [&](int) {
+        if (!medium->stuck() || ++idlesWhileStuck < 2) return;
+        m.view.abortField = true;
+        medium->release();
+    };
+    const SurfaceRun run = m.run(kQuick);
+    EXPECT_FALSE(medium->gate.expired()) << "the read hung on the caller's thread";
+    EXPECT_GE(idlesWhileStuck, 2);
+    expectAbortedAfterPass(m, run, sectors, 12);
+    EXPECT_EQ(m.platform->reads.sectors[20], 1280);
+    EXPECT_EQ(linesFrom(m.view.lines, "count = 10001"),
+              (std::vector<std::string>{"count = 10001", "Closing file request sent ... ",
+                                        "Blocks not read:0 (64 sectors/block)",
+                                        "The test was aborted before its end."}));
+    EXPECT_TRUE(m.messages.texts().empty());
+    EXPECT_EQ(m.view.statuses.back(), "Ready.");
 }
 
 TEST(SurfaceTestRun, ADiskThatCannotBeOpenedClosesTheWindowWithoutASecondQuery) {
@@ -500,7 +538,8 @@ TEST(SurfaceTestRun, ARemappingDriveReportsWhatTheTestReallocated) {
             SCOPED_TRACE(std::string(c.readWrite ? "read/write" : "read-only") +
                          (nt ? ", NT" : ", older systems"));
             Machine m(256, {{"unreadable", "10, 100, 200"}, {"remap", "yes"}}, nt);
-            QueriedSmart smart(*m.platform, m.messages, 0);
+            SmartQueries queries(*m.platform, m.messages, [] {});
+            QueriedSmart smart(queries, 0);
             const SurfaceRun run =
                 runSurfaceTest(*m.platform, m.messages, m.view, smart, fullTest(64, c.readWrite));
             EXPECT_EQ(linesFrom(m.view.lines, "Blocks not read:3 (64 sectors/block)"),

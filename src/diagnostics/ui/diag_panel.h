@@ -53,6 +53,14 @@ struct DiagPanel {
     // The same counts as numbers.
     std::optional<uint64_t> reallocatedSectors;
     std::optional<uint64_t> pendingSectors;
+
+    // Counts the choices of what the panel shows: a change of phsmart's text, a query started, a
+    // reset. While a query waits the window serves clicks, so a query's answer is shown only
+    // while the choice it answers is the last one: one answered late never overwrites what was
+    // chosen after it.
+    uint64_t choices = 0;
+    uint64_t choose() { return ++choices; }
+    bool stillChosen(uint64_t choice) const { return choice == choices; }
 };
 
 // The attribute list's pages, in the tab control's order.

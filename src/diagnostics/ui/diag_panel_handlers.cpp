@@ -1,6 +1,5 @@
 #include "diagnostics/ui/diag_panel_handlers.h"
 
-#include <chrono>
 #include <string>
 
 #include "diagnostics/smart_texts.h"
@@ -101,20 +100,27 @@ void showSmartStatus(DiagPanel& panel, const SmartStatus& status) {
     panel.Lblsmartsize->setText(shown(status.sizeText));
 }
 
-std::optional<SmartStatus> GetIt(frmMain& main) {
+PanelQuery queryPanelDisk(frmMain& main) {
     DiagPanel& panel = main.diagPanel;
     panel.listsmart->clear();
-    const auto now =
-        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
-    std::optional<SmartStatus> status = querySmartStatus(
-        main.platform(), main.messages(), panel.phsmart->currentText().toStdString(), now);
-    if (status) showSmartStatus(panel, *status);
-    return status;
+    PanelQuery query;
+    query.choice = panel.choose();
+    query.status =
+        main.smartQueries().query(panel.phsmart->currentText().toStdString(), smartQueryTime());
+    if (query.status && panel.stillChosen(query.choice)) showSmartStatus(panel, *query.status);
+    return query;
+}
+
+std::optional<SmartStatus> GetIt(frmMain& main) {
+    return queryPanelDisk(main).status;
 }
 
 void wireDiagPanel(frmMain& main) {
-    QObject::connect(main.diagPanel.Command31, &QAbstractButton::clicked, &main,
+    DiagPanel& panel = main.diagPanel;
+    QObject::connect(panel.Command31, &QAbstractButton::clicked, &main,
                      main.caught([&main] { GetIt(main); }));
+    QObject::connect(panel.phsmart, &QComboBox::editTextChanged, &main,
+                     [&panel] { panel.choose(); });
 }
 
 }  // namespace sectorama::ui

@@ -3,6 +3,7 @@
 // result into the controls.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "diagnostics/smart_status.h"
@@ -14,8 +15,18 @@ class frmMain;
 
 void wireDiagPanel(frmMain& main);
 
-// Queries the disk that phsmart names and shows the result. The attribute list is emptied first;
-// with phsmart empty the warning is shown and nothing is queried (nullopt).
+// A query of the disk that phsmart names: its result (nullopt when nothing was queried) and the
+// choice it answered, which the panel still shows while DiagPanel::stillChosen says so.
+struct PanelQuery {
+    std::optional<SmartStatus> status;
+    uint64_t choice = 0;
+};
+
+// Queries the disk that phsmart names, off the window's thread, and shows the result unless
+// another choice was made on the panel while it waited. The attribute list is emptied first; with
+// phsmart empty the warning is shown and nothing is queried.
+PanelQuery queryPanelDisk(frmMain& main);
+// The same, for those who need only the result.
 std::optional<SmartStatus> GetIt(frmMain& main);
 
 // What a query reached: identity, rows, temperature and counts when it read them, and the badge

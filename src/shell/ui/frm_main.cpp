@@ -21,6 +21,7 @@ frmMain::frmMain(Platform& platform, Messages& messages, FileDialogs& fileDialog
       platform_(platform),
       messages_(messages),
       fileDialogs_(fileDialogs),
+      smartQueries_(platform, messages, [] { QCoreApplication::processEvents(); }),
       programEnd_([](int exitCode) { QCoreApplication::exit(exitCode); }) {
     setObjectName("frmMain");
     setFixedSize(kMainSize);

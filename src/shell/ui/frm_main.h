@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 
+#include "diagnostics/smart_queries.h"
 #include "diskcopy/ui/disk_copy_panel.h"
 #include "fsanalysis/fs_details.h"
 #include "imaging/ui/create_panel.h"
@@ -38,6 +39,9 @@ class frmMain final : public QWidget {
     Platform& platform() { return platform_; }
     Messages& messages() { return messages_; }
     FileDialogs& fileDialogs() { return fileDialogs_; }
+    // The S.M.A.R.T. queries of this window and the windows beside it: one at a time, each off
+    // this thread while the event loop runs.
+    SmartQueries& smartQueries() { return smartQueries_; }
     // The details list of the last boot-sector decoding, which FSDetails shows.
     DetailRows& detailRows() { return detailRows_; }
     // True once a disk copy ran; it outlives the disk copy window.
@@ -78,9 +82,12 @@ class frmMain final : public QWidget {
     // could not be opened: the message was shown and the program has been ended.
     bool listDisks();
     // The fixed items, then each disk's items after its S.M.A.R.T. query (whose boxes show as it
-    // runs), yielding to the event loop once per disk; ends with cleardiag. A disk that cannot be
-    // opened for another reason than its absence ends the program after its message. Asked again
-    // while it yields (Home clicked meanwhile), it starts over once the current disk is done.
+    // runs), yielding to the event loop once per disk and while each query waits; ends with
+    // cleardiag. The queries show on the diagnostics panel until a choice is made there meanwhile;
+    // then the build leaves the panel as chosen. A disk that cannot be opened for another reason
+    // than its absence ends the program after its message; a close of this window stops it once
+    // the query in progress is answered. Asked again while it yields (Home clicked meanwhile), it
+    // starts over once the current disk is done.
     void buildTaskList();
     void showAbout();
 
@@ -103,6 +110,9 @@ class frmMain final : public QWidget {
     void setProgramEnd(std::function<void(int exitCode)> end) { programEnd_ = std::move(end); }
     // True once the program was ended at once (possibly before its event loop started).
     bool programEnded() const { return programEnded_; }
+    // True once this window was closed, possibly while its start-up waited for the disks (the
+    // window answers meanwhile); the start-up then stops after the query in progress.
+    bool closed() const { return closed_; }
     // Ends the program at once, as the system does: this window hides and the program end runs;
     // no window gets its close handling. Exit code 1 after a fatal failure, 0 after a restart.
     void endProgram(int exitCode = 1);
@@ -114,17 +124,25 @@ class frmMain final : public QWidget {
     void wireHandlers();
     void showOnly(Panel panel);
     void dispatchTask(QListWidgetItem* item);
+    // Nothing more to build or load: the program was ended, or this window closed.
+    bool gone() const { return programEnded_ || closed_; }
     // One pass of buildTaskList; false when it stopped to start over.
     bool fillTaskList();
+    // Disk n's query for the task list: on the diagnostics panel while the build holds its choice
+    // (`panelChoice`, then the choice the query made), else without touching the panel.
+    std::optional<SmartStatus> queryForTaskList(int diskNumber,
+                                                std::optional<uint64_t>& panelChoice);
 
     Platform& platform_;
     Messages& messages_;
     FileDialogs& fileDialogs_;
+    SmartQueries smartQueries_;
     DetailRows detailRows_;
     bool diskCopied_ = false;
     WindowSlots windows_;
     std::function<void(int)> programEnd_;
     bool programEnded_ = false;
+    bool closed_ = false;
     bool buildingTaskList_ = false;
     bool taskListStale_ = false;
 };

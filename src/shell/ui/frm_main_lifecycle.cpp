@@ -13,12 +13,13 @@ void frmMain::startUp() {
     toolbar.Command29->setEnabled(platform_.isSafeMode());
     diagPanel.Check1->setEnabled(true);
     buildTaskList();
-    if (programEnded_) return;
+    if (gone()) return;
     fillMountLists(mountPanel);
     homePanel.dispatchlst->setToolTip("Click on selected item to start a specific task.");
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    closed_ = true;
     windows_.closeAll();
     event->accept();
 }

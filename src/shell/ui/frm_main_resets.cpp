@@ -58,6 +58,7 @@ void frmMain::clearmount() {
 
 void frmMain::cleardiag() {
     DiagPanel& d = diagPanel;
+    d.choose();  // an answer still awaited must not fill the emptied panel
     d.listsmart->viewport()->update();
     emptyList(d.phsmart);
     d.Option3->setChecked(true);

@@ -25,6 +25,9 @@ int runWindows(const ProgramOptions& options) {
     fileDialogs.setParent(&main);
     main.startUp();
     if (main.programEnded()) return 1;
+    // Closed while its start-up waited for the disks: no window is left for the event loop, which
+    // would never end.
+    if (main.closed()) return 0;
     if (options.screenshotFile) {
         scheduleScreenshot(main, QString::fromStdString(*options.screenshotFile),
                            QString::fromStdString(options.showName.value_or(std::string())),

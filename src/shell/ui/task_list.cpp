@@ -37,7 +37,7 @@ void frmMain::buildTaskList() {
     }
     buildingTaskList_ = true;
     taskListStale_ = false;
-    while (!fillTaskList() && !programEnded_) taskListStale_ = false;
+    while (!fillTaskList() && !gone()) taskListStale_ = false;
     buildingTaskList_ = false;
 }
 
@@ -47,10 +47,12 @@ bool frmMain::fillTaskList() {
     int position = 1;
     for (const FixedTaskItem& item : kFixedTaskItems)
         insertItem(list, position++, item.text, item.picture);
+    // The panel's choice the build made last; none once someone else chose there.
+    std::optional<uint64_t> panelChoice = diagPanel.choices;
     for (int n = 0;; ++n) {
         // Once per disk, so that the window repaints while the disks are queried.
         QCoreApplication::processEvents();
-        if (taskListStale_ || programEnded_) return false;
+        if (taskListStale_ || gone()) return false;
         const DiskPresence presence = probeDisk(platform_, messages_, n);
         if (presence == DiskPresence::Fatal) {
             endProgram();
@@ -58,11 +60,8 @@ bool frmMain::fillTaskList() {
         }
         if (presence == DiskPresence::Missing) break;
         insertItem(list, diskItemPosition(n), quickTestItemText(n), kQuickTestPicture);
-        // Only this disk's query may set the badges and the temperature the items show.
-        for (QLabel* mark : {diagPanel.lblok, diagPanel.lblwarn, diagPanel.lblbad}) mark->hide();
-        diagPanel.lblRAW->clear();
-        diagPanel.phsmart->setEditText(QString::number(n));
-        const std::optional<SmartStatus> status = GetIt(*this);
+        if (panelChoice && !diagPanel.stillChosen(*panelChoice)) panelChoice.reset();
+        const std::optional<SmartStatus> status = queryForTaskList(n, panelChoice);
         const AttributeEvaluation* evaluation =
             status && status->evaluation ? &*status->evaluation : nullptr;
         insertItem(list, diskItemPosition(n), statusItemText(n),
@@ -73,8 +72,20 @@ bool frmMain::fillTaskList() {
         insertItem(list, diskItemPosition(n), temperatureItemText(n, temperature),
                    kTemperaturePicture);
     }
-    cleardiag();
+    if (panelChoice && diagPanel.stillChosen(*panelChoice)) cleardiag();
     return true;
+}
+
+std::optional<SmartStatus> frmMain::queryForTaskList(int diskNumber,
+                                                     std::optional<uint64_t>& panelChoice) {
+    if (!panelChoice) return smartQueries_.query(diskNumber, smartQueryTime());
+    // Only this disk's query may set the badges and the temperature the panel shows.
+    for (QLabel* mark : {diagPanel.lblok, diagPanel.lblwarn, diagPanel.lblbad}) mark->hide();
+    diagPanel.lblRAW->clear();
+    diagPanel.phsmart->setEditText(QString::number(diskNumber));
+    PanelQuery query = queryPanelDisk(*this);
+    panelChoice = query.choice;
+    return std::move(query.status);
 }
 
 void frmMain::dispatchTask(QListWidgetItem* item) {

@@ -41,27 +41,33 @@ std::optional<SurfaceTestSettings> panelSettings(const DiagPanel& panel, Message
 
 // A run's surroundings in the window. Both queries are of the disk the run started with, whatever
 // the panel names by then, as on the command line; the panel shows them while it still names that
-// disk.
+// disk and nothing else was chosen there while they waited.
 class WindowHost final : public SurfaceTestHost {
   public:
     WindowHost(frmMain& main, QWidget& window, const std::string& diskText)
         : main_(main),
           window_(window),
-          smart_(main.platform(), main.messages(), parseDiskNumber(diskText).value_or(-1),
-                 [&main, diskText](const SmartStatus& status) {
-                     DiagPanel& panel = main.diagPanel;
-                     if (panel.phsmart->currentText().toStdString() != diskText) return;
+          smart_(main.smartQueries(), parseDiskNumber(diskText).value_or(-1),
+                 [this, diskText](const SmartStatus& status) {
+                     DiagPanel& panel = main_.diagPanel;
+                     if (!panel.stillChosen(choice_) ||
+                         panel.phsmart->currentText().toStdString() != diskText)
+                         return;
                      panel.listsmart->clear();
                      showSmartStatus(panel, status);
                  }) {}
 
-    SmartSnapshot querySmart() override { return smart_.querySmart(); }
+    SmartSnapshot querySmart() override {
+        choice_ = main_.diagPanel.choose();
+        return smart_.querySmart();
+    }
     void quickTestStarted() override { main_.diagPanel.lblmessage->setText(kQuickTestMessage); }
     void stopStayingOnTop() override { setTopmost(window_, false); }
 
   private:
     frmMain& main_;
     QWidget& window_;
+    uint64_t choice_ = 0;  // the panel's choice when the last query started
     QueriedSmart smart_;
 };
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "shell/ui/stuck_read_probe.h"
 #include "shell/ui/test_windows.h"
 #include "support/memory_device.h"
 #include "support/sector_device.h"
@@ -32,18 +33,6 @@ ButtonStates buttons(const ScriptedOperationWindow& w) {
 
 constexpr ButtonStates kIdle{true, false, true};
 
-// Counts the paint events of the widget it filters.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(int& paints) : paints_(paints) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints_;
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    int& paints_;
-};
 constexpr ButtonStates kRunning{false, true, false};
 
 }  // namespace
@@ -126,46 +115,25 @@ class OperationWindowTest : public QObject {
         QWidget owner;
         auto* w = new ScriptedOperationWindow(&owner);
         w->show();
-        auto* bar = w->findChild<QProgressBar*>("ProgressBar1");
-        int paints = 0;
-        PaintCounter counter(paints);
-        bar->installEventFilter(&counter);
         auto source = std::make_shared<sectorama::test::SectorMedium>();
         source->bytes.assign(100 * 32768, 0x5A);
         source->stuckSector = 40 * 64;  // in the second read ahead: blocks 1 to 32 go through
         std::shared_ptr<sectorama::test::MemoryMedium> target;
         sectorama::TransferResult result;
-        int paintsWhileStuck = -1;
-        bool abortTakenWhileStuck = false;
-        QTimer probe;
-        probe.setInterval(5);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            if (!source->stuck()) return;
-            if (paintsWhileStuck < 0) {
-                paintsWhileStuck = paints;
-                bar->update();
-                return;
-            }
-            if (paints == paintsWhileStuck) return;
-            QTest::mouseClick(w->findChild<QPushButton*>("Command4"), Qt::LeftButton);
-            abortTakenWhileStuck = w->abortRequested();
-            probe.stop();
-            source->release();
-        });
+        sectorama::test::StuckReadProbe probe(w, *source);
         w->body = [&](ScriptedOperationWindow& self) {
             self.setRunning(true);
             sectorama::HandlePtr sourceField =
                 std::make_unique<sectorama::test::SectorDevice>(source);
             sectorama::HandlePtr targetField = sectorama::test::memoryDevice(0, target);
-            probe.start();
             result = sectorama::runTransfer(sectorama::diskCopyConfig(),
                                             sectorama::planTransfer(100 * 64), *sourceField,
                                             *targetField, self, self.messages);
             sectorama::endRun(self);
         };
         QTest::mouseClick(w->findChild<QPushButton*>("Command2"), Qt::LeftButton);
-        QVERIFY(paintsWhileStuck >= 0);
-        QVERIFY(abortTakenWhileStuck);
+        QVERIFY(probe.sawTheReadWait());
+        QVERIFY(probe.abortTaken());
         QVERIFY(result.aborted);
         // Block 33 was the one waited for; the next one is the last let through.
         QCOMPARE(result.blocksCopied, int64_t{34});

@@ -1,14 +1,21 @@
 // The home panel's task list: its items and pictures per disk in their insertion order, what a
-// click on each kind of item starts, and a disk that cannot be opened at start-up.
+// click on each kind of item starts, a start-up query that hangs, and a disk that cannot be opened
+// at start-up.
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "diagnostics/smart_texts.h"
+#include "shell/ui/hang_probe.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/task_list.h"
+#include "support/smart_doubles.h"
 #include "support/smart_machine.h"
 
 using sectorama::Panel;
@@ -62,6 +69,23 @@ void clickTask(const MainWindowFixture& f, const QString& text) {
     if (found.isEmpty()) qFatal("no task item %s", qPrintable(text));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(found.first()).center());
+}
+
+// The machine's platform with the S.M.A.R.T. channels of the paths given held at their gates.
+MainWindowFixture::PlatformWrap holdingSmart(
+    std::map<std::string, std::shared_ptr<sectorama::test::Gate>> gates) {
+    return [gates](std::unique_ptr<sectorama::Platform> inner) {
+        sectorama::Platform& machine = *inner;
+        auto wrapped =
+            std::make_unique<sectorama::test::OwningForwardingPlatform>(std::move(inner));
+        sectorama::test::holdSmartChannels(*wrapped, machine, gates);
+        return std::unique_ptr<sectorama::Platform>(std::move(wrapped));
+    };
+}
+
+void twoSampleDisks(MachineBuilder& m) {
+    addSmartDisk(m, 0, {sampleRecording()});
+    addSmartDisk(m, 1, {sampleRecording()});
 }
 
 bool diagnosticsShown(const MainWindowFixture& f) {
@@ -166,10 +190,79 @@ class TaskListTest : public QObject {
         watcher->start(0);
         f.window->startUp();
         watcher->stop();
-        // Before disk 0, before disk 1, and before the probe that finds no disk 2.
+        // Before disk 0, before disk 1, and before the probe that finds no disk 2; a query that
+        // takes a while lets the events run too (with a disk's first item in the list).
+        countsSeen.erase(std::unique(countsSeen.begin(), countsSeen.end()), countsSeen.end());
+        std::erase_if(countsSeen, [](int count) { return count == 7 || count == 10; });
         QVERIFY2(countsSeen.size() >= 3, "the build did not yield once per disk");
         QCOMPARE(std::vector<int>(countsSeen.begin(), countsSeen.begin() + 3),
                  (std::vector<int>{6, 9, 12}));
+    }
+
+    // Disk 0's query hangs at start-up: the window is shown, paints and takes a click meanwhile;
+    // the user shows the diagnostics panel and picks disk 1 there, so disk 0's answer, arriving
+    // after that choice, leaves the panel alone, and so does the rest of the build. The task list
+    // gets every disk's items when their answers come.
+    void aStartUpQueryThatHangsLeavesTheWindowAnsweringAndALateAnswerOffThePanel() {
+        auto held = std::make_shared<sectorama::test::Gate>();
+        MainWindowFixture f(twoSampleDisks, false, holdingSmart({{R"(\\.\PhysicalDrive0)", held}}));
+        bool shownWhileHeld = false;
+        int itemsWhileHeld = 0;
+        sectorama::test::HangProbe probe(
+            f.find<QListWidget>("dispatchlst")->viewport(), [&held] { return held->waiting(); },
+            [&] {
+                shownWhileHeld = f.window->isVisible();
+                itemsWhileHeld = f.find<QListWidget>("dispatchlst")->count();
+                f.click("cmdsmart");
+                auto* disks = f.find<QComboBox>("phsmart");
+                disks->setCurrentIndex(disks->findText("1"));
+            },
+            [&held] { held->release(); });
+        f.window->startUp();
+        QVERIFY2(!held->expired(), "the query hung on the window's thread");
+        QVERIFY(probe.servedMeanwhile());
+        QVERIFY(shownWhileHeld);
+        QCOMPARE(itemsWhileHeld, 7);  // the fixed items and disk 0's quick test
+        QCOMPARE(f.window->visiblePanel(), Panel::Diagnostics);
+        QCOMPARE(f.find<QComboBox>("phsmart")->currentText(), QString("1"));
+        QVERIFY2(f.shownText("Text10").isEmpty(), qPrintable(f.shownText("Text10")));
+        QCOMPARE(f.find<QTreeWidget>("listsmart")->topLevelItemCount(), 0);
+        for (const char* mark : {"lblok", "lblwarn", "lblbad"}) QVERIFY(f.find(mark)->isHidden());
+        const std::vector<Item> items = itemsOf(f);
+        QVERIFY2(items == withFixed({{"Temp Drive 0 " + kTemp38, 13},
+                                     {"Temp Drive 1 " + kTemp38, 13},
+                                     {"Status Drive 1", 10},
+                                     {"Quick Test Drive 1", 9},
+                                     {"Status Drive 0", 10},
+                                     {"Quick Test Drive 0", 9}}),
+                 qPrintable(describe(items)));
+        // The choice stands for the user's own query.
+        f.click("Command31");
+        QVERIFY(f.shownText("Text10").startsWith("ST3500418AS"));
+        QCOMPARE(f.find<QTreeWidget>("listsmart")->topLevelItemCount(),
+                 int(sectorama::test::sampleAttributes().size()));
+    }
+
+    // Closed while disk 0's query hangs: once it is answered the start-up ends, asking no other
+    // disk and loading nothing more, and the window says it was closed (so that the program does
+    // not go on without a window).
+    void closingTheWindowWhileAStartUpQueryHangsEndsTheStartUp() {
+        const auto held0 = std::make_shared<sectorama::test::Gate>();
+        const auto held1 = std::make_shared<sectorama::test::Gate>();
+        MainWindowFixture f(
+            twoSampleDisks, false,
+            holdingSmart({{R"(\\.\PhysicalDrive0)", held0}, {R"(\\.\PhysicalDrive1)", held1}}));
+        sectorama::test::HangProbe probe(
+            f.find<QListWidget>("dispatchlst")->viewport(), [&held0] { return held0->waiting(); },
+            [&f] { f.window->close(); }, [&held0] { held0->release(); });
+        f.window->startUp();
+        QVERIFY2(!held0->expired(), "the query hung on the window's thread");
+        QVERIFY(probe.servedMeanwhile());
+        QVERIFY(f.window->closed());
+        QVERIFY(!f.window->isVisible());
+        QVERIFY2(!held1->expired(), "disk 1 was asked after the close");
+        QVERIFY(f.entries("Combo1").isEmpty());
+        QCOMPARE(f.programEnds, 0);
     }
 
     void homeClickedWhileTheListIsBuiltStartsTheBuildOver() {

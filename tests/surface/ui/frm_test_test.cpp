@@ -1,6 +1,6 @@
 // FrmTest on a virtual machine whose disk 0 remaps: "Next >>", a read/write run that asks first
-// and reallocates, Abort, a disk changed on the panel during a run, a refused block size, a disk
-// that cannot be opened, and the task list's quick test opening.
+// and reallocates, Abort, a quick test read that hangs, a disk changed on the panel during a run, a
+// refused block size, a disk that cannot be opened, and the task list's quick test opening.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,8 +12,10 @@
 #include "diagnostics/attribute_history.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/operation_window.h"
+#include "shell/ui/stuck_read_probe.h"
 #include "shell/ui/window_controls.h"
 #include "support/forwarding_platform.h"
+#include "support/sector_device.h"
 #include "support/sector_pattern.h"
 #include "support/smart_machine.h"
 #include "surface/ui/frm_test_window.h"
@@ -174,6 +176,35 @@ class FrmTestTest : public QObject {
         // test may say so.)
         for (const std::string& text : f.messages.texts())
             QVERIFY2(text.find("errors occurred") == std::string::npos, text.c_str());
+    }
+
+    // A quick test whose first read hangs on a failing sector: the window keeps painting and
+    // takes Abort while it waits, and the test ends after the next pass with the same lines as an
+    // Abort between reads.
+    void aQuickTestReadThatHangsLeavesTheWindowPaintingAndTakingAbort() {
+        Fixture f;
+        auto medium = std::make_shared<sectorama::test::SectorMedium>();
+        medium->bytes = f.disk(0, kSectors);
+        medium->stuckSector = 0;  // the first pass's head
+        f.forwarding().serve(R"(\\.\PhysicalDrive0)", [medium] {
+            return std::make_unique<sectorama::test::SectorDevice>(medium);
+        });
+        OperationWindow* w = f.open("0");
+        sectorama::test::StuckReadProbe probe(w, *medium);
+        clickControl(w, "CommandOpenDisk");
+        QVERIFY2(!medium->gate.expired(), "the read hung on the window's thread");
+        QVERIFY(probe.sawTheReadWait());
+        QVERIFY(probe.abortTaken());
+        QVERIFY2(contains(w->logText(),
+                          "count = 10001\r\nClosing file request sent ... \r\n"
+                          "Blocks not read:0 (64 sectors/block)\r\n"),
+                 w->logText().c_str());
+        QVERIFY2(w->logText().ends_with("The test was aborted before its end.\r\n"),
+                 w->logText().c_str());
+        QVERIFY(f.messages.texts().empty());
+        QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
+        QVERIFY(operationIdle(w, "CommandOpenDisk"));
+        QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
     }
 
     // Read/write asks first, in the command line's words; Cancel leaves the disk as it was and
