@@ -4,6 +4,7 @@
 #include "device/open_for_operation.h"
 #include "imaging/image_reach.h"
 #include "imaging/resize_ntfs.h"
+#include "imaging/restored_ntfs.h"
 #include "rescue/image_checksum.h"
 #include "transfer/transfer_configs.h"
 
@@ -11,17 +12,15 @@ namespace sectorama {
 
 namespace {
 
-// The size adjustment follows when an NTFS image went onto a larger NTFS file system. The panel
-// stays usable during the run: its destination describes the restored volume only while it still
-// names that drive; another volume chosen meanwhile must not receive the adjustment, nor the
-// restored one another volume's size.
-bool needsSizeAdjustment(const RestorePlan& plan, const std::string& restoredDrive) {
-    const RestoreDestination& destination = plan.destination;
-    return destination.kind == VolumeKind::Ntfs && destination.drive == restoredDrive &&
-           plan.image.fileSystemSectors.value_or(0) < destination.fileSystemSectors.value_or(0);
-}
+// A restore that was aborted leaves a half-written volume, on which no enlargement can succeed.
+constexpr const char* kAbortedNotEnlarged = "Restore aborted: the file system is not enlarged.";
+constexpr const char* kFormerBackupNotCleared =
+    "The former file system's backup boot sector at the end of the volume could not be cleared.";
 
-// The copy, with both ends open, then the size adjustment.
+// The copy, with both ends open, then the size adjustment. What follows the copy is decided by
+// what was restored, on the partition it went to: the panel may show another image and another
+// destination by then, and the destination's boot sector tells the size of whatever was written
+// there last, an aborted restore's too.
 OperationRun copyImage(Platform& platform, Messages& messages, OperationView& view,
                        DeviceHandle& image, DeviceHandle& volume, const RestorePlan& plan,
                        const std::string& restoredDrive, const DeviceIdentity& restoredVolume) {
@@ -36,6 +35,19 @@ OperationRun copyImage(Platform& platform, Messages& messages, OperationView& vi
     // Only the log depends on it; the case of the name counts, as the file dialog returned it.
     if (plan.image.kind == VolumeKind::Ntfs && plan.image.path.ends_with("RAWC"))
         view.log("is complete NTFS image");
+    const std::optional<NtfsLayout> restoredNtfs = imageNtfsLayout(image);
+    const std::optional<uint64_t> partitionBytes = volume.size();
+    const std::optional<int64_t> fillingSize =
+        restoredNtfs && partitionBytes ? partitionFillingSize(*restoredNtfs, *partitionBytes)
+                                       : std::nullopt;
+    int64_t lostWrites = 0;  // of the restore's own writes, besides the copy's
+    if (restoredNtfs) {
+        const OpenResult reading = openDevice(platform, restoredVolume, OpenMode::modeRead);
+        if (reading.ok() && !clearFormerBackupBootSector(*reading.handle, volume, *restoredNtfs)) {
+            view.log(kFormerBackupNotCleared);
+            ++lostWrites;
+        }
+    }
     // An image that has a checksum is hashed as it is read, at no extra pass over it.
     const std::string imagePath = plan.image.path;  // the panel may name another by the end
     const std::optional<Sha256Digest> recorded = recordedImageDigest(platform, imagePath);
@@ -46,6 +58,7 @@ OperationRun copyImage(Platform& platform, Messages& messages, OperationView& vi
         config.hashed = HashedBytes::Read;
     }
     run.transfer = runTransfer(config, planTransfer(sectors), image, volume, view, messages);
+    run.transfer->blocksNotWritten += lostWrites;
     view.log("ready ... ");
     view.status("Restore complete");
     reportTransferErrors(*run.transfer, false, messages);
@@ -58,12 +71,13 @@ OperationRun copyImage(Platform& platform, Messages& messages, OperationView& vi
         view.log(kImageChecksumMismatch);
         messages.show(kImageChecksumMismatch, MsgIcon::Error);
     }
-    if (needsSizeAdjustment(plan, restoredDrive)) {
+    if (fillingSize && run.transfer->aborted) {
+        view.log(kAbortedNotEnlarged);
+    } else if (fillingSize) {
         view.log("Destination volume file system is larger than restored file system!");
         view.log("Resize is required ... ");
         const ResizeOutcome resized =
-            resizeNtfs(platform, messages, view, plan.destination.fileSystemSectors.value_or(0),
-                       restoredDrive, restoredVolume);
+            resizeNtfs(platform, messages, view, *fillingSize, restoredDrive, restoredVolume);
         run.restartRequested = resized == ResizeOutcome::RestartRequested;
         run.failed = resized == ResizeOutcome::Failed;
     }

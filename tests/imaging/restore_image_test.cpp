@@ -6,6 +6,7 @@
 #include "device/open_modes.h"
 #include "imaging/restore_image.h"
 #include "platform/virtual/virtual_platform.h"
+#include "support/boot_sectors.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
 #include "support/sector_pattern.h"
@@ -106,11 +107,17 @@ struct Scenario {
     }
 
     OperationRun run() { return restoreImage(*platform, messages, view, plan); }
-    // An NTFS image of imageSize sectors onto a destination NTFS of destinationSize.
+    // The plan of an NTFS image of imageSize sectors onto a destination NTFS of destinationSize.
     void ntfs(int64_t imageSize, int64_t destinationSize) {
         plan.image.kind = plan.destination.kind = VolumeKind::Ntfs;
         plan.image.fileSystemSectors = imageSize;
         plan.destination.fileSystemSectors = destinationSize;
+    }
+    // The same with the image an NTFS of imageSize sectors (its backup boot sector after them).
+    void ntfsImage(uint64_t imageSize, int64_t destinationSize) {
+        test::writeNtfsAllocation(imageFile, imageSize, 3);
+        test::writeAt(imageFile, imageSize * 512, image(0, 1));
+        ntfs(static_cast<int64_t>(imageSize), destinationSize);
     }
     int openHandles() const { return platform->openHandles(); }
     std::vector<uint8_t> volume(uint64_t sector, uint64_t count) const {
@@ -218,35 +225,40 @@ TEST(RestoreImage, LostWritesAreLoggedAfterTheClosingLineAndReported) {
               (std::vector<std::string>{"One or more errors occurred while writing! "}));
 }
 
-// An NTFS image onto a larger NTFS file system is followed by its enlargement; onto an equal one
-// nothing more happens. Here there is no NTFS for ntfsresize to grow: the run says why and ends
-// as failed, the volume keeps what was restored, and nothing restarts.
-TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
+// An NTFS image onto a larger partition is followed by its enlargement to fill the partition;
+// onto one that it fills nothing more happens. The partition decides, not the size that the
+// destination's boot sector stated (the panel's): an aborted restore may have left the image's
+// there. Here there is no NTFS for ntfsresize to grow: the run says why and ends as failed, the
+// volume keeps what was restored, and nothing restarts.
+TEST(RestoreImage, ThePartitionDecidesTheEnlargementNotItsBootSector) {
     struct Case {
-        const char* destinationSize;
-        bool resized;
+        uint64_t partitionSectors;
+        int64_t destinationSize;  // what its boot sector stated when it was chosen
+        const char* resizedTo;    // nullptr: no enlargement
     };
-    for (const Case& c : {Case{"30000000", true}, Case{"20000000", false}}) {
-        SCOPED_TRACE(c.destinationSize);
-        Scenario s(200);
-        s.ntfs(20000000, std::stoll(c.destinationSize));
+    const Case cases[] = {{512, 199, "511"}, {512, 30000000, "511"}, {200, 30000000, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.partitionSectors) + " " + std::to_string(c.destinationSize));
+        Scenario s(200, {}, {}, c.partitionSectors);
+        s.ntfsImage(199, c.destinationSize);
         const OperationRun result = s.run();
         EXPECT_FALSE(result.restartRequested);
-        EXPECT_EQ(result.failed, c.resized);
-        if (c.resized) {
+        EXPECT_EQ(result.failed, c.resizedTo != nullptr);
+        if (c.resizedTo != nullptr) {
             EXPECT_TRUE(
                 s.logHas("ready ... \r\n"
                          "Destination volume file system is larger than restored file system!\r\n"
                          "Resize is required ... \r\n"
                          "File system resize ford: requested ...\r\n"
                          "Opened_Disk_Handle for Drive d: = Success ...\r\n"
-                         "FS needs to be resized to:30000000 sectors\r\n"))
+                         "FS needs to be resized to:" +
+                         std::string(c.resizedTo) + " sectors\r\n"))
                 << s.view.text();
             ASSERT_EQ(s.messages.shown.size(), 1u);
             EXPECT_TRUE(s.messages.shown[0].text.starts_with(
                 "The file system on d: could not be enlarged"));
         } else {
-            EXPECT_FALSE(s.logHas("Resize"));
+            EXPECT_FALSE(s.logHas("Resize")) << s.view.text();
             EXPECT_TRUE(s.messages.shown.empty());
         }
         EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
@@ -256,10 +268,10 @@ TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
 }
 
 // An abort stops the copy after the block in hand; the short remainder follows where the copy
-// stopped, and the size adjustment still runs on the restored volume, as after a whole copy.
-TEST(RestoreImage, AnAbortedRestoreStillAdjustsTheSize) {
+// stopped. The half-written volume is not enlarged, and the run ends as aborted, not as failed.
+TEST(RestoreImage, AnAbortedRestoreIsNotEnlarged) {
     Scenario s(200);
-    s.ntfs(20000000, 30000000);
+    s.ntfsImage(199, 199);
     s.view.onPump = [&s](int) {
         if (s.view.progressMax > 0) s.view.abortField = true;
     };
@@ -272,21 +284,64 @@ TEST(RestoreImage, AnAbortedRestoreStillAdjustsTheSize) {
                  "Flushing cache request sent ... \r\n"
                  "Closing file request sent ... \r\n"
                  "ready ... \r\n"
-                 "Destination volume file system is larger than restored file system!\r\n"
-                 "Resize is required ... \r\n"))
+                 "Restore aborted: the file system is not enlarged.\r\n"))
         << s.view.text();
-    EXPECT_TRUE(s.logHas("FS needs to be resized to:30000000 sectors\r\n")) << s.view.text();
+    EXPECT_FALSE(s.logHas("Resize")) << s.view.text();
     EXPECT_EQ(s.volume(0, 64 + 8), s.image(0, 64 + 8));
-    EXPECT_EQ(s.volume(64 + 8, 128), s.old(128));
-    EXPECT_TRUE(result.failed) << "this machine cannot enlarge the file system";
+    EXPECT_EQ(s.volume(64 + 8, 127), s.old(127));
+    EXPECT_FALSE(result.failed);
+    EXPECT_TRUE(s.messages.shown.empty());
     EXPECT_EQ(s.openHandles(), 0);
+}
+
+// The partition's last sector may hold the backup boot sector of the file system that was there
+// before, which would describe another volume than the restored one. It is zeroed when the
+// restored volume keeps its backup elsewhere (the sector after its file system); what else lies
+// there is not touched. A sector that cannot be cleared is a lost write.
+TEST(RestoreImage, TheFormerBackupBootSectorAtThePartitionsEndIsCleared) {
+    struct Case {
+        const char* name;
+        bool formerBackup;  // in the last sector before the restore; else the old contents
+        uint64_t partitionSectors;
+        bool unwritable = false;  // the last sector
+    };
+    const Case cases[] = {
+        {"a former backup", true, 512},
+        {"other data", false, 512},
+        {"the restored backup's place", true, 200},
+        {"an unwritable former backup", true, 512, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> keys;
+        if (c.unwritable) keys["unwritable"] = std::to_string(c.partitionSectors - 1);
+        Scenario s(200, {}, keys, c.partitionSectors);
+        s.ntfsImage(199, 199);
+        const uint64_t last = c.partitionSectors - 1;
+        if (c.formerBackup) {
+            std::vector<uint8_t> former = s.image(0, 1);
+            former[40] = static_cast<uint8_t>(last);
+            former[41] = static_cast<uint8_t>(last >> 8);
+            test::writeAt(s.volumeFile, (64 + last) * 512, former);
+        }
+        const OperationRun result = s.run();
+        EXPECT_EQ(s.volume(199, 1), s.image(0, 1)) << "the restored volume's backup boot sector";
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotWritten, c.unwritable ? 1 : 0);
+        EXPECT_EQ(s.logHas("The former file system's backup boot sector at the end of the volume "
+                           "could not be cleared.\r\nsectors to read:200\r\n"),
+                  c.unwritable)
+            << s.view.text();
+        if (last == 199 || c.unwritable) continue;
+        EXPECT_EQ(s.volume(last, 1), c.formerBackup ? std::vector<uint8_t>(512, 0) : s.old(1));
+    }
 }
 
 // The main window stays usable during a restore: another volume chosen on the panel meanwhile
 // must not receive the size adjustment, nor the restored one the other's size.
 TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {
     Scenario s(200, {}, {}, 512, true);
-    s.ntfs(20000000, 30000000);
+    s.ntfsImage(199, 199);
     s.view.onPump = [&s](int) {
         if (s.view.progressMax == 0) return;
         s.plan.destination.drive = "e:";
@@ -295,7 +350,8 @@ TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {
     };
     const OperationRun result = s.run();
     EXPECT_FALSE(result.restartRequested);
-    EXPECT_FALSE(s.logHas("resize")) << s.view.text();
+    EXPECT_TRUE(s.logHas("File system resize ford: requested ...\r\n")) << s.view.text();
+    EXPECT_TRUE(s.logHas("FS needs to be resized to:511 sectors\r\n")) << s.view.text();
     EXPECT_EQ(readAt(s.dir / "disks/disk2.img", 0, 512), std::vector<uint8_t>(512, 0));
     EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
     EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));
