@@ -27,18 +27,15 @@ std::optional<int64_t> partitionFillingSize(const NtfsLayout& restored, uint64_t
     return static_cast<int64_t>((sectors - 1) * restored.bytesPerSector / kTransferSectorBytes);
 }
 
-bool clearFormerBackupBootSector(DeviceHandle& reading, DeviceHandle& writing,
-                                 const NtfsLayout& restored) {
+bool clearFormerBackupBootSector(DeviceHandle& reading, DeviceHandle& writing) {
     const std::optional<uint64_t> size = reading.size();
     const uint64_t tailBytes = kNtfsSectorBytes.back();
     if (!size || *size < tailBytes) return true;
     std::vector<uint8_t> tail(tailBytes);
     if (!reading.seek(*size - tailBytes) || reading.read(tail) != tail.size()) return true;
     for (const uint32_t sectorBytes : kNtfsSectorBytes) {
-        const uint64_t at = *size - sectorBytes;
         const auto former = ntfsLayout(std::span(tail).last(sectorBytes));
         if (!former || former->bytesPerSector != sectorBytes) continue;
-        if (at == backupBootSectorByte(restored)) return true;
         // The device writes whole logical sectors.
         const uint64_t bytes = std::max<uint64_t>(sectorBytes, writing.logicalSectorBytes());
         const std::vector<uint8_t> zeros(bytes, 0);

@@ -26,10 +26,9 @@ std::optional<int64_t> partitionFillingSize(const NtfsLayout& restored, uint64_t
 
 // The backup boot sector of the partition's former file system, in its last sector, would
 // describe another volume to whatever looks there (the NTFS tools; a driver whose boot sector
-// fails): it is zeroed when the restored volume keeps its backup elsewhere. Anything else there
-// is left alone. `reading` and `writing` are two handles on the volume (the restore's is opened for
-// writing only). False when that write failed.
-bool clearFormerBackupBootSector(DeviceHandle& reading, DeviceHandle& writing,
-                                 const NtfsLayout& restored);
+// fails): it is zeroed before the copy, whose own backup boot sector, when it goes there, is
+// written at the end. Anything else there is left alone. `reading` and `writing` are two handles
+// on the volume (the restore's is opened for writing only). False when that write failed.
+bool clearFormerBackupBootSector(DeviceHandle& reading, DeviceHandle& writing);
 
 }  // namespace sectorama

@@ -6,7 +6,10 @@
 #include "device/open_modes.h"
 #include "imaging/restore_image.h"
 #include "platform/virtual/virtual_platform.h"
+#include "platform/volume/ntfs_volume.h"
+#include "platform/volume/restore_marker.h"
 #include "support/boot_sectors.h"
+#include "support/forwarding_handle.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
 #include "support/sector_pattern.h"
@@ -129,6 +132,13 @@ struct Scenario {
     std::vector<uint8_t> image(uint64_t sector, uint64_t count) const {
         return readAt(imageFile, sector * 512, count * 512);
     }
+    // Sector 0 holds the restore marker, recording what the destination held before.
+    void expectMarker(const std::string& formerFileSystem, uint64_t formerSectors) const {
+        const std::optional<RestoreMarker> marker = readRestoreMarker(volume(0, 1));
+        ASSERT_TRUE(marker) << "no restore marker in sector 0";
+        EXPECT_EQ(marker->formerFileSystem, formerFileSystem);
+        EXPECT_EQ(marker->formerSectors, formerSectors);
+    }
     bool logHas(const std::string& text) const {
         return view.text().find(text) != std::string::npos;
     }
@@ -143,8 +153,9 @@ struct Scenario {
 };
 
 // The worked 10 GiB complete NTFS image, counted from the file's size without copying it: an abort
-// before the first block makes it the last. A lower-case name restores alike but is not called
-// complete.
+// before the first block makes it the last, and leaves the restore marker in sector 0 (it says so
+// before "ready ... "; a run that completes has no such line). A lower-case name restores alike
+// but is not called complete.
 TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
     for (const char* name : {"image.RAWC", "image.rawc"}) {
         SCOPED_TRACE(name);
@@ -174,12 +185,15 @@ TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
                       "rest bytes read:13312\r\n"
                       "Flushing cache request sent ... \r\n"
                       "Closing file request sent ... \r\n"
+                      "Restore aborted: the boot sector is not restored, so that nothing mounts "
+                      "the half-restored volume; restore the image onto it again in full.\r\n"
                       "ready ... \r\n");
         EXPECT_EQ(s.view.statuses,
                   (std::vector<std::string>{"Try locking drive for exclusive access ... ",
                                             "Open File ... ", "restoring image file ...",
                                             "Restore complete", "Ready."}));
-        EXPECT_EQ(s.volume(0, 64 + 26), readAt(s.dir / name, 0, (64 + 26) * 512));
+        s.expectMarker("NTFS", 20964761);
+        EXPECT_EQ(s.volume(1, 63 + 26), readAt(s.dir / name, 512, (63 + 26) * 512));
         EXPECT_EQ(s.volume(64 + 26, 1), s.old(1));
         EXPECT_FALSE(result.restartRequested);
         EXPECT_TRUE(s.messages.shown.empty());
@@ -268,7 +282,8 @@ TEST(RestoreImage, ThePartitionDecidesTheEnlargementNotItsBootSector) {
 }
 
 // An abort stops the copy after the block in hand; the short remainder follows where the copy
-// stopped. The half-written volume is not enlarged, and the run ends as aborted, not as failed.
+// stopped. The half-written volume keeps the restore marker in sector 0 and is not enlarged, and
+// the run ends as aborted, not as failed.
 TEST(RestoreImage, AnAbortedRestoreIsNotEnlarged) {
     Scenario s(200);
     s.ntfsImage(199, 199);
@@ -283,11 +298,15 @@ TEST(RestoreImage, AnAbortedRestoreIsNotEnlarged) {
         s.logHas("rest bytes read:4096\r\n"
                  "Flushing cache request sent ... \r\n"
                  "Closing file request sent ... \r\n"
+                 "Restore aborted: the boot sector is not restored, so that nothing "
+                 "mounts the half-restored volume; restore the image onto it again in "
+                 "full.\r\n"
                  "ready ... \r\n"
                  "Restore aborted: the file system is not enlarged.\r\n"))
         << s.view.text();
     EXPECT_FALSE(s.logHas("Resize")) << s.view.text();
-    EXPECT_EQ(s.volume(0, 64 + 8), s.image(0, 64 + 8));
+    s.expectMarker("NTFS", 199);
+    EXPECT_EQ(s.volume(1, 63 + 8), s.image(1, 63 + 8));
     EXPECT_EQ(s.volume(64 + 8, 127), s.old(127));
     EXPECT_FALSE(result.failed);
     EXPECT_TRUE(s.messages.shown.empty());
@@ -334,6 +353,135 @@ TEST(RestoreImage, TheFormerBackupBootSectorAtThePartitionsEndIsCleared) {
             << s.view.text();
         if (last == 199 || c.unwritable) continue;
         EXPECT_EQ(s.volume(last, 1), c.formerBackup ? std::vector<uint8_t>(512, 0) : s.old(1));
+    }
+}
+
+// The boot sector is the last thing a restore writes: until the copy's closing flush is done,
+// sector 0 holds the restore marker, and no NTFS boot sector lies in the partition's last sector
+// (where a driver looks when sector 0 fails), though the former file system kept its backup there
+// and the restored one keeps its own there; both come after it. The log is that of any run.
+TEST(RestoreImage, TheBootSectorsAreWrittenLast) {
+    for (const bool ntfs : {false, true}) {
+        SCOPED_TRACE(ntfs ? "NTFS filling its partition" : "FAT");
+        const uint64_t sectors = ntfs ? 200 : 330;
+        Scenario s(sectors, {}, {}, ntfs ? 200 : 512);
+        if (ntfs) {
+            s.ntfsImage(199, 199);
+            test::writeAt(s.volumeFile, (64 + 199) * 512, s.image(0, 1));
+        } else {
+            s.plan.destination.kind = VolumeKind::Fat;
+            s.plan.destination.fileSystemSectors = 330;
+        }
+        bool looked = false;
+        s.view.onLog = [&](const std::string& line) {
+            if (line != "Closing file request sent ... ") return;
+            looked = true;
+            s.expectMarker(ntfs ? "NTFS" : "FAT", ntfs ? 199 : 330);
+            EXPECT_FALSE(ntfsLayout(s.volume(ntfs ? 199 : 511, 1)));
+            EXPECT_EQ(s.volume(1, sectors - 2), s.image(1, sectors - 2));
+        };
+        const OperationRun result = s.run();
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(s.volume(0, sectors), s.image(0, sectors));
+        ASSERT_TRUE(result.transfer);
+        EXPECT_TRUE(result.transfer->clean());
+        EXPECT_TRUE(s.logHas("Closing file request sent ... \r\nready ... \r\n")) << s.view.text();
+        EXPECT_FALSE(s.logHas("boot sector")) << s.view.text();
+        EXPECT_TRUE(s.messages.shown.empty());
+    }
+}
+
+// Over a scenario's platform: the `occurrence`-th write that starts at byteOffset, through the
+// handles opened for writing on a device, fails, as a sector that fails only when written again
+// might.
+class FailingWriteAt final : public test::ForwardingPlatform {
+  public:
+    FailingWriteAt(Platform& inner, uint64_t byteOffset, int occurrence)
+        : ForwardingPlatform(inner), byteOffset_(byteOffset), occurrence_(occurrence) {}
+
+    OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override {
+        OpenResult opened = ForwardingPlatform::openIdentified(device, request);
+        if (opened.ok() && (request.desiredAccess & kGenericWrite) != 0)
+            opened.handle = std::make_unique<Handle>(std::move(opened.handle), *this);
+        return opened;
+    }
+
+  private:
+    class Handle final : public test::ForwardingHandle {
+      public:
+        Handle(HandlePtr inner, FailingWriteAt& owner)
+            : ForwardingHandle(std::move(inner)), owner_(owner) {}
+        std::size_t write(std::span<const uint8_t> buf) override {
+            if (position() == owner_.byteOffset_ && ++owner_.seen_ == owner_.occurrence_) return 0;
+            return ForwardingHandle::write(buf);
+        }
+
+      private:
+        FailingWriteAt& owner_;
+    };
+
+    uint64_t byteOffset_;
+    int occurrence_;
+    int seen_ = 0;
+};
+
+// A restore whose boot sector cannot be restored at the end leaves the marker there and says so;
+// a failed write of it, or of the backup boot sector, is a lost write like any other. A marker
+// that cannot be written stops the restore before anything else is written.
+TEST(RestoreImage, WhatBecomesOfTheBootSectorsWhenTheyCannotBeWritten) {
+    const std::string notRestored =
+        "The boot sector could not be restored: nothing mounts the volume until an image is "
+        "restored onto it in full.\r\nready ... \r\n";
+    {
+        SCOPED_TRACE("the first block cannot be read");
+        Scenario s(330, {{"unreadable", "10"}});
+        const OperationRun result = s.run();
+        s.expectMarker("", 0);
+        EXPECT_TRUE(s.logHas("Closing file request sent ... \r\n" + notRestored)) << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotRead, 1);
+        EXPECT_EQ(result.transfer->blocksNotWritten, 0);
+    }
+    {
+        SCOPED_TRACE("the boot sector's write fails");
+        Scenario s(330);
+        FailingWriteAt platform(*s.platform, 0, 2);  // the marker's is the first
+        const OperationRun result = restoreImage(platform, s.messages, s.view, s.plan);
+        s.expectMarker("", 0);
+        EXPECT_EQ(s.volume(1, 329), s.image(1, 329));
+        EXPECT_TRUE(s.logHas("Closing file request sent ... \r\n" + notRestored)) << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotWritten, 1);
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{"One or more errors occurred while writing! "}));
+    }
+    {
+        SCOPED_TRACE("the backup boot sector's write fails");
+        Scenario s(200);
+        s.ntfsImage(199, 199);
+        FailingWriteAt platform(*s.platform, 199 * 512, 1);
+        const OperationRun result = restoreImage(platform, s.messages, s.view, s.plan);
+        EXPECT_EQ(s.volume(0, 199), s.image(0, 199));
+        EXPECT_TRUE(
+            s.logHas("Closing file request sent ... \r\n"
+                     "The backup boot sector could not be written.\r\nready ... \r\n"))
+            << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotWritten, 1);
+    }
+    {
+        SCOPED_TRACE("the marker cannot be written");
+        Scenario s(330, {}, {{"unwritable", "0"}});
+        const OperationRun result = s.run();
+        EXPECT_TRUE(result.failed);
+        EXPECT_FALSE(result.transfer);
+        EXPECT_EQ(s.volume(0, 512), s.old(512));
+        EXPECT_FALSE(s.logHas("sectors to read")) << s.view.text();
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{
+                      "The boot sector of d: could not be written: nothing was restored."}));
+        EXPECT_EQ(s.openHandles(), 0);
+        EXPECT_EQ(s.view.statuses.back(), "Ready.");
     }
 }
 

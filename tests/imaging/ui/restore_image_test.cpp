@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "imaging/ui/restore_machine.h"
+#include "platform/volume/restore_marker.h"
 #include "shell/ui/operation_window.h"
 #include "shell/ui/window_controls.h"
 #include "support/run_tool.h"
@@ -165,17 +166,20 @@ class RestoreImageTest : public QObject {
         QVERIFY2(check.exitCode == 0, check.output.c_str());
     }
 
-    // Abort at the first block: that block is the last, then the remainder after it.
+    // Abort at the first block: that block is the last, then the remainder after it. The boot
+    // sector and its backup are not written: the restore marker stays in sector 0, and the log
+    // says so.
     void abortDuringARunEndsItAfterTheCurrentBlock() {
         RestoreFixture f(true);
         const std::string image = f.makeImage("e.RAWC", BootKind::Ntfs, 200, 330);
         OperationWindow* w = openRestore(f, 'e', image);
         clickWhenEnabled(control<QAbstractButton>(w, "Command4"));
         clickControl(w, "Command2");
-        QCOMPARE(f.volume('e', 0, 74), f.image(image, 0, 74));
-        QCOMPARE(f.volume('e', 74, 200 - 74), old(200 - 74));
-        QCOMPARE(f.volume('e', 200, 1), f.image(image, 0, 1));
-        QCOMPARE(f.volume('e', 201, 330 - 201), old(330 - 201));
+        QVERIFY(sectorama::readRestoreMarker(f.volume('e', 0, 1)));
+        QCOMPARE(f.volume('e', 1, 73), f.image(image, 1, 73));
+        QCOMPARE(f.volume('e', 74, 330 - 74), old(330 - 74));
+        QVERIFY(w->logText().find("Restore aborted: the boot sector is not restored") !=
+                std::string::npos);
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
         QVERIFY(idle(w));
