@@ -186,9 +186,12 @@ const std::vector<CommandHelp>& commandHelp() {
         {"image restore",
          "Write an image file back onto a volume",
          "Checks that the image holds a FAT, FAT32 or NTFS file system that fits the volume, asks, "
-         "then writes the image onto the volume sector by sector. An NTFS image restored onto a "
-         "larger volume is enlarged to the volume with ntfsresize. Run it from a rescue system: "
-         "the volume must not be mounted or in use.",
+         "then writes the image onto the volume sector by sector, its boot sector last: until "
+         "then a marker stands in sector 0, so that a restore that is aborted, killed or cut off "
+         "leaves a volume that nothing mounts, listed as \"an interrupted restore\"; restore the "
+         "image again to complete it. An NTFS image restored onto a larger volume is enlarged to "
+         "fill it with ntfsresize (not after an abort). Run it from a rescue system: the volume "
+         "must not be mounted or in use.",
          {{"FILE", "The image file (.RAWC or .RAWT)."}, {"DRIVE", "The volume to overwrite."}},
          {kYes,
           {"--reboot",

@@ -5,6 +5,7 @@
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "device/open_modes.h"
+#include "platform/volume/restore_marker.h"
 
 namespace sectorama {
 
@@ -80,6 +81,10 @@ bool readAndDecodeBootSector(Platform& platform, Messages& messages, std::string
         return false;
     }
     details.clear();
+    if (readRestoreMarker(sector)) {
+        messages.show(interruptedRestoreText(drive), MsgIcon::Error);
+        return false;
+    }
     if (const std::optional<VolumeKind> kind = volumeKindOf(volumeFsName(platform, drive))) {
         details = decodeBootSector(*kind, sector).details;
         analysis.sizes = imageSizes(*kind, sector, analysis.usedClustersEnd);
@@ -108,6 +113,12 @@ void writeRemarkAndKind(Platform& platform, std::string_view drive, VolumeAnalys
 }
 
 }  // namespace
+
+std::string interruptedRestoreText(std::string_view drive) {
+    return std::string(drive) + " holds " + kInterruptedRestoreLabel +
+           ": a restore onto it stopped before its end, so its file system is incomplete and "
+           "nothing mounts it. Restore an image onto it in full.";
+}
 
 bool isDisketteDrive(std::string_view drive) {
     return drive == "a:" || drive == "A:";

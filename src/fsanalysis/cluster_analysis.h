@@ -50,6 +50,9 @@ struct VolumeAnalysis {
     std::optional<VolumeKind> kind;
 };
 
+// What the analysis says of a volume whose sector 0 is an interrupted restore's marker.
+std::string interruptedRestoreText(std::string_view drive);
+
 // True for the diskette drive, "a:" in either case: no device is touched for it.
 bool isDisketteDrive(std::string_view drive);
 
@@ -60,7 +63,8 @@ bool isDisketteDrive(std::string_view drive);
 // sector's decoding (emptied when it could not be read, left alone when the drive could not be
 // opened). decimalPoint: the user's, for the captions. Every handle is closed before the return.
 // Sectors of the allocation map that could not be read are no failure: a warning says how many,
-// and their clusters count as used. Returns false when a message reported a failure.
+// and their clusters count as used. A volume whose sector 0 is an interrupted restore's marker
+// is said to be one (interruptedRestoreText). Returns false when a message reported a failure.
 bool analyseVolume(Platform& platform, Messages& messages, std::string_view drive,
                    VolumeAnalysis& analysis, DetailRows& details,
                    std::string_view decimalPoint = ".");

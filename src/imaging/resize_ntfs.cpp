@@ -40,10 +40,10 @@ HandlePtr openForWriting(Platform& platform, Messages& messages, const DeviceIde
     return handle;
 }
 
-// ntfsresize sizes a file system in whole clusters; NTFS itself does not, and the volume's former
-// size is what it had. The field gets that size (in the volume's own sectors), and the sector
-// after it a copy of the boot sector, as NTFS keeps it. False (with the message) when this could
-// not be written.
+// ntfsresize sizes a file system in whole clusters; NTFS itself does not, and the size that fills
+// the partition is what it gets. The field gets that size (in the volume's own sectors), and the
+// sector after it a copy of the boot sector, as NTFS keeps it. False (with the message) when this
+// could not be written.
 bool writeSizeAndBackup(Platform& platform, Messages& messages, const DeviceIdentity& volume,
                         std::string_view drive, uint64_t volumeSectors) {
     std::array<uint8_t, kLargestSector> boot{};

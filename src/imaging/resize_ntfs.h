@@ -1,6 +1,6 @@
-// After an NTFS image went onto a larger NTFS volume: the file system is grown to the volume's
-// former file-system size, its size field gets that size back and the sector after it the boot
-// sector's copy. Where the system cannot finish that itself, a restart is asked for.
+// After an NTFS image went onto a larger NTFS volume: the file system is grown to fill the
+// partition, its size field gets that size and the sector after it the boot sector's copy. Where
+// the system cannot finish that itself, a restart is asked for.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,8 @@ enum class ResizeOutcome {
                        // the computer restarts; the front end asks for it (ExitWindows(2))
 };
 
-// newSizeSectors: the destination's file-system size before the restore (512-byte sectors);
+// newSizeSectors: the size that fills the partition, the backup boot sector in its last sector
+// (512-byte sectors);
 // drive: the restored drive ("d:"); volume: the volume the restore resolved, the only one every
 // open and the enlargement reach; log: the restore window's log. The boot sector's size field
 // gets that size in the volume's own sectors. Messages say what failed. Every handle it opens is

@@ -8,6 +8,7 @@
 #include "fsanalysis/cluster_analysis.h"
 #include "fsanalysis/image_file_system.h"
 #include "platform/common/ascii_case.h"
+#include "platform/volume/restore_marker.h"
 #include "transfer/text_count.h"
 #include "transfer/transfer_engine.h"
 
@@ -56,7 +57,14 @@ void chooseRestoreDestination(Platform& platform, Messages& messages, RestoreCho
     destination.drive = std::move(drive);
     destination.volume = platform.identify(volumePath(destination.drive));
     const Sector sector = destinationSector(platform, messages, destination.drive, details);
-    if (const auto kind = volumeKindOf(volumeFsName(platform, destination.drive))) {
+    if (const std::optional<RestoreMarker> marker = readRestoreMarker(sector)) {
+        // A restore that did not finish: the volume is taken for what it held before, so that
+        // the image can be restored onto it again.
+        details.clear();
+        destination.kind = volumeKindOf(marker->formerFileSystem);
+        destination.fileSystemSectors =
+            static_cast<int64_t>(std::min<uint64_t>(marker->formerSectors, INT64_MAX));
+    } else if (const auto kind = volumeKindOf(volumeFsName(platform, destination.drive))) {
         DecodedBootSector decoded = decodeBootSector(*kind, sector);
         details = std::move(decoded.details);
         destination.kind = kind;

@@ -64,7 +64,8 @@ std::string fileSystemSizeText(std::optional<int64_t> sectors);
 
 // A change of the destination drive: resolves the drive to its volume, reads its sector 0 (errors
 // shown), decodes it by the kind the system reports into the destination and `details`, then
-// checkRestoreMatch. A kind other than FAT, FAT32 or NTFS leaves kind and size as they were.
+// checkRestoreMatch. A kind other than FAT, FAT32 or NTFS leaves kind and size as they were. A
+// volume that holds an interrupted restore's marker gets the kind and size the marker recorded.
 void chooseRestoreDestination(Platform& platform, Messages& messages, RestoreChoice& choice,
                               std::string drive, DetailRows& details);
 

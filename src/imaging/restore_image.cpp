@@ -1,9 +1,13 @@
 #include "imaging/restore_image.h"
 
+#include <algorithm>
+
 #include "device/device_in_use.h"
 #include "device/open_for_operation.h"
+#include "imaging/boot_sectors_last.h"
 #include "imaging/image_reach.h"
 #include "imaging/resize_ntfs.h"
+#include "imaging/restored_ntfs.h"
 #include "rescue/image_checksum.h"
 #include "transfer/transfer_configs.h"
 
@@ -11,20 +15,77 @@ namespace sectorama {
 
 namespace {
 
-// The size adjustment follows when an NTFS image went onto a larger NTFS file system. The panel
-// stays usable during the run: its destination describes the restored volume only while it still
-// names that drive; another volume chosen meanwhile must not receive the adjustment, nor the
-// restored one another volume's size.
-bool needsSizeAdjustment(const RestorePlan& plan, const std::string& restoredDrive) {
-    const RestoreDestination& destination = plan.destination;
-    return destination.kind == VolumeKind::Ntfs && destination.drive == restoredDrive &&
-           plan.image.fileSystemSectors.value_or(0) < destination.fileSystemSectors.value_or(0);
+// A restore that was aborted leaves a half-written volume, on which no enlargement can succeed.
+constexpr const char* kAbortedNotEnlarged = "Restore aborted: the file system is not enlarged.";
+constexpr const char* kFormerBackupNotCleared =
+    "The former file system's backup boot sector at the end of the volume could not be cleared.";
+// The image's boot sector would make the half-written volume look whole: the marker stays.
+constexpr const char* kAbortedMarkerKept =
+    "Restore aborted: the boot sector is not restored, so that nothing mounts the half-restored "
+    "volume; restore the image onto it again in full.";
+constexpr const char* kBootSectorNotRestored =
+    "The boot sector could not be restored: nothing mounts the volume until an image is restored "
+    "onto it in full.";
+constexpr const char* kBackupNotWritten = "The backup boot sector could not be written.";
+
+// What the restore writes besides the copy, before it: the marker in sector 0, then (NTFS) zeros
+// over a former backup boot sector at the partition's end, which the copy does not reach and
+// which would describe another volume. Nothing is restored when the marker cannot be written.
+// The zeros go to the volume itself, past the held sectors: the copy's backup may go there.
+bool prepareVolume(Platform& platform, OperationView& view, BootSectorsLast& target,
+                   DeviceHandle& volume, const RestoreMarker& marker, bool ntfs,
+                   const DeviceIdentity& restoredVolume, int64_t& lostWrites) {
+    if (!target.writeMarker(marker)) return false;
+    if (!ntfs) return true;
+    const OpenResult reading = openDevice(platform, restoredVolume, OpenMode::modeRead);
+    if (reading.ok() && !clearFormerBackupBootSector(*reading.handle, volume)) {
+        view.log(kFormerBackupNotCleared);
+        ++lostWrites;
+    }
+    return true;
 }
 
-// The copy, with both ends open, then the size adjustment.
+// After the copy's closing flush: the held boot sectors, unless the run was aborted. Returns
+// whether the volume has its boot sector back.
+bool finishBootSectors(OperationView& view, BootSectorsLast& target, bool aborted,
+                       int64_t& lostWrites) {
+    if (aborted) {
+        view.log(kAbortedMarkerKept);
+        return false;
+    }
+    const HeldBootSectors held = target.writeHeld();
+    lostWrites += held.lostWrites;
+    if (held.backupLost) view.log(kBackupNotWritten);
+    if (!held.bootSectorWritten) view.log(kBootSectorNotRestored);
+    return held.bootSectorWritten;
+}
+
+// An NTFS image restored onto a larger partition is grown to fill it (newSize: 512-byte sectors),
+// unless the copy was aborted or the boot sector is not back.
+void enlarge(Platform& platform, Messages& messages, OperationView& view, OperationRun& run,
+             int64_t newSize, bool bootRestored, const std::string& restoredDrive,
+             const DeviceIdentity& restoredVolume) {
+    if (run.transfer->aborted) {
+        view.log(kAbortedNotEnlarged);
+        return;
+    }
+    if (!bootRestored) return;
+    view.log("Destination volume file system is larger than restored file system!");
+    view.log("Resize is required ... ");
+    const ResizeOutcome resized =
+        resizeNtfs(platform, messages, view, newSize, restoredDrive, restoredVolume);
+    run.restartRequested = resized == ResizeOutcome::RestartRequested;
+    run.failed = resized == ResizeOutcome::Failed;
+}
+
+// The copy, with both ends open, then the size adjustment. What follows the copy is decided by
+// what was restored, on the partition it went to: the panel may show another image and another
+// destination by then, and the destination's boot sector tells the size of whatever was written
+// there last, an aborted restore's too.
 OperationRun copyImage(Platform& platform, Messages& messages, OperationView& view,
                        DeviceHandle& image, DeviceHandle& volume, const RestorePlan& plan,
-                       const std::string& restoredDrive, const DeviceIdentity& restoredVolume) {
+                       const RestoreMarker& marker, const std::string& restoredDrive,
+                       const DeviceIdentity& restoredVolume) {
     OperationRun run;
     const int64_t sectors = plan.image.sectors();
     // Before anything is written: a partial image would leave a corrupted file system. Whether
@@ -36,6 +97,23 @@ OperationRun copyImage(Platform& platform, Messages& messages, OperationView& vi
     // Only the log depends on it; the case of the name counts, as the file dialog returned it.
     if (plan.image.kind == VolumeKind::Ntfs && plan.image.path.ends_with("RAWC"))
         view.log("is complete NTFS image");
+    const std::optional<NtfsLayout> restoredNtfs = imageNtfsLayout(image);
+    const std::optional<uint64_t> partitionBytes = volume.size();
+    const std::optional<int64_t> fillingSize =
+        restoredNtfs && partitionBytes ? partitionFillingSize(*restoredNtfs, *partitionBytes)
+                                       : std::nullopt;
+    BootSectorsLast target(
+        volume, restoredNtfs ? std::optional(backupBootSectorByte(*restoredNtfs)) : std::nullopt,
+        restoredNtfs ? restoredNtfs->bytesPerSector : 0);
+    int64_t lostWrites = 0;  // of the restore's own writes, besides the copy's
+    if (!prepareVolume(platform, view, target, volume, marker, restoredNtfs.has_value(),
+                       restoredVolume, lostWrites)) {
+        messages.show(
+            "The boot sector of " + restoredDrive + " could not be written: nothing was restored.",
+            MsgIcon::Error);
+        run.failed = true;
+        return run;
+    }
     // An image that has a checksum is hashed as it is read, at no extra pass over it.
     const std::string imagePath = plan.image.path;  // the panel may name another by the end
     const std::optional<Sha256Digest> recorded = recordedImageDigest(platform, imagePath);
@@ -45,7 +123,10 @@ OperationRun copyImage(Platform& platform, Messages& messages, OperationView& vi
         config.hash = &hash;
         config.hashed = HashedBytes::Read;
     }
-    run.transfer = runTransfer(config, planTransfer(sectors), image, volume, view, messages);
+    run.transfer = runTransfer(config, planTransfer(sectors), image, target, view, messages);
+    const bool bootRestored = finishBootSectors(view, target, run.transfer->aborted, lostWrites);
+    volume.close();  // and its lock with it: the enlargement takes the volume for itself
+    run.transfer->blocksNotWritten += lostWrites;
     view.log("ready ... ");
     view.status("Restore complete");
     reportTransferErrors(*run.transfer, false, messages);
@@ -58,14 +139,9 @@ OperationRun copyImage(Platform& platform, Messages& messages, OperationView& vi
         view.log(kImageChecksumMismatch);
         messages.show(kImageChecksumMismatch, MsgIcon::Error);
     }
-    if (needsSizeAdjustment(plan, restoredDrive)) {
-        view.log("Destination volume file system is larger than restored file system!");
-        view.log("Resize is required ... ");
-        const ResizeOutcome resized =
-            resizeNtfs(platform, messages, view, plan.destination.fileSystemSectors.value_or(0),
-                       restoredDrive, restoredVolume);
-        run.restartRequested = resized == ResizeOutcome::RestartRequested;
-        run.failed = resized == ResizeOutcome::Failed;
+    if (fillingSize) {
+        enlarge(platform, messages, view, run, *fillingSize, bootRestored, restoredDrive,
+                restoredVolume);
     }
     return run;
 }
@@ -79,6 +155,11 @@ OperationRun restoreImage(Platform& platform, Messages& messages, OperationView&
     // Resolved when it was chosen: the copy and the size adjustment after it reach this volume,
     // or nothing.
     const std::optional<DeviceIdentity> volume = plan.destination.volume;
+    // What the destination held, as the restore was checked against it: a restore that stops on
+    // the way leaves it in the marker, so that the image can be restored onto the volume again.
+    const RestoreMarker marker{plan.destination.kind ? kindLabel(*plan.destination.kind) : "",
+                               static_cast<uint64_t>(std::max<int64_t>(
+                                   plan.destination.fileSystemSectors.value_or(0), 0))};
     if (!volume) {
         messages.show(kErrorOpeningDrive, MsgIcon::Error);
         run.end = RunEnd::CloseWindow;
@@ -107,7 +188,7 @@ OperationRun restoreImage(Platform& platform, Messages& messages, OperationView&
         if (image.ok()) {
             view.log("file opened success.");
             run = copyImage(platform, messages, view, *image.handle, *destination.handle, plan,
-                            drive, *volume);
+                            marker, drive, *volume);
         } else {
             messages.show(openFailureText(image, kErrorOpeningFile), MsgIcon::Error);
         }

@@ -12,7 +12,8 @@ namespace sectorama {
 // current: the main window stays usable during a run). Its handles are its own and closed when it
 // returns. restartRequested: the user was told that the computer restarts; the front end asks the
 // system for it (the command line only when told to). An image with a checksum beside it
-// (FILE.sha256) is checked as it is read: a mismatch is logged and shown after the copy.
+// (FILE.sha256) is checked as it is read: a mismatch is logged and shown after the copy. An NTFS
+// image onto a larger partition is enlarged to fill it, unless the run was aborted.
 inline constexpr const char* kImageChecksumMismatch =
     "The image file does not match its checksum: the restored volume may be damaged";
 

@@ -6,6 +6,10 @@
 #include "device/open_modes.h"
 #include "imaging/restore_image.h"
 #include "platform/virtual/virtual_platform.h"
+#include "platform/volume/ntfs_volume.h"
+#include "platform/volume/restore_marker.h"
+#include "support/boot_sectors.h"
+#include "support/forwarding_handle.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
 #include "support/sector_pattern.h"
@@ -106,11 +110,17 @@ struct Scenario {
     }
 
     OperationRun run() { return restoreImage(*platform, messages, view, plan); }
-    // An NTFS image of imageSize sectors onto a destination NTFS of destinationSize.
+    // The plan of an NTFS image of imageSize sectors onto a destination NTFS of destinationSize.
     void ntfs(int64_t imageSize, int64_t destinationSize) {
         plan.image.kind = plan.destination.kind = VolumeKind::Ntfs;
         plan.image.fileSystemSectors = imageSize;
         plan.destination.fileSystemSectors = destinationSize;
+    }
+    // The same with the image an NTFS of imageSize sectors (its backup boot sector after them).
+    void ntfsImage(uint64_t imageSize, int64_t destinationSize) {
+        test::writeNtfsAllocation(imageFile, imageSize, 3);
+        test::writeAt(imageFile, imageSize * 512, image(0, 1));
+        ntfs(static_cast<int64_t>(imageSize), destinationSize);
     }
     int openHandles() const { return platform->openHandles(); }
     std::vector<uint8_t> volume(uint64_t sector, uint64_t count) const {
@@ -121,6 +131,13 @@ struct Scenario {
     }
     std::vector<uint8_t> image(uint64_t sector, uint64_t count) const {
         return readAt(imageFile, sector * 512, count * 512);
+    }
+    // Sector 0 holds the restore marker, recording what the destination held before.
+    void expectMarker(const std::string& formerFileSystem, uint64_t formerSectors) const {
+        const std::optional<RestoreMarker> marker = readRestoreMarker(volume(0, 1));
+        ASSERT_TRUE(marker) << "no restore marker in sector 0";
+        EXPECT_EQ(marker->formerFileSystem, formerFileSystem);
+        EXPECT_EQ(marker->formerSectors, formerSectors);
     }
     bool logHas(const std::string& text) const {
         return view.text().find(text) != std::string::npos;
@@ -136,8 +153,9 @@ struct Scenario {
 };
 
 // The worked 10 GiB complete NTFS image, counted from the file's size without copying it: an abort
-// before the first block makes it the last. A lower-case name restores alike but is not called
-// complete.
+// before the first block makes it the last, and leaves the restore marker in sector 0 (it says so
+// before "ready ... "; a run that completes has no such line). A lower-case name restores alike
+// but is not called complete.
 TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
     for (const char* name : {"image.RAWC", "image.rawc"}) {
         SCOPED_TRACE(name);
@@ -167,12 +185,15 @@ TEST(RestoreImage, TheWorkedLogOfALargeCompleteNtfsImage) {
                       "rest bytes read:13312\r\n"
                       "Flushing cache request sent ... \r\n"
                       "Closing file request sent ... \r\n"
+                      "Restore aborted: the boot sector is not restored, so that nothing mounts "
+                      "the half-restored volume; restore the image onto it again in full.\r\n"
                       "ready ... \r\n");
         EXPECT_EQ(s.view.statuses,
                   (std::vector<std::string>{"Try locking drive for exclusive access ... ",
                                             "Open File ... ", "restoring image file ...",
                                             "Restore complete", "Ready."}));
-        EXPECT_EQ(s.volume(0, 64 + 26), readAt(s.dir / name, 0, (64 + 26) * 512));
+        s.expectMarker("NTFS", 20964761);
+        EXPECT_EQ(s.volume(1, 63 + 26), readAt(s.dir / name, 512, (63 + 26) * 512));
         EXPECT_EQ(s.volume(64 + 26, 1), s.old(1));
         EXPECT_FALSE(result.restartRequested);
         EXPECT_TRUE(s.messages.shown.empty());
@@ -218,35 +239,40 @@ TEST(RestoreImage, LostWritesAreLoggedAfterTheClosingLineAndReported) {
               (std::vector<std::string>{"One or more errors occurred while writing! "}));
 }
 
-// An NTFS image onto a larger NTFS file system is followed by its enlargement; onto an equal one
-// nothing more happens. Here there is no NTFS for ntfsresize to grow: the run says why and ends
-// as failed, the volume keeps what was restored, and nothing restarts.
-TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
+// An NTFS image onto a larger partition is followed by its enlargement to fill the partition;
+// onto one that it fills nothing more happens. The partition decides, not the size that the
+// destination's boot sector stated (the panel's): an aborted restore may have left the image's
+// there. Here there is no NTFS for ntfsresize to grow: the run says why and ends as failed, the
+// volume keeps what was restored, and nothing restarts.
+TEST(RestoreImage, ThePartitionDecidesTheEnlargementNotItsBootSector) {
     struct Case {
-        const char* destinationSize;
-        bool resized;
+        uint64_t partitionSectors;
+        int64_t destinationSize;  // what its boot sector stated when it was chosen
+        const char* resizedTo;    // nullptr: no enlargement
     };
-    for (const Case& c : {Case{"30000000", true}, Case{"20000000", false}}) {
-        SCOPED_TRACE(c.destinationSize);
-        Scenario s(200);
-        s.ntfs(20000000, std::stoll(c.destinationSize));
+    const Case cases[] = {{512, 199, "511"}, {512, 30000000, "511"}, {200, 30000000, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.partitionSectors) + " " + std::to_string(c.destinationSize));
+        Scenario s(200, {}, {}, c.partitionSectors);
+        s.ntfsImage(199, c.destinationSize);
         const OperationRun result = s.run();
         EXPECT_FALSE(result.restartRequested);
-        EXPECT_EQ(result.failed, c.resized);
-        if (c.resized) {
+        EXPECT_EQ(result.failed, c.resizedTo != nullptr);
+        if (c.resizedTo != nullptr) {
             EXPECT_TRUE(
                 s.logHas("ready ... \r\n"
                          "Destination volume file system is larger than restored file system!\r\n"
                          "Resize is required ... \r\n"
                          "File system resize ford: requested ...\r\n"
                          "Opened_Disk_Handle for Drive d: = Success ...\r\n"
-                         "FS needs to be resized to:30000000 sectors\r\n"))
+                         "FS needs to be resized to:" +
+                         std::string(c.resizedTo) + " sectors\r\n"))
                 << s.view.text();
             ASSERT_EQ(s.messages.shown.size(), 1u);
             EXPECT_TRUE(s.messages.shown[0].text.starts_with(
                 "The file system on d: could not be enlarged"));
         } else {
-            EXPECT_FALSE(s.logHas("Resize"));
+            EXPECT_FALSE(s.logHas("Resize")) << s.view.text();
             EXPECT_TRUE(s.messages.shown.empty());
         }
         EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
@@ -256,10 +282,11 @@ TEST(RestoreImage, ALargerNtfsDestinationThatCannotBeEnlargedKeepsTheImage) {
 }
 
 // An abort stops the copy after the block in hand; the short remainder follows where the copy
-// stopped, and the size adjustment still runs on the restored volume, as after a whole copy.
-TEST(RestoreImage, AnAbortedRestoreStillAdjustsTheSize) {
+// stopped. The half-written volume keeps the restore marker in sector 0 and is not enlarged, and
+// the run ends as aborted, not as failed.
+TEST(RestoreImage, AnAbortedRestoreIsNotEnlarged) {
     Scenario s(200);
-    s.ntfs(20000000, 30000000);
+    s.ntfsImage(199, 199);
     s.view.onPump = [&s](int) {
         if (s.view.progressMax > 0) s.view.abortField = true;
     };
@@ -271,22 +298,198 @@ TEST(RestoreImage, AnAbortedRestoreStillAdjustsTheSize) {
         s.logHas("rest bytes read:4096\r\n"
                  "Flushing cache request sent ... \r\n"
                  "Closing file request sent ... \r\n"
+                 "Restore aborted: the boot sector is not restored, so that nothing "
+                 "mounts the half-restored volume; restore the image onto it again in "
+                 "full.\r\n"
                  "ready ... \r\n"
-                 "Destination volume file system is larger than restored file system!\r\n"
-                 "Resize is required ... \r\n"))
+                 "Restore aborted: the file system is not enlarged.\r\n"))
         << s.view.text();
-    EXPECT_TRUE(s.logHas("FS needs to be resized to:30000000 sectors\r\n")) << s.view.text();
-    EXPECT_EQ(s.volume(0, 64 + 8), s.image(0, 64 + 8));
-    EXPECT_EQ(s.volume(64 + 8, 128), s.old(128));
-    EXPECT_TRUE(result.failed) << "this machine cannot enlarge the file system";
+    EXPECT_FALSE(s.logHas("Resize")) << s.view.text();
+    s.expectMarker("NTFS", 199);
+    EXPECT_EQ(s.volume(1, 63 + 8), s.image(1, 63 + 8));
+    EXPECT_EQ(s.volume(64 + 8, 127), s.old(127));
+    EXPECT_FALSE(result.failed);
+    EXPECT_TRUE(s.messages.shown.empty());
     EXPECT_EQ(s.openHandles(), 0);
+}
+
+// The partition's last sector may hold the backup boot sector of the file system that was there
+// before, which would describe another volume than the restored one. It is zeroed when the
+// restored volume keeps its backup elsewhere (the sector after its file system); what else lies
+// there is not touched. A sector that cannot be cleared is a lost write.
+TEST(RestoreImage, TheFormerBackupBootSectorAtThePartitionsEndIsCleared) {
+    struct Case {
+        const char* name;
+        bool formerBackup;  // in the last sector before the restore; else the old contents
+        uint64_t partitionSectors;
+        bool unwritable = false;  // the last sector
+    };
+    const Case cases[] = {
+        {"a former backup", true, 512},
+        {"other data", false, 512},
+        {"the restored backup's place", true, 200},
+        {"an unwritable former backup", true, 512, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> keys;
+        if (c.unwritable) keys["unwritable"] = std::to_string(c.partitionSectors - 1);
+        Scenario s(200, {}, keys, c.partitionSectors);
+        s.ntfsImage(199, 199);
+        const uint64_t last = c.partitionSectors - 1;
+        if (c.formerBackup) {
+            std::vector<uint8_t> former = s.image(0, 1);
+            former[40] = static_cast<uint8_t>(last);
+            former[41] = static_cast<uint8_t>(last >> 8);
+            test::writeAt(s.volumeFile, (64 + last) * 512, former);
+        }
+        const OperationRun result = s.run();
+        EXPECT_EQ(s.volume(199, 1), s.image(0, 1)) << "the restored volume's backup boot sector";
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotWritten, c.unwritable ? 1 : 0);
+        EXPECT_EQ(s.logHas("The former file system's backup boot sector at the end of the volume "
+                           "could not be cleared.\r\nsectors to read:200\r\n"),
+                  c.unwritable)
+            << s.view.text();
+        if (last == 199 || c.unwritable) continue;
+        EXPECT_EQ(s.volume(last, 1), c.formerBackup ? std::vector<uint8_t>(512, 0) : s.old(1));
+    }
+}
+
+// The boot sector is the last thing a restore writes: until the copy's closing flush is done,
+// sector 0 holds the restore marker, and no NTFS boot sector lies in the partition's last sector
+// (where a driver looks when sector 0 fails), though the former file system kept its backup there
+// and the restored one keeps its own there; both come after it. The log is that of any run.
+TEST(RestoreImage, TheBootSectorsAreWrittenLast) {
+    for (const bool ntfs : {false, true}) {
+        SCOPED_TRACE(ntfs ? "NTFS filling its partition" : "FAT");
+        const uint64_t sectors = ntfs ? 200 : 330;
+        Scenario s(sectors, {}, {}, ntfs ? 200 : 512);
+        if (ntfs) {
+            s.ntfsImage(199, 199);
+            test::writeAt(s.volumeFile, (64 + 199) * 512, s.image(0, 1));
+        } else {
+            s.plan.destination.kind = VolumeKind::Fat;
+            s.plan.destination.fileSystemSectors = 330;
+        }
+        bool looked = false;
+        s.view.onLog = [&](const std::string& line) {
+            if (line != "Closing file request sent ... ") return;
+            looked = true;
+            s.expectMarker(ntfs ? "NTFS" : "FAT", ntfs ? 199 : 330);
+            EXPECT_FALSE(ntfsLayout(s.volume(ntfs ? 199 : 511, 1)));
+            EXPECT_EQ(s.volume(1, sectors - 2), s.image(1, sectors - 2));
+        };
+        const OperationRun result = s.run();
+        EXPECT_TRUE(looked);
+        EXPECT_EQ(s.volume(0, sectors), s.image(0, sectors));
+        ASSERT_TRUE(result.transfer);
+        EXPECT_TRUE(result.transfer->clean());
+        EXPECT_TRUE(s.logHas("Closing file request sent ... \r\nready ... \r\n")) << s.view.text();
+        EXPECT_FALSE(s.logHas("boot sector")) << s.view.text();
+        EXPECT_TRUE(s.messages.shown.empty());
+    }
+}
+
+// Over a scenario's platform: the `occurrence`-th write that starts at byteOffset, through the
+// handles opened for writing on a device, fails, as a sector that fails only when written again
+// might.
+class FailingWriteAt final : public test::ForwardingPlatform {
+  public:
+    FailingWriteAt(Platform& inner, uint64_t byteOffset, int occurrence)
+        : ForwardingPlatform(inner), byteOffset_(byteOffset), occurrence_(occurrence) {}
+
+    OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override {
+        OpenResult opened = ForwardingPlatform::openIdentified(device, request);
+        if (opened.ok() && (request.desiredAccess & kGenericWrite) != 0)
+            opened.handle = std::make_unique<Handle>(std::move(opened.handle), *this);
+        return opened;
+    }
+
+  private:
+    class Handle final : public test::ForwardingHandle {
+      public:
+        Handle(HandlePtr inner, FailingWriteAt& owner)
+            : ForwardingHandle(std::move(inner)), owner_(owner) {}
+        std::size_t write(std::span<const uint8_t> buf) override {
+            if (position() == owner_.byteOffset_ && ++owner_.seen_ == owner_.occurrence_) return 0;
+            return ForwardingHandle::write(buf);
+        }
+
+      private:
+        FailingWriteAt& owner_;
+    };
+
+    uint64_t byteOffset_;
+    int occurrence_;
+    int seen_ = 0;
+};
+
+// A restore whose boot sector cannot be restored at the end leaves the marker there and says so;
+// a failed write of it, or of the backup boot sector, is a lost write like any other. A marker
+// that cannot be written stops the restore before anything else is written.
+TEST(RestoreImage, WhatBecomesOfTheBootSectorsWhenTheyCannotBeWritten) {
+    const std::string notRestored =
+        "The boot sector could not be restored: nothing mounts the volume until an image is "
+        "restored onto it in full.\r\nready ... \r\n";
+    {
+        SCOPED_TRACE("the first block cannot be read");
+        Scenario s(330, {{"unreadable", "10"}});
+        const OperationRun result = s.run();
+        s.expectMarker("", 0);
+        EXPECT_TRUE(s.logHas("Closing file request sent ... \r\n" + notRestored)) << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotRead, 1);
+        EXPECT_EQ(result.transfer->blocksNotWritten, 0);
+    }
+    {
+        SCOPED_TRACE("the boot sector's write fails");
+        Scenario s(330);
+        FailingWriteAt platform(*s.platform, 0, 2);  // the marker's is the first
+        const OperationRun result = restoreImage(platform, s.messages, s.view, s.plan);
+        s.expectMarker("", 0);
+        EXPECT_EQ(s.volume(1, 329), s.image(1, 329));
+        EXPECT_TRUE(s.logHas("Closing file request sent ... \r\n" + notRestored)) << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotWritten, 1);
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{"One or more errors occurred while writing! "}));
+    }
+    {
+        SCOPED_TRACE("the backup boot sector's write fails");
+        Scenario s(200);
+        s.ntfsImage(199, 199);
+        FailingWriteAt platform(*s.platform, 199 * 512, 1);
+        const OperationRun result = restoreImage(platform, s.messages, s.view, s.plan);
+        EXPECT_EQ(s.volume(0, 199), s.image(0, 199));
+        EXPECT_TRUE(
+            s.logHas("Closing file request sent ... \r\n"
+                     "The backup boot sector could not be written.\r\nready ... \r\n"))
+            << s.view.text();
+        ASSERT_TRUE(result.transfer);
+        EXPECT_EQ(result.transfer->blocksNotWritten, 1);
+    }
+    {
+        SCOPED_TRACE("the marker cannot be written");
+        Scenario s(330, {}, {{"unwritable", "0"}});
+        const OperationRun result = s.run();
+        EXPECT_TRUE(result.failed);
+        EXPECT_FALSE(result.transfer);
+        EXPECT_EQ(s.volume(0, 512), s.old(512));
+        EXPECT_FALSE(s.logHas("sectors to read")) << s.view.text();
+        EXPECT_EQ(s.messages.texts(),
+                  (std::vector<std::string>{
+                      "The boot sector of d: could not be written: nothing was restored."}));
+        EXPECT_EQ(s.openHandles(), 0);
+        EXPECT_EQ(s.view.statuses.back(), "Ready.");
+    }
 }
 
 // The main window stays usable during a restore: another volume chosen on the panel meanwhile
 // must not receive the size adjustment, nor the restored one the other's size.
 TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {
     Scenario s(200, {}, {}, 512, true);
-    s.ntfs(20000000, 30000000);
+    s.ntfsImage(199, 199);
     s.view.onPump = [&s](int) {
         if (s.view.progressMax == 0) return;
         s.plan.destination.drive = "e:";
@@ -295,7 +498,8 @@ TEST(RestoreImage, AnotherDestinationChosenDuringTheRunGetsNoSizeAdjustment) {
     };
     const OperationRun result = s.run();
     EXPECT_FALSE(result.restartRequested);
-    EXPECT_FALSE(s.logHas("resize")) << s.view.text();
+    EXPECT_TRUE(s.logHas("File system resize ford: requested ...\r\n")) << s.view.text();
+    EXPECT_TRUE(s.logHas("FS needs to be resized to:511 sectors\r\n")) << s.view.text();
     EXPECT_EQ(readAt(s.dir / "disks/disk2.img", 0, 512), std::vector<uint8_t>(512, 0));
     EXPECT_EQ(s.volume(0, 200), s.image(0, 200));
     EXPECT_FALSE(std::filesystem::exists(s.dir / "events.log"));

@@ -48,8 +48,13 @@ class RecordingView final : public OperationView {
     std::function<void(int)> onPump;
     // Called at every idle (a wait for a stage) with its number, from 1.
     std::function<void(int)> onIdle;
+    // Called with every line as it is logged, e.g. to look at a device at that moment.
+    std::function<void(const std::string&)> onLog;
 
-    void log(const std::string& line) override { lines.push_back(line); }
+    void log(const std::string& line) override {
+        lines.push_back(line);
+        if (onLog) onLog(line);
+    }
     void status(const std::string& text) override { statuses.push_back(text); }
     void setProgressMax(int64_t maximum) override { progressMax = maximum; }
     void setProgress(int64_t value) override {

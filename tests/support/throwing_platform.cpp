@@ -1,11 +1,13 @@
 #include "support/throwing_platform.h"
 
+#include "support/forwarding_handle.h"
+
 namespace sectorama::test {
 
-class CountedHandle final : public DeviceHandle {
+class CountedHandle final : public ForwardingHandle {
   public:
     CountedHandle(HandlePtr inner, ThrowingPlatform& platform, std::string path)
-        : inner_(std::move(inner)),
+        : ForwardingHandle(std::move(inner)),
           platform_(platform),
           path_(std::move(path)),
           open_(platform.openHandles_) {
@@ -15,28 +17,15 @@ class CountedHandle final : public DeviceHandle {
 
     std::size_t read(std::span<uint8_t> buf) override {
         platform_.reading(path_);
-        return inner_->read(buf);
+        return ForwardingHandle::read(buf);
     }
-    std::size_t write(std::span<const uint8_t> buf) override { return inner_->write(buf); }
-    bool seek(uint64_t byteOffset) override { return inner_->seek(byteOffset); }
-    bool seekOnlySetsPosition() const override { return inner_->seekOnlySetsPosition(); }
-    uint32_t logicalSectorBytes() override { return inner_->logicalSectorBytes(); }
-    bool flush() override { return inner_->flush(); }
-    std::optional<uint64_t> size() override { return inner_->size(); }
-    bool lock() override { return inner_->lock(); }
-    std::optional<DiskGeometry> geometry() override { return inner_->geometry(); }
-    std::optional<VolumeBitmap> volumeBitmap() override { return inner_->volumeBitmap(); }
-    bool truncate(uint64_t byteLength) override { return inner_->truncate(byteLength); }
     void close() override {
         if (counted_) --*open_;
         counted_ = false;
-        inner_->close();
+        ForwardingHandle::close();
     }
-    bool isOpen() const override { return inner_->isOpen(); }
-    HandleKind kind() const override { return inner_->kind(); }
 
   private:
-    HandlePtr inner_;
     ThrowingPlatform& platform_;
     std::string path_;
     std::shared_ptr<int> open_;

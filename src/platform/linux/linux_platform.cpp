@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/common/device_path.h"
+#include "platform/common/drive_entry.h"
 #include "platform/common/error_text.h"
 #include "platform/common/file_replace.h"
 #include "platform/common/host_path_fs.h"
@@ -27,6 +28,7 @@
 #include "platform/linux/sg_io_smart.h"
 #include "platform/linux/system_control.h"
 #include "platform/linux/volume_letters.h"
+#include "platform/volume/restore_marker.h"
 #include "platform/volume/volume_usage.h"
 
 namespace sectorama {
@@ -89,9 +91,9 @@ class LinuxPlatform final : public Platform {
     std::vector<DriveEntry> drives() override {
         std::vector<DriveEntry> entries;
         for (const Volume& v : volumes(true)) {
-            std::string drive{v.letter, ':'};
-            std::string entry = v.fs.label.empty() ? drive : drive + " [" + v.fs.label + "]";
-            entries.push_back({std::move(drive), std::move(entry)});
+            // A marker is no file system: only a volume without one is read for it.
+            const bool marked = v.fs.name.empty() && holdsMarker(v.device);
+            entries.push_back(driveEntry({v.letter, ':'}, v.fs.label, marked));
         }
         return entries;
     }
@@ -251,6 +253,11 @@ class LinuxPlatform final : public Platform {
     }
 
   private:
+    static bool holdsMarker(const BlockDevice& device) {
+        UniqueFd fd(::open(device.node.c_str(), O_RDONLY | O_CLOEXEC));
+        return fd.valid() && holdsInterruptedRestore(volumeReaderOver(fd.get()));
+    }
+
     static FsIdentity fsOf(const BlockDevice& device) {
         return probeFileSystem(device.node.string()).value_or(FsIdentity{});
     }

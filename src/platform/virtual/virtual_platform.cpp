@@ -12,6 +12,7 @@
 #include "platform/common/ascii_case.h"
 #include "platform/common/device_identity.h"
 #include "platform/common/device_path.h"
+#include "platform/common/drive_entry.h"
 #include "platform/common/error_text.h"
 #include "platform/common/file_replace.h"
 #include "platform/common/host_file.h"
@@ -27,6 +28,7 @@
 #include "platform/virtual/machine_layout.h"
 #include "platform/virtual/recorded_smart.h"
 #include "platform/virtual/remap_state.h"
+#include "platform/volume/restore_marker.h"
 #include "platform/volume/volume_usage.h"
 
 namespace sectorama {
@@ -108,9 +110,9 @@ class VirtualPlatform final : public Platform {
     std::vector<DriveEntry> drives() override {
         std::vector<DriveEntry> out;
         for (const auto& [letter, volume] : config_.volumes) {
-            const std::string drive = std::string(1, letter) + ":";
-            out.push_back(
-                {drive, volume.label.empty() ? drive : drive + " [" + volume.label + "]"});
+            const bool marked = withVolumeReader(
+                volume, [](const VolumeReader& read) { return holdsInterruptedRestore(read); });
+            out.push_back(driveEntry(std::string(1, letter) + ":", volume.label, marked));
         }
         return out;
     }

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 
 #include "imaging/ui/restore_machine.h"
+#include "platform/volume/restore_marker.h"
 #include "shell/ui/operation_window.h"
 #include "shell/ui/window_controls.h"
 #include "support/run_tool.h"
@@ -74,20 +75,27 @@ class RestoreImageTest : public QObject {
         QVERIFY(control<QLabel>(w, "Label1")->text().isEmpty());
     }
 
-    // A truncated image of 130 sectors onto an NTFS volume of the size it states.
+    // A truncated image of 130 sectors onto an NTFS volume of the size it states, which fills its
+    // partition (j:, 201 sectors: the file system and its backup boot sector).
     void aRunWritesTheImageOntoTheDestination() {
-        RestoreFixture f(true);
-        const std::string image = f.makeImage("e.RAWT", BootKind::Ntfs, 200, 130);
-        OperationWindow* w = openRestore(f, 'e', image);
+        RestoreFixture f(true, {}, [](sectorama::test::MachineBuilder& m) {
+            const auto volume = m.dir() / "volumes/j.img";
+            const std::vector<uint8_t> bytes = filledSectors(201, kOldByte);
+            std::ofstream(volume, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            sectorama::test::writeAt(volume, 0, sectorama::test::bootSector(BootKind::Ntfs, 200));
+            m.addImageVolume('j', volume, {{"label", "EXACT"}, {"fs", "NTFS"}});
+        });
+        const std::string image = f.makeImage("j.RAWT", BootKind::Ntfs, 200, 130);
+        OperationWindow* w = openRestore(f, 'j', image);
         clickControl(w, "Command2");
-        QCOMPARE(f.volume('e', 0, 130), f.image(image, 0, 130));
+        QCOMPARE(f.volume('j', 0, 130), f.image(image, 0, 130));
         // The sector after the file system (200 sectors) gets the boot sector, as NTFS keeps it.
-        QCOMPARE(f.volume('e', 130, 70), old(70));
-        QCOMPARE(f.volume('e', 200, 1), f.image(image, 0, 1));
-        QCOMPARE(f.volume('e', 201, sectorama::test::kVolumeSectors - 201),
-                 old(sectorama::test::kVolumeSectors - 201));
+        QCOMPARE(f.volume('j', 130, 70), old(70));
+        QCOMPARE(f.volume('j', 200, 1), f.image(image, 0, 1));
         const std::string log =
-            "Opened_Disk_Handle for Drive e: = Success ...\r\n"
+            "Opened_Disk_Handle for Drive j: = Success ...\r\n"
             "Drive was succesfully locked for exclusive access = True\r\n"
             "Opening image file: " +
             image +
@@ -114,8 +122,9 @@ class RestoreImageTest : public QObject {
         QVERIFY(w->isVisible());
     }
 
-    // d: states 1000 sectors but holds 512, so ntfsresize cannot grow the file system to its
-    // size: the run says why and the window stays, the program too.
+    // The image's NTFS is none that ntfsresize can grow to fill d:'s 512 sectors (the partition
+    // decides, not the 1000 that d:'s boot sector stated): the run says why and the window stays,
+    // the program too.
     void anNtfsImageOntoALargerVolumeThatCannotBeEnlargedSaysWhyAndStays() {
         RestoreFixture f(true);
         const std::string image = f.makeImage("d.RAWC", BootKind::Ntfs, 200, 201);
@@ -124,7 +133,7 @@ class RestoreImageTest : public QObject {
         QCOMPARE(f.volume('d', 0, 201), f.image(image, 0, 201));
         QCOMPARE(f.messages.shown.size(), std::size_t{1});
         QVERIFY(f.messages.shown[0].text.starts_with(
-            "The file system on d: could not be enlarged to 1000 sectors:"));
+            "The file system on d: could not be enlarged to 511 sectors:"));
         QCOMPARE(f.messages.shown[0].icon, MsgIcon::Error);
         QVERIFY(f.events().empty());
         QCOMPARE(f.programEnds, 0);
@@ -157,25 +166,29 @@ class RestoreImageTest : public QObject {
         QVERIFY2(check.exitCode == 0, check.output.c_str());
     }
 
-    // Abort at the first block: that block is the last, then the remainder after it.
+    // Abort at the first block: that block is the last, then the remainder after it. The boot
+    // sector and its backup are not written: the restore marker stays in sector 0, and the log
+    // says so.
     void abortDuringARunEndsItAfterTheCurrentBlock() {
         RestoreFixture f(true);
         const std::string image = f.makeImage("e.RAWC", BootKind::Ntfs, 200, 330);
         OperationWindow* w = openRestore(f, 'e', image);
         clickWhenEnabled(control<QAbstractButton>(w, "Command4"));
         clickControl(w, "Command2");
-        QCOMPARE(f.volume('e', 0, 74), f.image(image, 0, 74));
-        QCOMPARE(f.volume('e', 74, 200 - 74), old(200 - 74));
-        QCOMPARE(f.volume('e', 200, 1), f.image(image, 0, 1));
-        QCOMPARE(f.volume('e', 201, 330 - 201), old(330 - 201));
+        QVERIFY(sectorama::readRestoreMarker(f.volume('e', 0, 1)));
+        QCOMPARE(f.volume('e', 1, 73), f.image(image, 1, 73));
+        QCOMPARE(f.volume('e', 74, 330 - 74), old(330 - 74));
+        QVERIFY(w->logText().find("Restore aborted: the boot sector is not restored") !=
+                std::string::npos);
         QVERIFY(control<QLineEdit>(w, "txtabort")->text().isEmpty());
         QCOMPARE(control<QLabel>(w, "Label1")->text(), QString("Ready."));
         QVERIFY(idle(w));
     }
 
-    // The panel stays usable during a run, and the run reads it when it needs it: a Back click
-    // meanwhile empties the destination's kind, so no size adjustment follows.
-    void theRunReadsThePanelAsItIsWhenItNeedsIt() {
+    // The panel stays usable during a run: a Back click meanwhile empties it, and the run goes on
+    // with what it restores, onto the volume it opened: the size adjustment follows from the image
+    // and d:'s partition, not from the panel.
+    void theRunGoesOnWhenThePanelIsEmptiedMeanwhile() {
         RestoreFixture f(true);
         const std::string image = f.makeImage("d.RAWC", BootKind::Ntfs, 200, 201);
         OperationWindow* w = openRestore(f, 'd', image);
@@ -183,7 +196,10 @@ class RestoreImageTest : public QObject {
         clickControl(w, "Command2");
         QVERIFY(f.shownText("lblbewaar").isEmpty());
         QCOMPARE(f.volume('d', 0, 201), f.image(image, 0, 201));
-        QVERIFY(w->logText().ends_with("ready ... \r\n"));
+        QVERIFY(w->logText().find("File system resize ford: requested ...\r\n"
+                                  "Opened_Disk_Handle for Drive d: = Success ...\r\n"
+                                  "FS needs to be resized to:511 sectors\r\n") !=
+                std::string::npos);
         QCOMPARE(f.programEnds, 0);
         QVERIFY(f.events().empty());
     }
