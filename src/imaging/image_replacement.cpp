@@ -1,5 +1,6 @@
 #include "imaging/image_replacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
@@ -71,8 +72,26 @@ OpenResult ImageReplacement::open() {
     return written;
 }
 
+// Where an interrupted run's partial image may be: under the usual name, under a name of its own
+// (when the usual one was taken), or under the destination's when it took the name.
+std::vector<std::string> ImageReplacement::resumeCandidates() {
+    std::vector<std::string> candidates{destination_ + ".partial"};
+    const std::size_t slash = destination_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : destination_.substr(0, slash);
+    const std::string base = destination_.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::vector<std::string> own;
+    for (const std::string& name : platform_.filesIn(folder)) {
+        if (name.starts_with(base + ".partial-") && !name.ends_with(".map"))
+            own.push_back(folder + "/" + name);
+    }
+    std::sort(own.begin(), own.end());
+    candidates.insert(candidates.end(), own.begin(), own.end());
+    candidates.push_back(destination_);
+    return candidates;
+}
+
 OpenResult ImageReplacement::openToResume(std::string& mapText) {
-    for (const std::string& candidate : {destination_ + ".partial", destination_}) {
+    for (const std::string& candidate : resumeCandidates()) {
         if (!exists(candidate) || !writtenByUs(candidate, &mapText)) continue;
         partial_ = candidate;
         if (candidate != destination_) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -27,9 +28,9 @@ class ImageReplacement {
     OpenResult open();
 
     // A run that carries on an interrupted one: the partial file that run left and that its map
-    // says it wrote (destination + ".partial", or the destination itself when that run's partial
-    // image took its name). `mapText` gets the map. Refused, with the reason in `problem`, when
-    // there is none.
+    // says it wrote (destination + ".partial", a name of its own beside it, or the destination
+    // itself when that run's partial image took its name). `mapText` gets the map. Refused, with
+    // the reason in `problem`, when there is none.
     OpenResult openToResume(std::string& mapText);
 
     // Where the run writes, and its rescue map while it runs.
@@ -49,6 +50,7 @@ class ImageReplacement {
     // True when `path` is a partial image whose map says this program wrote it there.
     bool writtenByUs(const std::string& path, std::string* mapText = nullptr);
     bool exists(const std::string& path);
+    std::vector<std::string> resumeCandidates();
 
     Platform& platform_;
     std::string destination_;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sstream>
+#include <thread>
 
 #include "cli/terminal_view.h"
 
@@ -39,6 +40,27 @@ TEST(TerminalView, AWaitPastASecondIsSaidOncePerWait) {
     for (int64_t ms : {250, 1250}) view.waiting(ms);  // the next device's wait
     EXPECT_EQ(err.str(),
               said + "Drive was succesfully locked for exclusive access = False\n" + said);
+}
+
+// While a read keeps the run waiting (the engine idles the view), Ctrl-C and a polite kill are
+// taken at once, and the progress line stays alive and says how long the disk has kept it.
+TEST(TerminalView, AStuckReadKeepsTheProgressLineAliveAndTakesCtrlC) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::ostringstream err;
+        TerminalView view(err, true);
+        view.setProgressMax(100);
+        view.setProgress(10);
+        view.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        view.idle();
+        EXPECT_NE(err.str().find("waiting for the disk (1 s)"), std::string::npos) << err.str();
+        EXPECT_FALSE(view.abortRequested());
+        std::raise(signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        view.idle();
+        EXPECT_TRUE(view.abortRequested());
+    }
 }
 
 TEST(TerminalView, ProgressText) {

@@ -130,7 +130,9 @@ class FailingDiskRescue : public ::testing::Test {
         ImageCreationPlan plan{drive, kind, analysis.sizes, analysis.kind, file.string(), {}};
         MapRequest request;
         request.rescue = choice;
+        const auto onPump = view_.onPump;  // what the test asked of this run
         view_ = {};
+        view_.onPump = onPump;
         run_ = createImage(*platform_, messages_, view_, plan, request);
         return plan;
     }
@@ -237,6 +239,53 @@ TEST_F(FailingDiskRescue, DiskCopyAndSurfaceTestLoseOnlyTheUnreadableSectors) {
         disk.stop();
         EXPECT_TRUE(test::readAt(source, 0, bytes) == expected) << view_.text();
     }
+}
+
+// An image over a good one, aborted halfway: the good image stays as it was, a user's file of the
+// partial image's name stays untouched, and the run's own partial image waits beside them with a
+// map that says what it holds. Carried on, it replaces the good one.
+TEST_F(FailingDiskRescue, AnAbortedImageKeepsTheOldOneAndTouchesNoOtherFile) {
+    const uint64_t bytes = 40 * kMiB;
+    const Volume volume = makeVolume(temp_ / "volume.img", bytes);
+    FailingDisk disk(volume.file, {});
+    ASSERT_EQ(disk.problem(), "");
+    const fs::path file = temp_ / "c.RAWC";
+    const std::vector<uint8_t> old(3 * kMiB, 0xAA);
+    const std::vector<uint8_t> users(kMiB, 0xBB);
+    test::writeAt(test::sparseImage(file, old.size()), 0, old);
+    test::writeAt(test::sparseImage(file.string() + ".partial", users.size()), 0, users);
+    view_.onPump = [this](int pump) {
+        if (pump == 200) view_.abortField = true;
+    };
+    const ImageCreationPlan plan = image(disk.node(), ImageKind::Complete, file);
+    ASSERT_TRUE(run_.transfer);
+    EXPECT_TRUE(run_.transfer->aborted);
+    EXPECT_TRUE(test::readAt(file, 0, old.size() + 1) == old);
+    EXPECT_TRUE(test::readAt(file.string() + ".partial", 0, users.size() + 1) == users);
+    fs::path partial;
+    for (const auto& entry : fs::directory_iterator(temp_.path())) {
+        if (entry.path().filename().string().starts_with("c.RAWC.partial-") &&
+            entry.path().extension() != ".map")
+            partial = entry.path();
+    }
+    ASSERT_FALSE(partial.empty()) << view_.text();
+    EXPECT_EQ((fs::status(partial).permissions() & fs::perms::all),
+              fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<MapArea> areas = mapAreas(partial.string() + ".map");
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0].status, AreaStatus::Finished);
+    EXPECT_EQ(areas[1].status, AreaStatus::NonTried);
+    EXPECT_TRUE(test::readAt(partial, 0, areas[0].sizeBytes) ==
+                test::readAt(volume.file, 0, areas[0].sizeBytes));
+
+    view_.onPump = {};
+    image(disk.node(), ImageKind::Complete, file, {true, true, 0});
+    ASSERT_TRUE(run_.transfer);
+    EXPECT_TRUE(run_.transfer->clean()) << view_.text();
+    EXPECT_TRUE(test::readAt(file, 0, bytes + 1) == test::readAt(volume.file, 0, bytes));
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_TRUE(test::readAt(file.string() + ".partial", 0, users.size() + 1) == users);
+    (void)plan;
 }
 
 // An 8 MiB bad area: the first pass with --no-scrape costs a few failed reads where reading it
