@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "mount/mount_image.h"
 #include "platform/platform.h"
+#include "system/program_command.h"
 #include "views/messages.h"
 
 namespace sectorama {
@@ -20,12 +20,6 @@ inline constexpr const char* kExplorerProgram = "explorer";
 inline constexpr const char* kNoImageToMount =
     "Choose the image file to mount first:\r\nits size is not known, so it cannot be mounted.";
 inline constexpr const char* kReadWriteOption = "--read-write";
-
-struct ProgramCommand {
-    std::string program;
-    std::vector<std::string> args;
-    bool operator==(const ProgramCommand&) const = default;
-};
 
 // The size argument, "2148M": the whole MiB of the image plus 100. nullopt when the size is not
 // known or no usable number.

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "mount/mount_commands.h"
 #include "platform/platform.h"
+#include "system/program_command.h"
 #include "views/messages.h"
 
 namespace sectorama {
