@@ -1,4 +1,4 @@
-#include "platform/common/host_path_fs.h"
+#include "platform/linux/host_path_fs.h"
 
 #include <fcntl.h>
 

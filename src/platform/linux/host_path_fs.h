@@ -1,7 +1,7 @@
 // The file system that holds a host path, named as volumes are named ("NTFS", "FAT32", "EXT4",
 // "TMPFS", ...), from the mount table. A path that does not exist yet is judged by its nearest
-// existing folder. Both backends use it for paths outside their lettered volumes; the host system
-// answers (Linux: platform/linux/host_path_fs.cpp).
+// existing folder. Both backends use it for paths outside their lettered volumes: a virtual
+// machine's files are the host's, so the host answers for them too.
 #pragma once
 
 #include <string>

@@ -1,0 +1,4 @@
+// Empty: the layer linked whole beside it is what the link checks.
+int main() {
+    return 0;
+}
