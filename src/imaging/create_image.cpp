@@ -62,10 +62,13 @@ void keepOlderImage(Platform& platform, OperationView& view, const MapRecorder& 
 OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& view,
                         DeviceHandle& volume, DeviceHandle& image, const ImageCreationPlan& plan,
                         ImageReplacement& replacement, MapRequest request,
-                        const std::string& earlierMapText) {
+                        const std::string& earlierMapText,
+                        const std::function<bool()>& bootSectorCopyAfterBlocks) {
     OperationRun run;
-    // The kind is looked at again after the blocks: the panel may have changed meanwhile.
-    TransferConfig config = imageCreationConfig([&plan] { return appendsBootSectorCopy(plan); });
+    TransferConfig config = imageCreationConfig(
+        bootSectorCopyAfterBlocks ? bootSectorCopyAfterBlocks : std::function<bool()>([&plan] {
+            return appendsBootSectorCopy(plan);
+        }));
     const int64_t sectors = sectorsWithinVolume(sectorsToImage(plan), volume, view);
     const auto bytes = static_cast<uint64_t>(sectors * kSectorBytes);
     const std::optional<DeviceIdentity> identity = platform.identify(volumePath(plan.drive));
@@ -115,7 +118,8 @@ OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& v
 }  // namespace
 
 OperationRun createImage(Platform& platform, Messages& messages, OperationView& view,
-                         const ImageCreationPlan& plan, const MapRequest& map) {
+                         const ImageCreationPlan& plan, const MapRequest& map,
+                         const std::function<bool()>& bootSectorCopyAfterBlocks) {
     OperationRun run;
     MapRequest request = map;
     request.origin.startTime = runStartTime();
@@ -142,7 +146,7 @@ OperationRun createImage(Platform& platform, Messages& messages, OperationView& 
             request.rescue.resume ? replacement.openToResume(earlierMapText) : replacement.open();
         if (image.ok()) {
             run = copyVolume(platform, messages, view, *source.handle, *image.handle, plan,
-                             replacement, request, earlierMapText);
+                             replacement, request, earlierMapText, bootSectorCopyAfterBlocks);
         } else {
             messages.show(openFailureText(image, kErrorOpeningFile), MsgIcon::Error);
         }

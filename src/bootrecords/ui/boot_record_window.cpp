@@ -2,7 +2,7 @@
 
 #include "bootrecords/copy_boot_record.h"
 #include "shell/ui/drive_list_box.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 #include "shell/ui/panel_widgets.h"
 #include "shell/ui/slot_guard.h"
 
@@ -50,9 +50,9 @@ BootRecordAction chosenAction(const QRadioButton& backup, const QRadioButton& re
 
 }  // namespace
 
-BootRecordWindow::BootRecordWindow(frmMain& main, BootRecordKind kind,
+BootRecordWindow::BootRecordWindow(MainHost& main, BootRecordKind kind,
                                    const std::vector<std::string>& disks)
-    : ToolWindow(&main, textsOf(kind).objectName, textsOf(kind).title, textsOf(kind).size),
+    : ToolWindow(&main.widget(), textsOf(kind).objectName, textsOf(kind).title, textsOf(kind).size),
       main_(main),
       kind_(kind) {
     const WindowTexts& texts = textsOf(kind);
@@ -103,7 +103,7 @@ void BootRecordWindow::apply() {
     if (closesWindow(copyBootRecord(main_.platform(), main_.messages(), request))) close();
 }
 
-void registerBootRecordWindows(frmMain& main) {
+void registerBootRecordWindows(MainHost& main) {
     main.windows().setFactory(WindowSlot::frmBoot, [&main]() -> QWidget* {
         return new BootRecordWindow(main, BootRecordKind::BootSector, {});
     });
@@ -111,7 +111,7 @@ void registerBootRecordWindows(frmMain& main) {
         const std::optional<std::vector<std::string>> disks =
             bootRecordDisks(main.platform(), main.messages());
         if (!disks) {
-            main.endProgram();
+            main.endProgram(1);
             return nullptr;
         }
         return new BootRecordWindow(main, BootRecordKind::MasterBootRecord, *disks);

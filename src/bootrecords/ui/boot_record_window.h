@@ -15,7 +15,7 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
 
 class BootRecordWindow final : public ToolWindow {
     Q_OBJECT
@@ -23,7 +23,7 @@ class BootRecordWindow final : public ToolWindow {
   public:
     // disks: the numbers the MBR window lists in PhDisk (ignored for the boot sector window,
     // whose drive list fills itself from the platform).
-    BootRecordWindow(frmMain& main, BootRecordKind kind, const std::vector<std::string>& disks);
+    BootRecordWindow(MainHost& main, BootRecordKind kind, const std::vector<std::string>& disks);
 
     // PhDisk (an editable list of disk numbers) or Drive1 (the drive list).
     QComboBox* device = nullptr;
@@ -38,13 +38,13 @@ class BootRecordWindow final : public ToolWindow {
     void browse();
     void apply();
 
-    frmMain& main_;
+    MainHost& main_;
     const BootRecordKind kind_;
 };
 
 // Lets the toolbar load both windows. Loading frmMBRBR lists the disks first; when a disk cannot
 // be opened for a reason other than its absence, the fatal message ends the program and no
 // window opens.
-void registerBootRecordWindows(frmMain& main);
+void registerBootRecordWindows(MainHost& main);
 
 }  // namespace sectorama::ui

@@ -4,7 +4,7 @@
 
 #include "diagnostics/smart_texts.h"
 #include "shell/ui/drawn_icons.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 
 namespace sectorama::ui {
 namespace {
@@ -100,26 +100,23 @@ void showSmartStatus(DiagPanel& panel, const SmartStatus& status) {
     panel.Lblsmartsize->setText(shown(status.sizeText));
 }
 
-PanelQuery queryPanelDisk(frmMain& main) {
-    DiagPanel& panel = main.diagPanel;
+PanelQuery queryPanelDisk(SmartQueries& queries, DiagPanel& panel) {
     panel.listsmart->clear();
     PanelQuery query;
     query.choice = panel.choose();
-    query.status =
-        main.smartQueries().query(panel.phsmart->currentText().toStdString(), smartQueryTime());
+    query.status = queries.query(panel.phsmart->currentText().toStdString(), smartQueryTime());
     if (query.status && panel.stillChosen(query.choice)) showSmartStatus(panel, *query.status);
     return query;
 }
 
-std::optional<SmartStatus> GetIt(frmMain& main) {
-    return queryPanelDisk(main).status;
+std::optional<SmartStatus> GetIt(SmartQueries& queries, DiagPanel& panel) {
+    return queryPanelDisk(queries, panel).status;
 }
 
-void wireDiagPanel(frmMain& main) {
-    DiagPanel& panel = main.diagPanel;
-    QObject::connect(panel.Command31, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { GetIt(main); }));
-    QObject::connect(panel.phsmart, &QComboBox::editTextChanged, &main,
+void wireDiagPanel(MainHost& main, DiagPanel& panel) {
+    QObject::connect(panel.Command31, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &panel] { GetIt(main.smartQueries(), panel); }));
+    QObject::connect(panel.phsmart, &QComboBox::editTextChanged, &main.widget(),
                      [&panel] { panel.choose(); });
 }
 

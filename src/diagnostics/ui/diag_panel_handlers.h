@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "diagnostics/smart_queries.h"
 #include "diagnostics/smart_status.h"
 #include "diagnostics/ui/diag_panel.h"
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
 
-void wireDiagPanel(frmMain& main);
+void wireDiagPanel(MainHost& main, DiagPanel& panel);
 
 // A query of the disk that phsmart names: its result (nullopt when nothing was queried) and the
 // choice it answered, which the panel still shows while DiagPanel::stillChosen says so.
@@ -25,9 +26,9 @@ struct PanelQuery {
 // Queries the disk that phsmart names, off the window's thread, and shows the result unless
 // another choice was made on the panel while it waited. The attribute list is emptied first; with
 // phsmart empty the warning is shown and nothing is queried.
-PanelQuery queryPanelDisk(frmMain& main);
+PanelQuery queryPanelDisk(SmartQueries& queries, DiagPanel& panel);
 // The same, for those who need only the result.
-std::optional<SmartStatus> GetIt(frmMain& main);
+std::optional<SmartStatus> GetIt(SmartQueries& queries, DiagPanel& panel);
 
 // What a query reached: identity, rows, temperature and counts when it read them, and the badge
 // with its line. A disk without S.M.A.R.T. data clears what the disk before it left and says "no

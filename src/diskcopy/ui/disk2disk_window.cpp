@@ -1,19 +1,20 @@
 #include "diskcopy/ui/disk2disk_window.h"
 
 #include "diskcopy/ui/disk_copy_panel_handlers.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 
 namespace sectorama::ui {
 
-Disk2Disk::Disk2Disk(frmMain& main)
-    : OperationWindow(&main,
+Disk2Disk::Disk2Disk(MainHost& main, const DiskCopyPanel& panel)
+    : OperationWindow(&main.widget(),
                       {"Disk2Disk", "Copy Entire Drive", QSize(467, 285), "CommandOpenDisk",
                        "Copy entire Disk", "txtlog", "txtabort"},
                       main.messages()),
-      main_(main) {}
+      main_(main),
+      panel_(panel) {}
 
 void Disk2Disk::runOperation() {
-    const CopyPlan plan = copyPlan(diskCopyChoice(main_.diskCopyPanel));
+    const CopyPlan plan = copyPlan(diskCopyChoice(panel_));
     MapRequest map;
     map.origin.window = windowTitle().toStdString();
     const OperationRun run = copyDisk(main_.platform(), main_.messages(), *this, plan, map);
@@ -22,7 +23,7 @@ void Disk2Disk::runOperation() {
 }
 
 void Disk2Disk::exiting() {
-    main_.cleardsk2dsk();
+    main_.runStep(NavStep::ClearDsk2Dsk);
 }
 
 }  // namespace sectorama::ui

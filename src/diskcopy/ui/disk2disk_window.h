@@ -7,15 +7,16 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct DiskCopyPanel;
 
-// Whether a disk was copied is kept by the main window (frmMain::diskCopied), because it must
+// Whether a disk was copied is kept by the main window (MainHost::diskCopied), because it must
 // outlive this window.
 class Disk2Disk final : public OperationWindow {
     Q_OBJECT
 
   public:
-    explicit Disk2Disk(frmMain& main);
+    Disk2Disk(MainHost& main, const DiskCopyPanel& panel);
 
   protected:
     // The run reads the panel once, at its start: the disks and the source's total.
@@ -23,7 +24,8 @@ class Disk2Disk final : public OperationWindow {
     void exiting() override;
 
   private:
-    frmMain& main_;
+    MainHost& main_;
+    const DiskCopyPanel& panel_;
 };
 
 }  // namespace sectorama::ui

@@ -5,7 +5,7 @@
 
 #include "diskcopy/ui/disk2disk_window.h"
 #include "shell/ui/fields_first_messages.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 #include "transfer/text_count.h"
 
 namespace sectorama::ui {
@@ -68,8 +68,7 @@ void showSide(DiskCopyPanel& controls, const SideControls& side, const DiskFacts
 }
 
 // A ">" button: the side's values fetched, then the check; its boxes show over the new values.
-void fetchSide(frmMain& main, const SideControls& side) {
-    DiskCopyPanel& controls = main.diskCopyPanel;
+void fetchSide(MainHost& main, DiskCopyPanel& controls, const SideControls& side) {
     DiskCopyChoice choice = diskCopyChoice(controls);
     const CopySide& fetched = choice.*side.side;
     // Without a disk number nothing is fetched, and the fields stay as they are.
@@ -86,8 +85,8 @@ void fetchSide(frmMain& main, const SideControls& side) {
     show();
 }
 
-void next(frmMain& main) {
-    if (!diskCopyNext(main.platform(), main.messages(), diskCopyChoice(main.diskCopyPanel))) return;
+void next(MainHost& main, const DiskCopyPanel& controls) {
+    if (!diskCopyNext(main.platform(), main.messages(), diskCopyChoice(controls))) return;
     main.showWindow(WindowSlot::Disk2Disk);
     QCoreApplication::processEvents();
 }
@@ -99,15 +98,15 @@ DiskCopyChoice diskCopyChoice(const DiskCopyPanel& controls) {
             controls.Command27->isEnabled()};
 }
 
-void wireDiskCopyPanel(frmMain& main) {
-    DiskCopyPanel& controls = main.diskCopyPanel;
-    QObject::connect(controls.Command25, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { fetchSide(main, kSource); }));
-    QObject::connect(controls.Command26, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { fetchSide(main, kDestination); }));
-    QObject::connect(controls.Command27, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { next(main); }));
-    main.windows().setFactory(WindowSlot::Disk2Disk, [&main] { return new Disk2Disk(main); });
+void wireDiskCopyPanel(MainHost& main, DiskCopyPanel& controls) {
+    QObject::connect(controls.Command25, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &controls] { fetchSide(main, controls, kSource); }));
+    QObject::connect(controls.Command26, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &controls] { fetchSide(main, controls, kDestination); }));
+    QObject::connect(controls.Command27, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &controls] { next(main, controls); }));
+    main.windows().setFactory(WindowSlot::Disk2Disk,
+                              [&main, &controls] { return new Disk2Disk(main, controls); });
 }
 
 }  // namespace sectorama::ui

@@ -8,10 +8,10 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
 
 // Connects the panel's controls and lets the main window load Disk2Disk.
-void wireDiskCopyPanel(frmMain& main);
+void wireDiskCopyPanel(MainHost& main, DiskCopyPanel& controls);
 
 // The panel's controls as the core reads them: the lists' texts, the facts the ">" buttons
 // fetched, and the numbers in the total fields (the destination's can be typed over).

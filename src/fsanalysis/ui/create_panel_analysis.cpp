@@ -4,9 +4,10 @@
 #include "fsanalysis/cluster_analysis.h"
 #include "fsanalysis/ui/cluster_map_picture.h"
 #include "fsanalysis/ui/fs_details_window.h"
+#include "imaging/ui/create_panel.h"
 #include "platform/numeric_format.h"
 #include "shell/ui/drive_list_box.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 
 namespace sectorama::ui {
 namespace {
@@ -29,8 +30,7 @@ void showAnalysis(CreatePanel& c, bool diskette) {
 
 }  // namespace
 
-void analyseChosenDrive(frmMain& main) {
-    CreatePanel& c = main.createPanel;
+void analyseChosenDrive(MainHost& main, CreatePanel& c) {
     const QString entry = c.drvDrive->currentText();
     if (entry.isEmpty()) return;
     const std::string drive = driveOf(entry.toStdString());
@@ -46,16 +46,14 @@ void analyseChosenDrive(frmMain& main) {
     c.Command1->setEnabled(true);
 }
 
-void wireCreatePanelAnalysis(frmMain& main) {
+void wireCreatePanelAnalysis(MainHost& main, CreatePanel& c) {
     registerFsDetails(main);
-    CreatePanel& c = main.createPanel;
-    QObject::connect(c.drvDrive, &QComboBox::currentIndexChanged, &main,
-                     main.caught([&main] { analyseChosenDrive(main); }));
-    QObject::connect(c.Command15, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { analyseChosenDrive(main); }));
-    QObject::connect(c.Command1, &QAbstractButton::clicked, &main, main.caught([&main] {
-        showFsDetails(main, main.createPanel.drvDrive->currentText());
-    }));
+    QObject::connect(c.drvDrive, &QComboBox::currentIndexChanged, &main.widget(),
+                     main.caught([&main, &c] { analyseChosenDrive(main, c); }));
+    QObject::connect(c.Command15, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &c] { analyseChosenDrive(main, c); }));
+    QObject::connect(c.Command1, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &c] { showFsDetails(main, c.drvDrive->currentText()); }));
 }
 
 }  // namespace sectorama::ui

@@ -4,13 +4,14 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct CreatePanel;
 
 // Connects the handlers and registers the details window.
-void wireCreatePanelAnalysis(frmMain& main);
+void wireCreatePanelAnalysis(MainHost& main, CreatePanel& panel);
 
 // What a change of the drive list and Command15 do: the cluster usage analysis of the current
 // entry's drive, its results shown on the panel, then Command1 enabled.
-void analyseChosenDrive(frmMain& main);
+void analyseChosenDrive(MainHost& main, CreatePanel& panel);
 
 }  // namespace sectorama::ui

@@ -5,7 +5,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 #include "shell/ui/tool_window.h"
 
 namespace sectorama::ui {
@@ -52,16 +52,16 @@ void FSDetails::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void registerFsDetails(frmMain& main) {
+void registerFsDetails(MainHost& main) {
     main.windows().setFactory(WindowSlot::FSDetails,
-                              [&main] { return new FSDetails(&main, main.detailRows()); });
+                              [&main] { return new FSDetails(&main.widget(), main.detailRows()); });
 }
 
-void showFsDetails(frmMain& main, const QString& driveEntry) {
+void showFsDetails(MainHost& main, const QString& driveEntry) {
     showFsDetailsTitled(main, "File System Details drive " + driveEntry);
 }
 
-void showFsDetailsTitled(frmMain& main, const QString& title) {
+void showFsDetailsTitled(MainHost& main, const QString& title) {
     auto* details = qobject_cast<FSDetails*>(main.windows().load(WindowSlot::FSDetails));
     if (details == nullptr) return;
     details->setWindowTitle(title);
@@ -69,7 +69,7 @@ void showFsDetailsTitled(frmMain& main, const QString& title) {
     main.showWindow(WindowSlot::FSDetails);
 }
 
-void refreshFsDetails(frmMain& main) {
+void refreshFsDetails(MainHost& main) {
     if (auto* details = qobject_cast<FSDetails*>(main.windows().window(WindowSlot::FSDetails))) {
         details->showRows();
     }

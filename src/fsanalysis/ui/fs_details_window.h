@@ -1,5 +1,5 @@
 // The "File System Details" window: the rows of the last boot-sector decoding in the report list
-// `lvInfo`. The rows live in the main window (frmMain::detailRows()); the window shows them.
+// `lvInfo`. The rows live in the main window (MainHost::detailRows()); the window shows them.
 #pragma once
 
 #include <QWidget>
@@ -10,7 +10,7 @@ class QTreeWidget;
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
 
 class FSDetails final : public QWidget {
     Q_OBJECT
@@ -34,16 +34,16 @@ class FSDetails final : public QWidget {
 };
 
 // Registers the window's slot with the main window.
-void registerFsDetails(frmMain& main);
+void registerFsDetails(MainHost& main);
 
 // The details button of a panel: titles the window "File System Details drive " + entry and
 // shows it without blocking the main window.
-void showFsDetails(frmMain& main, const QString& driveEntry);
+void showFsDetails(MainHost& main, const QString& driveEntry);
 
 // Titles the window as given and shows it, with the rows, without blocking the main window.
-void showFsDetailsTitled(frmMain& main, const QString& title);
+void showFsDetailsTitled(MainHost& main, const QString& title);
 
 // After a decoding: an open details window shows the new rows.
-void refreshFsDetails(frmMain& main);
+void refreshFsDetails(MainHost& main);
 
 }  // namespace sectorama::ui

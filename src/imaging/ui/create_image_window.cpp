@@ -2,34 +2,32 @@
 
 #include "imaging/create_image.h"
 #include "imaging/ui/create_panel_plan.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 
 namespace sectorama::ui {
 
-CreateImage::CreateImage(frmMain& main)
-    : OperationWindow(&main,
+CreateImage::CreateImage(MainHost& main, const CreatePanel& panel)
+    : OperationWindow(&main.widget(),
                       {"CreateImage", "Create Image File", QSize(467, 285), "Command2",
                        "&Create Image File", "txtLog", "txtAbort"},
                       main.messages()),
-      main_(main) {}
-
-void CreateImage::pump() {
-    OperationWindow::pump();
-    plan_ = creationPlan(main_.createPanel);
-}
+      main_(main),
+      panel_(panel) {}
 
 void CreateImage::runOperation() {
-    plan_ = creationPlan(main_.createPanel);
-    if (const auto longer = longerImageLine(plan_)) log(*longer);
+    const ImageCreationPlan plan = creationPlan(panel_);
+    if (const auto longer = longerImageLine(plan)) log(*longer);
     MapRequest map;
     map.origin.window = windowTitle().toStdString();
-    const OperationRun run = createImage(main_.platform(), main_.messages(), *this, plan_, map);
+    const OperationRun run =
+        createImage(main_.platform(), main_.messages(), *this, plan, map,
+                    [this] { return appendsBootSectorCopy(creationPlan(panel_)); });
     // Inside the run's guard, so the window goes once the handler has returned.
     if (run.end == RunEnd::CloseWindow) close();
 }
 
 void CreateImage::closing() {
-    main_.clearcreate();
+    main_.runStep(NavStep::ClearCreate);
 }
 
 }  // namespace sectorama::ui

@@ -2,31 +2,29 @@
 // panel's volume into the chosen image file.
 #pragma once
 
-#include "imaging/image_creation_plan.h"
 #include "shell/ui/operation_window.h"
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct CreatePanel;
 
 class CreateImage final : public OperationWindow {
     Q_OBJECT
 
   public:
-    explicit CreateImage(frmMain& main);
-
-    // The create panel stays usable during a run, and the run reads the kind and the option
-    // again after the blocks: the plan it reads is brought up to date at every pump.
-    void pump() override;
+    CreateImage(MainHost& main, const CreatePanel& panel);
 
   protected:
+    // Takes the panel's plan when it starts and keeps it to its end: the panel stays usable
+    // meanwhile, and only its kind is looked at again after the blocks (the boot sector copy).
     void runOperation() override;
     // Closing in any way, Exit included, clears the create panel.
     void closing() override;
 
   private:
-    frmMain& main_;
-    ImageCreationPlan plan_;
+    MainHost& main_;
+    const CreatePanel& panel_;
 };
 
 }  // namespace sectorama::ui

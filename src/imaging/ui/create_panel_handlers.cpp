@@ -5,13 +5,12 @@
 #include "fsanalysis/ui/create_panel_analysis.h"
 #include "imaging/ui/create_image_window.h"
 #include "imaging/ui/create_panel_plan.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 
 namespace sectorama::ui {
 namespace {
 
-void chooseImageFile(frmMain& main) {
-    CreatePanel& c = main.createPanel;
+void chooseImageFile(MainHost& main, CreatePanel& c) {
     const std::string chosen =
         main.fileDialogs().openFile({kBrowseImageTitle, imageFileFilter(chosenImageKind(c)), 1});
     // The name shows while the destination check may still refuse it.
@@ -20,22 +19,22 @@ void chooseImageFile(frmMain& main) {
     c.Label11->setText(QString::fromStdString(kept));
 }
 
-void openCreateImage(frmMain& main) {
-    if (!createImageNext(main.messages(), creationPlan(main.createPanel))) return;
+void openCreateImage(MainHost& main, const CreatePanel& c) {
+    if (!createImageNext(main.messages(), creationPlan(c))) return;
     main.showWindow(WindowSlot::CreateImage);
     QCoreApplication::processEvents();
 }
 
 }  // namespace
 
-void wireCreatePanel(frmMain& main) {
-    wireCreatePanelAnalysis(main);
-    main.windows().setFactory(WindowSlot::CreateImage, [&main] { return new CreateImage(main); });
-    CreatePanel& c = main.createPanel;
-    QObject::connect(c.Command2, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { chooseImageFile(main); }));
-    QObject::connect(c.Command7, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { openCreateImage(main); }));
+void wireCreatePanel(MainHost& main, CreatePanel& c) {
+    wireCreatePanelAnalysis(main, c);
+    main.windows().setFactory(WindowSlot::CreateImage,
+                              [&main, &c] { return new CreateImage(main, c); });
+    QObject::connect(c.Command2, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &c] { chooseImageFile(main, c); }));
+    QObject::connect(c.Command7, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &c] { openCreateImage(main, c); }));
 }
 
 }  // namespace sectorama::ui

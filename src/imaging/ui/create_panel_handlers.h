@@ -4,8 +4,9 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct CreatePanel;
 
-void wireCreatePanel(frmMain& main);
+void wireCreatePanel(MainHost& main, CreatePanel& panel);
 
 }  // namespace sectorama::ui

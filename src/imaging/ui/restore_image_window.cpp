@@ -1,26 +1,23 @@
 #include "imaging/ui/restore_image_window.h"
 
 #include "imaging/restore_image.h"
-#include "shell/ui/frm_main.h"
+#include "imaging/ui/restore_panel.h"
+#include "shell/ui/main_host.h"
 #include "system/exit_windows.h"
 
 namespace sectorama::ui {
 
-RestoreImage::RestoreImage(frmMain& main)
-    : OperationWindow(&main,
+RestoreImage::RestoreImage(MainHost& main, const RestorePanel& panel)
+    : OperationWindow(&main.widget(),
                       {"RestoreImage", "Restore Image File", QSize(467, 285), "Command2",
                        "&Restore image file", "txtlogrest", "txtabort"},
                       main.messages()),
-      main_(main) {}
-
-void RestoreImage::pump() {
-    OperationWindow::pump();
-    plan_ = main_.restorePanel.choice.plan;
-}
+      main_(main),
+      panel_(panel) {}
 
 void RestoreImage::runOperation() {
-    plan_ = main_.restorePanel.choice.plan;
-    const OperationRun run = restoreImage(main_.platform(), main_.messages(), *this, plan_);
+    const RestorePlan plan = panel_.choice.plan;
+    const OperationRun run = restoreImage(main_.platform(), main_.messages(), *this, plan);
     if (run.restartRequested && clsExitWindows(main_.platform()).ExitWindows(2)) {
         // The system restarts and closes the program without asking: no closing order runs.
         main_.endProgram(0);
@@ -30,11 +27,11 @@ void RestoreImage::runOperation() {
 }
 
 void RestoreImage::exiting() {
-    main_.clearrestimg();
+    main_.runStep(NavStep::ClearRestImg);
 }
 
 void RestoreImage::closing() {
-    main_.show();
+    main_.widget().show();
 }
 
 }  // namespace sectorama::ui

@@ -2,31 +2,29 @@
 // destination, with the NTFS size adjustment at its end (and a restart where it asks for one).
 #pragma once
 
-#include "imaging/restore_choice.h"
 #include "shell/ui/operation_window.h"
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct RestorePanel;
 
 class RestoreImage final : public OperationWindow {
     Q_OBJECT
 
   public:
-    explicit RestoreImage(frmMain& main);
-
-    // The main window stays usable during a run, so the panel's choice is read again each time
-    // the events have run: the run sees it as it is when it needs it.
-    void pump() override;
+    RestoreImage(MainHost& main, const RestorePanel& panel);
 
   protected:
+    // Takes the panel's choice when it starts and keeps it to its end: the main window stays
+    // usable meanwhile, and what changes there does not reach the run.
     void runOperation() override;
     void exiting() override;
     void closing() override;
 
   private:
-    frmMain& main_;
-    RestorePlan plan_;
+    MainHost& main_;
+    const RestorePanel& panel_;
 };
 
 }  // namespace sectorama::ui

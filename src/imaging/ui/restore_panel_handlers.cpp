@@ -6,9 +6,10 @@
 #include "fsanalysis/ui/fs_details_window.h"
 #include "imaging/image_creation_plan.h"
 #include "imaging/ui/restore_image_window.h"
+#include "imaging/ui/restore_panel.h"
 #include "shell/ui/drive_list_box.h"
 #include "shell/ui/fields_first_messages.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 #include "transfer/safe_mode_warning.h"
 
 namespace sectorama::ui {
@@ -34,33 +35,33 @@ void showChoice(RestorePanel& controls) {
 
 // One core step on the panel's choice, then the choice shown; its boxes show over it too.
 template <typename Step>
-void onChoice(frmMain& main, Step step) {
-    const auto show = [&main] {
-        showChoice(main.restorePanel);
+void onChoice(MainHost& main, RestorePanel& panel, Step step) {
+    const auto show = [&main, &panel] {
+        showChoice(panel);
         // An open details window shows what the decoding left in the list.
         refreshFsDetails(main);
     };
     FieldsFirstMessages messages(main.messages(), show);
-    step(main.restorePanel.choice, messages);
+    step(panel.choice, messages);
     show();
 }
 
-void destinationChosen(frmMain& main) {
-    const std::string drive = driveOf(main.restorePanel.drvDrive2->currentText().toStdString());
-    onChoice(main, [&main, &drive](RestoreChoice& choice, Messages& messages) {
+void destinationChosen(MainHost& main, RestorePanel& panel) {
+    const std::string drive = driveOf(panel.drvDrive2->currentText().toStdString());
+    onChoice(main, panel, [&main, &drive](RestoreChoice& choice, Messages& messages) {
         chooseRestoreDestination(main.platform(), messages, choice, drive, main.detailRows());
     });
 }
 
-void chooseImage(frmMain& main) {
+void chooseImage(MainHost& main, RestorePanel& panel) {
     const std::string path =
         main.fileDialogs().openFile({kBrowseImageTitle, kRestoreImageFilter, 1});
-    onChoice(main, [&main, &path](RestoreChoice& choice, Messages& messages) {
+    onChoice(main, panel, [&main, &path](RestoreChoice& choice, Messages& messages) {
         chooseRestoreImage(main.platform(), messages, choice, path, main.detailRows());
     });
 }
 
-void next(frmMain& main) {
+void next(MainHost& main) {
     if (!safeModeOrConfirmed(main.platform(), main.messages(), kRestoreSafeModeWarning)) return;
     main.showWindow(WindowSlot::RestoreImage);
     QCoreApplication::processEvents();
@@ -68,15 +69,15 @@ void next(frmMain& main) {
 
 }  // namespace
 
-void wireRestorePanel(frmMain& main) {
-    RestorePanel& controls = main.restorePanel;
-    QObject::connect(controls.drvDrive2, &QComboBox::currentIndexChanged, &main,
-                     main.caught([&main] { destinationChosen(main); }));
-    QObject::connect(controls.Command22, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { chooseImage(main); }));
-    QObject::connect(controls.Command24, &QAbstractButton::clicked, &main,
+void wireRestorePanel(MainHost& main, RestorePanel& panel) {
+    QObject::connect(panel.drvDrive2, &QComboBox::currentIndexChanged, &main.widget(),
+                     main.caught([&main, &panel] { destinationChosen(main, panel); }));
+    QObject::connect(panel.Command22, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &panel] { chooseImage(main, panel); }));
+    QObject::connect(panel.Command24, &QAbstractButton::clicked, &main.widget(),
                      main.caught([&main] { next(main); }));
-    main.windows().setFactory(WindowSlot::RestoreImage, [&main] { return new RestoreImage(main); });
+    main.windows().setFactory(WindowSlot::RestoreImage,
+                              [&main, &panel] { return new RestoreImage(main, panel); });
 }
 
 }  // namespace sectorama::ui

@@ -4,9 +4,10 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct RestorePanel;
 
 // Connects the panel's controls and lets the main window load RestoreImage.
-void wireRestorePanel(frmMain& main);
+void wireRestorePanel(MainHost& main, RestorePanel& panel);
 
 }  // namespace sectorama::ui

@@ -3,8 +3,9 @@
 #include "fsanalysis/ui/fs_details_window.h"
 #include "imaging/image_creation_plan.h"
 #include "mount/mount_commands.h"
+#include "mount/ui/mount_panel.h"
 #include "shell/ui/fields_first_messages.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 
 namespace sectorama::ui {
 namespace {
@@ -17,44 +18,40 @@ void showImage(MountPanel& controls) {
     controls.Command13->setEnabled(image.detailsEnabled);
 }
 
-void chooseImage(frmMain& main) {
+void chooseImage(MainHost& main, MountPanel& controls) {
     // The main window's one file dialog, which the create panel titled.
     std::string path = main.fileDialogs().openFile({kBrowseImageTitle, kMountImageFilter, 1});
-    const auto show = [&main] {
-        showImage(main.mountPanel);
+    const auto show = [&main, &controls] {
+        showImage(controls);
         refreshFsDetails(main);
     };
     FieldsFirstMessages messages(main.messages(), show);
-    chooseMountImage(main.platform(), messages, main.detailRows(), main.mountPanel.image,
-                     std::move(path));
+    chooseMountImage(main.platform(), messages, main.detailRows(), controls.image, std::move(path));
     show();
 }
 
-void showDetails(frmMain& main) {
-    showFsDetailsTitled(main,
-                        QString::fromStdString(imageDetailsTitle(main.mountPanel.image.imagePath)));
+void showDetails(MainHost& main, MountPanel& controls) {
+    showFsDetailsTitled(main, QString::fromStdString(imageDetailsTitle(controls.image.imagePath)));
 }
 
-void mount(frmMain& main) {
-    const MountPanel& controls = main.mountPanel;
+void mount(MainHost& main, MountPanel& controls) {
     const MountChoices choices{controls.Combo3->currentText().toStdString(),
                                controls.Combo1->currentText().toStdString(),
                                controls.Check2->isChecked(), controls.chkReadWrite->isChecked()};
     mountImage(main.platform(), main.messages(), controls.image, choices);
 }
 
-void unmount(frmMain& main) {
-    unmountImage(main.platform(), main.messages(),
-                 main.mountPanel.Combo2->currentText().toStdString());
+void unmount(MainHost& main, MountPanel& controls) {
+    unmountImage(main.platform(), main.messages(), controls.Combo2->currentText().toStdString());
 }
 
 }  // namespace
 
-void wireMountPanel(frmMain& main) {
-    const MountPanel& controls = main.mountPanel;
-    const auto onClick = [&main](QAbstractButton* button, void (*handler)(frmMain&)) {
-        QObject::connect(button, &QAbstractButton::clicked, &main,
-                         main.caught([&main, handler] { handler(main); }));
+void wireMountPanel(MainHost& main, MountPanel& controls) {
+    const auto onClick = [&main, &controls](QAbstractButton* button,
+                                            void (*handler)(MainHost&, MountPanel&)) {
+        QObject::connect(button, &QAbstractButton::clicked, &main.widget(),
+                         main.caught([&main, &controls, handler] { handler(main, controls); }));
     };
     onClick(controls.Command9, chooseImage);
     onClick(controls.Command13, showDetails);

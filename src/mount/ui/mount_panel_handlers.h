@@ -4,8 +4,9 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct MountPanel;
 
-void wireMountPanel(frmMain& main);
+void wireMountPanel(MainHost& main, MountPanel& controls);
 
 }  // namespace sectorama::ui

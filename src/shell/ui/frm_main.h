@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"
 #include "shell/navigation_steps.h"
+#include "shell/ui/main_host.h"
 #include "shell/ui/main_panels.h"
 #include "shell/ui/main_toolbar.h"
 #include "shell/ui/window_slots.h"
@@ -24,7 +25,7 @@ class QListWidgetItem;
 
 namespace sectorama::ui {
 
-class frmMain final : public QWidget {
+class frmMain final : public QWidget, public MainHost {
     Q_OBJECT
 
   public:
@@ -36,17 +37,15 @@ class frmMain final : public QWidget {
     // may end the program) and the mount panel's lists.
     void startUp();
 
-    Platform& platform() { return platform_; }
-    Messages& messages() { return messages_; }
-    FileDialogs& fileDialogs() { return fileDialogs_; }
-    // The S.M.A.R.T. queries of this window and the windows beside it: one at a time, each off
-    // this thread while the event loop runs.
-    SmartQueries& smartQueries() { return smartQueries_; }
-    // The details list of the last boot-sector decoding, which FSDetails shows.
-    DetailRows& detailRows() { return detailRows_; }
-    // True once a disk copy ran; it outlives the disk copy window.
-    bool diskCopied() const { return diskCopied_; }
-    void setDiskCopied() { diskCopied_ = true; }
+    Platform& platform() override { return platform_; }
+    Messages& messages() override { return messages_; }
+    FileDialogs& fileDialogs() override { return fileDialogs_; }
+    // Each query runs off this thread while the event loop runs.
+    SmartQueries& smartQueries() override { return smartQueries_; }
+    DetailRows& detailRows() override { return detailRows_; }
+    bool diskCopied() const override { return diskCopied_; }
+    void setDiskCopied() override { diskCopied_ = true; }
+    QWidget& widget() override { return *this; }
 
     MainToolbar toolbar;
     HomePanel homePanel;
@@ -57,7 +56,7 @@ class frmMain final : public QWidget {
     DiagPanel diagPanel;
 
     // Which panel is visible (None while all are hidden).
-    Panel visiblePanel() const;
+    Panel visiblePanel() const override;
     QGroupBox* panelFrame(Panel panel) const;
 
     // The panel shows of the toolbar (Home = CmdHome), with their resets and disk lists.
@@ -70,7 +69,7 @@ class frmMain final : public QWidget {
     void moveForward();
     void moveBack();
     // A switch given as its steps (navigation_steps.h). False when a disk list ended the program.
-    bool runSteps(std::span<const NavStep> steps, Panel target);
+    bool runSteps(std::span<const NavStep> steps, Panel target) override;
 
     void clearcreate();
     void clearrestimg();
@@ -91,19 +90,11 @@ class frmMain final : public QWidget {
     void buildTaskList();
     void showAbout();
 
-    // Wraps a handler of this window's controls so that what it throws ends at the slot, its text
-    // shown in an error box.
-    template <typename Handler>
-    auto caught(Handler handler) {
-        return [this, handler] { handle(handler); };
-    }
-    void handle(const std::function<void()>& handler);
+    void handle(const std::function<void()>& handler) override;
 
     // The windows beside this one, closed in order when it closes.
-    WindowSlots& windows() { return windows_; }
-    // Loads the window of a slot if needed and shows it without blocking; nullptr when nobody
-    // builds that window.
-    QWidget* showWindow(WindowSlot slot);
+    WindowSlots& windows() override { return windows_; }
+    QWidget* showWindow(WindowSlot slot) override;
 
     // What ending the program at once means (tests replace it); the default leaves the event
     // loop with exit code 1 without running the closing order.
@@ -115,7 +106,7 @@ class frmMain final : public QWidget {
     bool closed() const { return closed_; }
     // Ends the program at once, as the system does: this window hides and the program end runs;
     // no window gets its close handling. Exit code 1 after a fatal failure, 0 after a restart.
-    void endProgram(int exitCode = 1);
+    void endProgram(int exitCode = 1) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

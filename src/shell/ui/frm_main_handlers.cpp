@@ -40,14 +40,14 @@ void frmMain::wireHandlers() {
     onClick(diskCopyPanel.Command28, [this] { backFrom(Panel::DiskCopy); });
     onClick(mountPanel.Command12, [this] { backFrom(Panel::Mount); });
     onClick(diagPanel.Command32, [this] { backFrom(Panel::Diagnostics); });
-    wireCreatePanel(*this);
-    wireRestorePanel(*this);
-    wireDiskCopyPanel(*this);
-    wireDiagPanel(*this);
-    wireMountPanel(*this);
+    wireCreatePanel(*this, createPanel);
+    wireRestorePanel(*this, restorePanel);
+    wireDiskCopyPanel(*this, diskCopyPanel);
+    wireDiagPanel(*this, diagPanel);
+    wireMountPanel(*this, mountPanel);
     registerBootRecordWindows(*this);
-    wireSurfaceTest(*this);
-    wireSystemControls(*this);
+    wireSurfaceTest(*this, diagPanel);
+    wireSystemControls(*this, toolbar, createPanel);
 
     connect(homePanel.dispatchlst, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { handle([this, item] { dispatchTask(item); }); });

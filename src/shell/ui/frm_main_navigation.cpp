@@ -61,7 +61,7 @@ bool frmMain::runSteps(std::span<const NavStep> steps, Panel target) {
                 buildTaskList();
                 break;
             case NavStep::AnalyseCreateDrive:
-                analyseChosenDrive(*this);
+                analyseChosenDrive(*this, createPanel);
                 break;
         }
     }

@@ -83,7 +83,7 @@ std::optional<SmartStatus> frmMain::queryForTaskList(int diskNumber,
     for (QLabel* mark : {diagPanel.lblok, diagPanel.lblwarn, diagPanel.lblbad}) mark->hide();
     diagPanel.lblRAW->clear();
     diagPanel.phsmart->setEditText(QString::number(diskNumber));
-    PanelQuery query = queryPanelDisk(*this);
+    PanelQuery query = queryPanelDisk(smartQueries_, diagPanel);
     panelChoice = query.choice;
     return std::move(query.status);
 }
@@ -102,11 +102,11 @@ void frmMain::dispatchTask(QListWidgetItem* item) {
             openHelpForVisiblePanel(*this);
             break;
         case TaskActionKind::QuickTest:
-            openQuickTest(*this, QString::fromStdString(click->diskText));
+            openQuickTest(*this, diagPanel, QString::fromStdString(click->diskText));
             break;
         case TaskActionKind::DriveStatus:
             diagPanel.phsmart->setEditText(QString::fromStdString(click->diskText));
-            GetIt(*this);
+            GetIt(smartQueries_, diagPanel);
             if (runSteps(driveStatusSteps(), Panel::Diagnostics))
                 diagPanel.SSTab1->setCurrentIndex(kAttributePage);
             break;

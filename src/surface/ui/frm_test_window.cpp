@@ -14,7 +14,7 @@
 #include "diagnostics/ui/diag_panel_handlers.h"
 #include "platform/common/device_path.h"
 #include "shell/navigation_steps.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
 #include "shell/ui/skinned_frame.h"
 #include "surface/queried_smart.h"
 #include "surface/surface_run.h"
@@ -44,75 +44,74 @@ std::optional<SurfaceTestSettings> panelSettings(const DiagPanel& panel, Message
 // disk and nothing else was chosen there while they waited.
 class WindowHost final : public SurfaceTestHost {
   public:
-    WindowHost(frmMain& main, QWidget& window, const std::string& diskText)
-        : main_(main),
+    WindowHost(SmartQueries& queries, DiagPanel& panel, QWidget& window,
+               const std::string& diskText)
+        : panel_(panel),
           window_(window),
-          smart_(main.smartQueries(), parseDiskNumber(diskText).value_or(-1),
+          smart_(queries, parseDiskNumber(diskText).value_or(-1),
                  [this, diskText](const SmartStatus& status) {
-                     DiagPanel& panel = main_.diagPanel;
-                     if (!panel.stillChosen(choice_) ||
-                         panel.phsmart->currentText().toStdString() != diskText)
+                     if (!panel_.stillChosen(choice_) ||
+                         panel_.phsmart->currentText().toStdString() != diskText)
                          return;
-                     panel.listsmart->clear();
-                     showSmartStatus(panel, status);
+                     panel_.listsmart->clear();
+                     showSmartStatus(panel_, status);
                  }) {}
 
     SmartSnapshot querySmart() override {
-        choice_ = main_.diagPanel.choose();
+        choice_ = panel_.choose();
         return smart_.querySmart();
     }
-    void quickTestStarted() override { main_.diagPanel.lblmessage->setText(kQuickTestMessage); }
+    void quickTestStarted() override { panel_.lblmessage->setText(kQuickTestMessage); }
     void stopStayingOnTop() override { setTopmost(window_, false); }
 
   private:
-    frmMain& main_;
+    DiagPanel& panel_;
     QWidget& window_;
     uint64_t choice_ = 0;  // the panel's choice when the last query started
     QueriedSmart smart_;
 };
 
-void next(frmMain& main) {
-    if (!diskChosenOrWarn(main.diagPanel.phsmart->currentText().toStdString(), main.messages()))
-        return;
+void next(MainHost& main, const DiagPanel& panel) {
+    if (!diskChosenOrWarn(panel.phsmart->currentText().toStdString(), main.messages())) return;
     main.showWindow(WindowSlot::FrmTest);
 }
 
 }  // namespace
 
-FrmTest::FrmTest(frmMain& main)
-    : OperationWindow(&main,
+FrmTest::FrmTest(MainHost& main, DiagPanel& panel)
+    : OperationWindow(&main.widget(),
                       {"FrmTest", "Drive Diagnostics", QSize(467, 285), "CommandOpenDisk",
                        "&Run Tests", "txtLog", "txtabort"},
                       main.messages()),
-      main_(main) {}
+      main_(main),
+      panel_(panel) {}
 
 void FrmTest::runOperation() {
-    const std::optional<SurfaceTestSettings> settings =
-        panelSettings(main_.diagPanel, main_.messages());
+    const std::optional<SurfaceTestSettings> settings = panelSettings(panel_, main_.messages());
     // A disk must be named, and a read/write test agreed to: else nothing is queried, opened or
     // written.
     if (!settings || !diskChosenOrWarn(settings->diskNumber, main_.messages()) ||
         !readWriteTestConfirmed(*settings, main_.messages()))
         return;
-    WindowHost host(main_, *this, settings->diskNumber);
+    WindowHost host(main_.smartQueries(), panel_, *this, settings->diskNumber);
     const SurfaceRun run =
         runSurfaceTest(main_.platform(), main_.messages(), *this, host, *settings);
     if (run.end == RunEnd::CloseWindow) close();
 }
 
-void wireSurfaceTest(frmMain& main) {
-    QObject::connect(main.diagPanel.Command33, &QAbstractButton::clicked, &main,
-                     main.caught([&main] { next(main); }));
-    main.windows().setFactory(WindowSlot::FrmTest, [&main] { return new FrmTest(main); });
+void wireSurfaceTest(MainHost& main, DiagPanel& panel) {
+    QObject::connect(panel.Command33, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &panel] { next(main, panel); }));
+    main.windows().setFactory(WindowSlot::FrmTest,
+                              [&main, &panel] { return new FrmTest(main, panel); });
 }
 
-void openQuickTest(frmMain& main, const QString& disk) {
-    DiagPanel& panel = main.diagPanel;
+void openQuickTest(MainHost& main, DiagPanel& panel, const QString& disk) {
     panel.phsmart->setEditText(disk);
     main.runSteps(quickTestSteps(), Panel::Diagnostics);
     panel.Option3->setChecked(true);
     panel.SSTab1->setCurrentIndex(kDriveInfoPage);
-    next(main);
+    next(main, panel);
     if (QWidget* window = main.windows().window(WindowSlot::FrmTest)) {
         setTopmost(*window, true);
         window->activateWindow();

@@ -6,26 +6,28 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct DiagPanel;
 
 class FrmTest final : public OperationWindow {
     Q_OBJECT
 
   public:
-    explicit FrmTest(frmMain& main);
+    FrmTest(MainHost& main, DiagPanel& panel);
 
   protected:
     void runOperation() override;
 
   private:
-    frmMain& main_;
+    MainHost& main_;
+    DiagPanel& panel_;
 };
 
 // Connects "Next >>" of the diagnostics panel and lets the main window load FrmTest.
-void wireSurfaceTest(frmMain& main);
+void wireSurfaceTest(MainHost& main, DiagPanel& panel);
 
 // A "Quick Test Drive" item of the task list for disk `disk`: the diagnostics panel with the
 // quick test chosen, and the test window on top with the focus on its Exit button.
-void openQuickTest(frmMain& main, const QString& disk);
+void openQuickTest(MainHost& main, DiagPanel& panel, const QString& disk);
 
 }  // namespace sectorama::ui

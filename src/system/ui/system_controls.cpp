@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QDir>
 
+#include "imaging/ui/create_panel.h"
 #include "shell/open_help.h"
 #include "shell/ui/drive_list_box.h"
-#include "shell/ui/frm_main.h"
+#include "shell/ui/main_host.h"
+#include "shell/ui/main_toolbar.h"
 #include "system/boot_entry.h"
 #include "system/outside_tools.h"
 #include "system/restart_button.h"
@@ -14,34 +16,34 @@ namespace sectorama::ui {
 namespace {
 
 // The companion program of the boot entry is taken from the folder the program was started in.
-void toggleSafeBootEntry(frmMain& main) {
+void toggleSafeBootEntry(MainHost& main) {
     toggleBootEntry(main.platform(), main.messages(), QDir::currentPath().toStdString());
 }
 
 // The system closes the program once it takes the request, without asking any window.
-void restartOrPowerOffPc(frmMain& main) {
+void restartOrPowerOffPc(MainHost& main) {
     if (restartOrPowerOff(main.platform(), main.messages(), main.diskCopied())) main.endProgram(0);
 }
 
-void checkChosenDrive(frmMain& main) {
-    runCheckDisk(main.platform(), main.createPanel.drvDrive->currentText().toStdString());
+void checkChosenDrive(MainHost& main, const CreatePanel& createPanel) {
+    runCheckDisk(main.platform(), createPanel.drvDrive->currentText().toStdString());
 }
 
 }  // namespace
 
-void openHelpForVisiblePanel(frmMain& main) {
+void openHelpForVisiblePanel(MainHost& main) {
     sectorama::openHelp(main.platform(), main.visiblePanel());
 }
 
-void wireSystemControls(frmMain& main) {
+void wireSystemControls(MainHost& main, MainToolbar& toolbar, CreatePanel& createPanel) {
     const auto onClick = [&main](QAbstractButton* button, auto handler) {
-        QObject::connect(button, &QAbstractButton::clicked, &main, main.caught(handler));
+        QObject::connect(button, &QAbstractButton::clicked, &main.widget(), main.caught(handler));
     };
-    onClick(main.toolbar.bootmenu, [&main] { toggleSafeBootEntry(main); });
-    onClick(main.toolbar.Command29, [&main] { restartOrPowerOffPc(main); });
-    onClick(main.toolbar.Command19, [&main] { openHelpForVisiblePanel(main); });
-    onClick(main.createPanel.Command3, [&main] { runDefragmenter(main.messages()); });
-    onClick(main.createPanel.Command14, [&main] { checkChosenDrive(main); });
+    onClick(toolbar.bootmenu, [&main] { toggleSafeBootEntry(main); });
+    onClick(toolbar.Command29, [&main] { restartOrPowerOffPc(main); });
+    onClick(toolbar.Command19, [&main] { openHelpForVisiblePanel(main); });
+    onClick(createPanel.Command3, [&main] { runDefragmenter(main.messages()); });
+    onClick(createPanel.Command14, [&main, &createPanel] { checkChosenDrive(main, createPanel); });
 }
 
 }  // namespace sectorama::ui

@@ -6,12 +6,14 @@
 
 namespace sectorama::ui {
 
-class frmMain;
+class MainHost;
+struct MainToolbar;
+struct CreatePanel;
 
-void wireSystemControls(frmMain& main);
+void wireSystemControls(MainHost& main, MainToolbar& toolbar, CreatePanel& createPanel);
 
 // The help page of the visible panel, opened with the desktop's document handler; nothing while
 // no panel is visible. The help button and the task list's help item both run it.
-void openHelpForVisiblePanel(frmMain& main);
+void openHelpForVisiblePanel(MainHost& main);
 
 }  // namespace sectorama::ui

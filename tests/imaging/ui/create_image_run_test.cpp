@@ -14,6 +14,8 @@
 #include "fsanalysis/ui/create_panel_fixture.h"
 #include "imaging/image_creation_plan.h"
 #include "platform/volume/fat_volume.h"
+#include "rescue/image_checksum.h"
+#include "rescue/map_names.h"
 #include "shell/ui/window_controls.h"
 
 using sectorama::test::clickControl;
@@ -235,6 +237,25 @@ class CreateImageRunTest : public QObject {
         clickControl(w, "Command2");
         const int64_t truncated = sectorsOf(f, false);
         verifyImage(file, f.dir / "volumes/c.img", uint64_t(truncated), true);
+    }
+
+    // Only the kind is looked at again: a file chosen on the panel during the run is not where
+    // the run writes. The image, its map and its checksum are those of the file it started with.
+    void anotherFileChosenDuringTheRunIsNotWrittenTo() {
+        MainWindowFixture f(sectorama::test::madeVolumesMachine);
+        const std::filesystem::path file = f.dir / "c.RAWT";
+        const std::string other = (f.dir / "other.RAWT").string();
+        QWidget* w = openCreateImage(f, false, file.string());
+        inBlockPump(w, 5, [&f, &other] {
+            f.window->createPanel.Label11->setText(QString::fromStdString(other));
+        });
+        clickControl(w, "Command2");
+        verifyImage(file, f.dir / "volumes/c.img", uint64_t(sectorsOf(f, false)), false);
+        QVERIFY(std::filesystem::exists(sectorama::checksumPathOf(file.string())));
+        QVERIFY(std::filesystem::exists(sectorama::imageMapPath(file.string())));
+        for (const std::string& written :
+             {other, sectorama::checksumPathOf(other), sectorama::imageMapPath(other)})
+            QVERIFY2(!std::filesystem::exists(written), written.c_str());
     }
 
     void aSourceThatCannotBeOpenedClosesTheWindow() {

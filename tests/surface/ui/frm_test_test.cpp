@@ -276,7 +276,7 @@ class FrmTestTest : public QObject {
         Fixture f;
         f.find<QRadioButton>("Option4")->setChecked(true);
         f.find<QComboBox>("phsmart")->setEditText("");
-        sectorama::ui::openQuickTest(*f.window, "0");
+        sectorama::ui::openQuickTest(*f.window, f.window->diagPanel, "0");
         QVERIFY(f.find<QRadioButton>("Option3")->isChecked());
         QCOMPARE(f.find<QTabWidget>("SSTab1")->currentIndex(), 1);
         QWidget* w = f.window->windows().window(WindowSlot::FrmTest);
