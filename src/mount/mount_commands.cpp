@@ -10,12 +10,45 @@ namespace {
 
 constexpr double kSizeAllowanceMiB = 100;
 
+void showNotStarted(Messages& messages, const std::string& program) {
+    messages.show(program +
+                      " could not be started.\r\nIt belongs beside the program or on the "
+                      "search path.",
+                  MsgIcon::Error);
+}
+
 bool start(Platform& platform, Messages& messages, const ProgramCommand& command) {
     if (platform.startProgram(command.program, command.args)) return true;
-    messages.show(
-        command.program +
-            " could not be started.\r\nIt belongs beside the program or on the search path.",
-        MsgIcon::Error);
+    showNotStarted(messages, command.program);
+    return false;
+}
+
+// The tool's lines as a message shows them.
+std::string messageText(const std::string& lines) {
+    std::string text;
+    for (const char c : lines) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    while (text.ends_with("\r\n")) text.resize(text.size() - 2);
+    return text;
+}
+
+// Runs the tool to its end. What it says on failure is shown as an error; a warning it gives
+// after doing what was asked (an image mounted read-only although read/write was asked) as a
+// warning. True when it succeeded.
+bool run(Platform& platform, Messages& messages, const ProgramCommand& command) {
+    const ProgramOutcome outcome = platform.runProgram(command.program, command.args);
+    const std::string said = messageText(outcome.errors);
+    if (outcome.succeeded()) {
+        if (!said.empty()) messages.show(said, MsgIcon::Warning);
+        return true;
+    }
+    if (said.empty() && outcome.exitStatus < 0) {
+        showNotStarted(messages, command.program);
+    } else {
+        messages.show(said.empty() ? command.program + " failed with exit status " +
+                                         std::to_string(outcome.exitStatus) + "."
+                                   : said,
+                      MsgIcon::Error);
+    }
     return false;
 }
 
@@ -64,15 +97,15 @@ bool mountImage(Platform& platform, Messages& messages, const MountImageModel& i
         messages.show(readWriteChecksumWarning(image.imagePath, choices.letter), MsgIcon::Warning,
                       {}, MsgButtons::OkCancel) != MsgAnswer::Ok)
         return false;
-    if (!start(platform, messages,
-               attachCommand(choices.deviceNumber, image.imagePath, *size, choices.letter,
-                             choices.readWrite)))
+    if (!run(platform, messages,
+             attachCommand(choices.deviceNumber, image.imagePath, *size, choices.letter,
+                           choices.readWrite)))
         return false;
     return !choices.viewContents || start(platform, messages, explorerCommand(choices.letter));
 }
 
 bool unmountImage(Platform& platform, Messages& messages, std::string_view letter) {
-    return start(platform, messages, detachCommand(letter));
+    return run(platform, messages, detachCommand(letter));
 }
 
 }  // namespace sectorama

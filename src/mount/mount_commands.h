@@ -1,7 +1,8 @@
 // Mounting and unmounting: the command lines of the virtual-disk tool "filedisk" and of the
-// explorer, as argument vectors (an image path with blanks stays one argument), started without
-// waiting for them. The tool is found beside the program first, then on the search path. An image
-// is mounted read-only unless read/write is asked for.
+// explorer, as argument vectors (an image path with blanks stays one argument). The tool is run to
+// its end, so that its refusals reach the user; the explorer is started without waiting for it.
+// Both are found beside the program first, then on the search path. An image is mounted read-only
+// unless read/write is asked for.
 #pragma once
 
 #include <optional>
@@ -42,14 +43,16 @@ struct MountChoices {
 // The warning before an image with a checksum beside it is mounted read/write.
 std::string readWriteChecksumWarning(std::string_view imagePath, std::string_view letter);
 
-// Mount: the attach command, then the explorer when asked. An image that was never opened (none
-// chosen, or the dialog cancelled) is refused with a warning and nothing is started. Read/write on
-// an image with a checksum (FILE.sha256) is warned about first, and Cancel starts nothing. False
-// when nothing was started or the tool could not be started (shown as an error).
+// Mount: the attach command, then, once it succeeded, the explorer when asked. An image that was
+// never opened (none chosen, or the dialog cancelled) is refused with a warning and nothing is
+// started. Read/write on an image with a checksum (FILE.sha256) is warned about first, and Cancel
+// starts nothing. False when nothing was started, or the tool could not be started or failed:
+// shown as an error, with the tool's own message when it gave one. A warning the tool gives on
+// success is shown as a warning.
 bool mountImage(Platform& platform, Messages& messages, const MountImageModel& image,
                 const MountChoices& choices);
 
-// Unmount: the detach command for the letter as given.
+// Unmount: the detach command for the letter as given; its failure is shown as Mount's is.
 bool unmountImage(Platform& platform, Messages& messages, std::string_view letter);
 
 }  // namespace sectorama

@@ -119,6 +119,10 @@ class Platform {
 
     // Starts a program with an argument vector (never through a shell); not waited for.
     virtual bool startProgram(const std::string& program, const std::vector<std::string>& args) = 0;
+    // The same, waited for: a tool whose failure the user must hear of. Found as startProgram
+    // finds it; what it writes to its standard output is dropped.
+    virtual ProgramOutcome runProgram(const std::string& program,
+                                      const std::vector<std::string>& args) = 0;
     // Opens a document with the desktop's handler.
     virtual bool openDocument(const std::string& path) = 0;
     // The folder that holds the program file.

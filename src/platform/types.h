@@ -37,6 +37,14 @@ struct OsError {
     bool notFound() const { return code == ENOENT; }
 };
 
+// A program run to its end: its exit status (-1 when it could not be started or did not exit by
+// itself) and what it wrote to its error stream, which says why when it failed.
+struct ProgramOutcome {
+    int exitStatus = -1;
+    std::string errors;
+    bool succeeded() const { return exitStatus == 0; }
+};
+
 // What GetFileAttributes found: the attribute bits, or the error (ENOENT: nothing there).
 struct FileAttributesResult {
     OsError error;

@@ -1,9 +1,13 @@
 // filedisk on real loop devices: complete FAT32 and NTFS images attached read-only unless
-// --read-write asks otherwise, a truncated FAT32 image read-only always, an image never attached a
-// second time when either attachment could write, the image's checksum set aside after a write,
-// every file read back through the letter's folder, and nothing left attached after /umount. The
-// images are a few MiB, so nothing a fault writes can grow beyond them.
+// --read-write asks otherwise, mounted for the user who started filedisk with that user's rights, a
+// truncated FAT32 image read-only always, an image never attached a second time when either
+// attachment could write, the image's checksum set aside after a write, every file read back
+// through the letter's folder, and nothing left attached after /umount. The images are a few MiB,
+// so nothing a fault writes can grow beyond them.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -65,10 +69,12 @@ struct Session {
         images.push_back(temp / name);
         return temp / name;
     }
-    test::ToolResult mount(const fs::path& file, const char* letter, bool readWrite = false) const {
+    // `env`: variables for filedisk, such as the SUDO_UID of the user it works for.
+    test::ToolResult mount(const fs::path& file, const char* letter, bool readWrite = false,
+                           const std::vector<std::string>& env = {}) const {
         std::vector<std::string> args{"/mount", "0", file.string(), "104M", letter};
         if (readWrite) args.push_back("--read-write");
-        return tool.filedisk(args);
+        return tool.run(SECTORAMA_FILEDISK_PATH, args, {}, env);
     }
     // A complete FAT32 (fusefat) or NTFS image holding kFiles.
     fs::path completeImage(bool ntfs) {
@@ -284,6 +290,94 @@ TEST(FileDiskLoop, ATruncatedFat32ImageMountsReadOnly) {
     expectDetached(s, image, "r:");
     EXPECT_EQ(fs::file_size(image), bytes);
     EXPECT_EQ(test::loadFile(image), before);
+}
+
+// The per-mount options of the mount on `dir` in /proc/self/mountinfo ("ro,nosuid,..."); empty
+// when nothing is mounted there.
+std::string mountOptions(const fs::path& dir) {
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, options;
+        fields >> id >> parent >> device >> root >> point >> options;
+        if (point == dir.string()) return options;
+    }
+    return {};
+}
+
+bool hasOption(const std::string& options, const std::string& option) {
+    return contains("," + options + ",", "," + option + ",");
+}
+
+// `argv` run as the user `uid` with the group `gid` and no other groups.
+test::ToolResult runAs(uid_t uid, gid_t gid, std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(uid),
+                               "--regid=" + std::to_string(gid), "--clear-groups"});
+    return test::runTool(argv);
+}
+
+// filedisk runs as root for the user who started it (here the user nobody, as sudo names it): the
+// image is opened with that user's rights, read/write only when that user may write the file, and
+// a file that user may not read is not mounted at all. Whatever the image holds, nothing on it
+// runs or acts as a device or a set-user-ID program, and its files are that user's alone.
+TEST(FileDiskLoop, AnImageIsMountedForTheUserWhoStartedFilediskWithThatUsersRights) {
+    if (const std::string missing = missingSupport(); !missing.empty()) GTEST_SKIP() << missing;
+    if (!test::haveTool("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "this system has no user nobody";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const std::vector<std::string> asNobody{"SUDO_UID=" + std::to_string(uid),
+                                            "SUDO_GID=" + std::to_string(gid)};
+    Session s;
+    fs::permissions(s.temp.path(), fs::perms::owner_all | fs::perms::group_exec |
+                                       fs::perms::others_exec);  // nobody may reach the image
+    const fs::path image = s.completeImage(false);               // root's, mode 0644
+    const fs::path dir = s.tool.media / "q";
+    for (const bool nobodyOwns : {false, true}) {
+        SCOPED_TRACE(nobodyOwns ? "nobody's image" : "root's image");
+        if (nobodyOwns) {
+            ASSERT_EQ(::chown(image.c_str(), uid, gid), 0);
+        }
+        const test::ToolResult r = s.mount(image, "q:", true, asNobody);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        if (nobodyOwns) {
+            EXPECT_TRUE(contains(r.output, ", read/write)")) << r.output;
+        } else {
+            EXPECT_TRUE(contains(r.output, ", read-only: nobody may not write the image)"))
+                << r.output;
+            EXPECT_TRUE(contains(r.output, "filedisk: warning: nobody may not write " +
+                                               image.string() +
+                                               " (Permission denied), so it is mounted read-only"))
+                << r.output;
+        }
+        const std::string options = mountOptions(dir);
+        for (const char* option : {"nosuid", "nodev", "noexec"})
+            EXPECT_TRUE(hasOption(options, option)) << option << " missing in " << options;
+        EXPECT_TRUE(hasOption(options, nobodyOwns ? "rw" : "ro")) << options;
+        for (const fs::path& file : {dir, dir / "a.bin"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+            EXPECT_EQ(st.st_uid, uid) << file;
+            EXPECT_EQ(st.st_gid, gid) << file;
+            EXPECT_EQ(st.st_mode & 077, 0u) << file << " is open to others";
+        }
+        EXPECT_EQ(runAs(uid, gid, {"cat", (dir / "b.bin").string()}).output,
+                  test::fileContent("b.bin", 3333));
+        EXPECT_NE(runAs(1, 1, {"ls", dir.string()}).exitCode, 0) << "another user looked in";
+        EXPECT_EQ(runAs(uid, gid, {"touch", (dir / "new.txt").string()}).exitCode == 0, nobodyOwns);
+        expectDetached(s, image, "q:");
+    }
+
+    ASSERT_EQ(::chown(image.c_str(), 0, 0), 0);
+    fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write);
+    const test::ToolResult r = s.mount(image, "q:", false, asNobody);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(contains(r.output, "filedisk: " + image.string() +
+                                       " cannot be opened by nobody: Permission denied\n"))
+        << r.output;
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(loopsOf(image), "");
 }
 
 }  // namespace

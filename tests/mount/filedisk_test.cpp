@@ -1,5 +1,6 @@
 // filedisk and explorer for Linux, the refusals that need no loop device: bad arguments, files
-// that are no image, a letter in use, no loop device to be had, and the explorer's folder.
+// that are no image, a symbolic link given as the image, a letter in use, and the explorer's
+// folder.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,8 +36,8 @@ TEST(FileDisk, RefusesWhatItCannotMount) {
     std::ofstream(temp / "state/y")
         << "device=0\nimage=/images/other.RAWC\nloop=/dev/loop9\nmountpoint="
         << (temp / "media/y").string() << "\n";
-    fakeProgram(temp / "bin", "losetup",
-                "echo 'losetup: cannot find an unused loop device' >&2\nexit 1");
+    // The image is opened once, never through a link, and what is attached is what was opened.
+    fs::create_symlink(fat, temp / "link.RAWC");
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -79,15 +80,16 @@ TEST(FileDisk, RefusesWhatItCannotMount) {
          1,
          "filedisk: y: is in use: it holds /images/other.RAWC (/dev/loop9). Unmount it first: "
          "filedisk /umount y:\n"},
-        {"no loop device",
-         {"/mount", "0", fat, "100M", "x:"},
+        {"a symbolic link",
+         {"/mount", "0", (temp / "link.RAWC").string(), "100M", "x:", "--read-write"},
          1,
-         "filedisk: no loop device for " + fat + ": losetup: cannot find an unused loop device\n"},
+         "filedisk: " + (temp / "link.RAWC").string() +
+             " is a symbolic link: name the image file itself\n"},
         {"not mounted", {"/umount", "x:"}, 1, "filedisk: x: is not mounted\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const test::ToolResult r = tool.filedisk(c.args, (temp / "bin").string());
+        const test::ToolResult r = tool.filedisk(c.args);
         EXPECT_EQ(r.exitCode, c.status) << r.output;
         EXPECT_TRUE(contains(r.output, c.err)) << r.output;
     }

@@ -1,6 +1,7 @@
 // Mount and Unmount: the tool's command lines as argument vectors, read/write only when asked and
-// then after a warning about the image's checksum, the explorer only when asked, and no tool
-// started for an image whose size is unknown.
+// then after a warning about the image's checksum, the explorer only when asked and the tool
+// succeeded, the tool's failures and warnings shown, and no tool started for an image whose size
+// is unknown.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "mount/mount_commands.h"
 #include "platform/common/shell_quote.h"
 #include "platform/virtual/virtual_platform.h"
+#include "support/forwarding_platform.h"
 #include "support/machine_builder.h"
 #include "support/scripted_views.h"
 #include "support/temp_dir.h"
@@ -66,13 +68,13 @@ TEST(MountCommands, MountStartsTheToolAndTheExplorerOnlyWhenAsked) {
         MountMachine m;
         EXPECT_TRUE(mountImage(*m.platform, m.messages, image, {"3", "q:", view}));
         EXPECT_EQ(m.events(),
-                  std::string("start filedisk /mount 3 '/images/my disk.RAWC' 1100M q:\n") +
+                  std::string("run filedisk /mount 3 '/images/my disk.RAWC' 1100M q:\n") +
                       (view ? "start explorer q:\n" : ""));
         EXPECT_TRUE(m.messages.shown.empty());
     }
     MountMachine m;
     EXPECT_TRUE(unmountImage(*m.platform, m.messages, "q:"));
-    EXPECT_EQ(m.events(), "start filedisk /umount q:\n");
+    EXPECT_EQ(m.events(), "run filedisk /umount q:\n");
 }
 
 // Read/write reaches the tool only when chosen. An image with a checksum beside it is mounted
@@ -112,8 +114,86 @@ TEST(MountCommands, ReadWriteIsCarriedToTheToolAfterTheChecksumWarning) {
         }
         EXPECT_EQ(m.events(), !c.started
                                   ? ""
-                                  : "start filedisk /mount 0 " + shellQuote(path) +
+                                  : "run filedisk /mount 0 " + shellQuote(path) +
                                         " 1100M q:" + (c.readWrite ? " --read-write" : "") + "\n");
+    }
+}
+
+// What the tool says reaches the user: its refusal as an error (and no explorer on a letter that
+// was not mounted), a warning it gives after mounting as a warning, its exit status when it said
+// nothing, and a tool that could not be started as such.
+TEST(MountCommands, TheToolsFailuresAndWarningsAreShown) {
+    const std::string refusal =
+        "filedisk: /images/link.RAWC is a symbolic link: name the image "
+        "file itself\nfiledisk: second line\n";
+    const std::string warning =
+        "filedisk: warning: nobody may not write /images/a.RAWC (Permission denied), so it is "
+        "mounted read-only\n";
+    struct Case {
+        const char* name;
+        bool unmount;
+        ProgramOutcome outcome;
+        bool succeeded;
+        MsgIcon icon;
+        std::string shown;  // empty: nothing
+    };
+    const Case cases[] = {
+        {"mount refused",
+         false,
+         {1, refusal},
+         false,
+         MsgIcon::Error,
+         "filedisk: /images/link.RAWC is a symbolic link: name the image file itself\r\n"
+         "filedisk: second line"},
+        {"mounted with a warning",
+         false,
+         {0, warning},
+         true,
+         MsgIcon::Warning,
+         warning.substr(0, warning.size() - 1)},
+        {"mounted", false, {0, ""}, true, MsgIcon::Error, ""},
+        {"failed silently",
+         false,
+         {3, ""},
+         false,
+         MsgIcon::Error,
+         "filedisk failed with exit status 3."},
+        {"not started",
+         false,
+         {-1, ""},
+         false,
+         MsgIcon::Error,
+         "filedisk could not be started.\r\nIt belongs beside the program or on the search path."},
+        {"unmount refused",
+         true,
+         {1, "filedisk: q: is not mounted\n"},
+         false,
+         MsgIcon::Error,
+         "filedisk: q: is not mounted"},
+    };
+    const MountImageModel image{"/images/a.RAWC", 1000.0, "FAT32", true, true};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MountMachine m;
+        test::ForwardingPlatform platform(*m.platform);
+        std::vector<std::string> ran;
+        platform.onRunProgram = [&](const std::string& program,
+                                    const std::vector<std::string>& args) {
+            ran.push_back(program + " " + args.front());
+            return c.outcome;
+        };
+        EXPECT_EQ(c.unmount ? unmountImage(platform, m.messages, "q:")
+                            : mountImage(platform, m.messages, image, {"0", "q:", true}),
+                  c.succeeded);
+        EXPECT_EQ(ran,
+                  std::vector<std::string>{c.unmount ? "filedisk /umount" : "filedisk /mount"});
+        ASSERT_EQ(m.messages.shown.size(), c.shown.empty() ? 0u : 1u);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(m.messages.shown[0].text, c.shown);
+            EXPECT_EQ(m.messages.shown[0].icon, c.icon);
+        }
+        // The explorer only on a letter that was mounted.
+        EXPECT_EQ(m.events(), !c.unmount && c.succeeded ? "start explorer q:\n" : "");
     }
 }
 

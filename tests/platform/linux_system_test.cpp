@@ -135,6 +135,15 @@ TEST_F(LinuxSystem, AProgramBesideTheProgramIsStartedFirst) {
               (std::vector<Argv>{{(temp / "bin/filedisk").string(), "/umount", "x:"},
                                  {"explorer", "x:"},
                                  {"/usr/bin/filedisk"}}));
+    // A program run to its end is found the same way, and its verdict comes back.
+    runner->status = [](const Argv&) { return 1; };
+    runner->errors = [](const Argv&) { return std::string("filedisk: x: is not mounted\n"); };
+    const ProgramOutcome outcome = platform->runProgram("filedisk", {"/umount", "x:"});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.errors, "filedisk: x: is not mounted\n");
+    EXPECT_EQ(runner->ran,
+              (std::vector<Argv>{{(temp / "bin/filedisk").string(), "/umount", "x:"}}));
+    EXPECT_EQ(platform->runProgram("", {}).exitStatus, -1);
 }
 
 TEST(LinuxSpawnRunner, RunsWithoutAShellAndReportsTheExitStatus) {
@@ -147,6 +156,19 @@ TEST(LinuxSpawnRunner, RunsWithoutAShellAndReportsTheExitStatus) {
     EXPECT_EQ(runner->run({}), -1);
     EXPECT_TRUE(runner->start({"true"}));
     EXPECT_FALSE(runner->start({"/nonexistent/program"}));
+}
+
+// A tool run for its verdict: what it says on stderr comes back with its exit status, what it says
+// on stdout does not.
+TEST(LinuxSpawnRunner, ARunForErrorsKeepsTheErrorStreamAndTheExitStatus) {
+    auto runner = makeSpawnRunner();
+    const ProgramOutcome said =
+        runner->runForErrors({"sh", "-c", "echo done; echo 'why not' >&2; echo more >&2; exit 3"});
+    EXPECT_EQ(said.exitStatus, 3);
+    EXPECT_EQ(said.errors, "why not\nmore\n");
+    EXPECT_EQ(runner->runForErrors({"sh", "-c", "echo done"}).errors, "");
+    EXPECT_TRUE(runner->runForErrors({"true"}).succeeded());
+    EXPECT_EQ(runner->runForErrors({"/nonexistent/program"}).exitStatus, -1);
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ class ForwardingPlatform : public Platform {
     explicit ForwardingPlatform(Platform& inner) : inner_(inner) {}
     // When set, openSmart asks this instead of the inner platform.
     std::function<SmartOpenResult(std::string_view path, const OpenRequest& request)> onOpenSmart;
+    // When set, runProgram asks this instead of the inner platform.
+    std::function<ProgramOutcome(const std::string& program, const std::vector<std::string>& args)>
+        onRunProgram;
 
     // A file operation on a path fails with the given error instead of reaching the inner
     // platform: fail(FileCall::Write, R"(c:\boot.ini)", EROFS). Paths compare as the core
@@ -94,6 +97,10 @@ class ForwardingPlatform : public Platform {
     bool exitWindows(uint32_t flags) override { return inner_.exitWindows(flags); }
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
         return inner_.startProgram(program, args);
+    }
+    ProgramOutcome runProgram(const std::string& program,
+                              const std::vector<std::string>& args) override {
+        return onRunProgram ? onRunProgram(program, args) : inner_.runProgram(program, args);
     }
     bool openDocument(const std::string& path) override { return inner_.openDocument(path); }
     std::string programFolder() override { return inner_.programFolder(); }

@@ -19,11 +19,14 @@ class RecordingRunner final : public CommandRunner {
     // The exit status a run gives, and whether a start succeeds (false: the program is missing).
     std::function<int(const Argv&)> status = [](const Argv&) { return 0; };
     std::function<bool(const Argv&)> startable = [](const Argv&) { return true; };
+    // What a run writes to its stderr.
+    std::function<std::string(const Argv&)> errors = [](const Argv&) { return std::string(); };
 
     int run(const Argv& argv) override {
         ran.push_back(argv);
         return status(argv);
     }
+    ProgramOutcome runForErrors(const Argv& argv) override { return {run(argv), errors(argv)}; }
     bool start(const Argv& argv) override {
         started.push_back(argv);
         return startable(argv);

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "checksum_aside.h"
+#include "image_file.h"
 #include "image_loops.h"
-#include "image_probe.h"
+#include "loop_attach.h"
+#include "mount_command.h"
 #include "mount_record.h"
 #include "platform/common/run_and_wait.h"
 
@@ -48,36 +50,6 @@ class StateLock {
 std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
-}
-
-bool kernelHas(const std::string& fsType) {
-    std::ifstream table("/proc/filesystems");
-    for (std::string line; std::getline(table, line);) {
-        if (line.size() > fsType.size() && line.ends_with("\t" + fsType)) return true;
-    }
-    return false;
-}
-
-// The command that mounts `device` on `dir`: the kernel's driver when it has one, else FUSE
-// (this is common on small kernels without vfat or ntfs3).
-struct MountCommand {
-    std::string driver;
-    std::vector<std::string> argv;
-};
-
-MountCommand mountCommand(FsFamily family, bool readOnly, const std::string& device,
-                          const fs::path& dir) {
-    const std::string kernelType = family == FsFamily::Fat ? "vfat" : "ntfs3";
-    if (kernelHas(kernelType)) {
-        return {kernelType,
-                {"mount", "-t", kernelType, "-o", readOnly ? "ro" : "rw", device, dir.string()}};
-    }
-    if (family == FsFamily::Fat)
-        return {"fusefat", {"fusefat", "-o", readOnly ? "ro" : "rw+", device, dir.string()}};
-    std::vector<std::string> argv{"ntfs-3g"};
-    if (readOnly) argv.insert(argv.end(), {"-o", "ro"});
-    argv.insert(argv.end(), {device, dir.string()});
-    return {"ntfs-3g", argv};
 }
 
 // The loop device's backing file now, from sysfs; empty when it has none (detached).
@@ -138,8 +110,8 @@ std::optional<char> letterOfLoop(const Places& places, const std::string& loopDe
 // Why the image may not be attached now: a loop device holds it already and one of the two
 // attachments could write (two writers overwrite each other's changes; a writer changes the file
 // system under a reader). Empty when it may.
-std::string attachedAlready(const Places& places, const fs::path& image, bool readOnly) {
-    const std::vector<LoopHolding> loops = loopsHolding(image);
+std::string attachedAlready(const Places& places, const OpenedImage& image, bool readOnly) {
+    const std::vector<LoopHolding> loops = loopsHolding(image.name, image.st);
     const bool writer =
         std::any_of(loops.begin(), loops.end(), [](const LoopHolding& l) { return !l.readOnly; });
     if (loops.empty() || (readOnly && !writer)) return {};
@@ -150,27 +122,8 @@ std::string attachedAlready(const Places& places, const fs::path& image, bool re
         if (const std::optional<char> letter = letterOfLoop(places, loop.loopDevice))
             held += " as " + letterText(*letter);
     }
-    return image.string() + " is attached already (" + held +
+    return image.name.string() + " is attached already (" + held +
            "); an image is attached twice only when neither attachment writes to it";
-}
-
-// Sets up the loop device: its name, or empty with the reason in `problem`.
-std::string attachLoop(const fs::path& image, bool readOnly, std::string& problem) {
-    if (!fs::exists("/dev/loop-control")) {
-        problem = "no loop device: this system offers none (/dev/loop-control is missing)";
-        return {};
-    }
-    std::vector<std::string> argv{"losetup", "--find", "--show"};
-    if (readOnly) argv.push_back("--read-only");
-    argv.push_back(image.string());
-    const sectorama::ProgramResult attached = runAndWait(argv);
-    if (attached.exitCode != 0) {
-        problem =
-            "no loop device for " + image.string() + ": " +
-            (attached.exitCode < 0 ? "losetup could not be started" : trimmed(attached.output));
-        return {};
-    }
-    return trimmed(attached.output);
 }
 
 // Mounts the attached loop device on the letter's folder and records the letter. On any failure
@@ -202,8 +155,8 @@ std::string mountAndRecord(const Places& places, const MountRequest& request, co
 
 }  // namespace
 
-int mountImage(const Places& places, const MountRequest& request, std::ostream& out,
-               std::ostream& err) {
+int mountImage(const Places& places, const Caller& caller, const MountRequest& request,
+               std::ostream& out, std::ostream& err) {
     std::error_code ec;
     fs::create_directories(places.state, ec);
     StateLock lock(places.state);
@@ -211,49 +164,55 @@ int mountImage(const Places& places, const MountRequest& request, std::ostream& 
         err << "filedisk: " << inUse << '\n';
         return kFailed;
     }
-    // As the kernel names a loop device's backing file: absolute, links resolved.
-    const fs::path image = fs::weakly_canonical(fs::absolute(request.image, ec), ec);
-    if (image.string().find('\n') != std::string::npos) {
-        err << "filedisk: the image's name holds a line break\n";
+    // Made absolute by its text alone: the name given must be the image itself, not a link to it.
+    auto opened = openImage(caller, fs::absolute(request.image, ec), request.readWrite);
+    if (const auto* reason = std::get_if<std::string>(&opened)) {
+        err << "filedisk: " << *reason << '\n';
         return kFailed;
     }
-    const auto probed = probeImage(image);
+    OpenedImage& image = std::get<OpenedImage>(opened);
+    const auto probed =
+        probeImage(image.fd.get(), static_cast<uint64_t>(image.st.st_size), image.name.string());
     if (const auto* reason = std::get_if<std::string>(&probed)) {
         err << "filedisk: " << *reason << '\n';
         return kFailed;
     }
     const ImageFacts& facts = std::get<ImageFacts>(probed);
     // Writes past the end of a truncated image would fail, and the file is never changed in size.
-    const bool readOnly =
-        !request.readWrite || facts.truncated() || ::access(image.c_str(), W_OK) != 0;
+    const bool readOnly = !image.writable || facts.truncated();
+    if (readOnly && !keepReadOnly(image)) {
+        err << "filedisk: " << image.name.string() << " could not be opened read-only\n";
+        return kFailed;
+    }
     if (const std::string attached = attachedAlready(places, image, readOnly); !attached.empty()) {
         err << "filedisk: " << attached << '\n';
         return kFailed;
     }
     // Taken before anything can write, to tell at /umount whether something did.
-    const std::optional<FileStamp> stamp = stampOf(image);
-    std::string problem;
-    const std::string loop = attachLoop(image, readOnly, problem);
-    if (loop.empty()) {
-        err << "filedisk: " << problem << '\n';
+    const FileStamp stamp = stampOf(image.st);
+    const LoopAttachment loop = attachLoop(image.fd.get(), image.name.string(), readOnly);
+    if (loop.device.empty()) {
+        err << "filedisk: " << loop.problem << '\n';
         return kFailed;
     }
     const fs::path dir = places.mountPoint(request.letter);
-    const MountCommand command = mountCommand(facts.family, readOnly, loop, dir);
+    const MountCommand command = mountCommand(facts.family, readOnly, caller, loop.device, dir);
     if (const std::string failed =
-            mountAndRecord(places, request, image, readOnly, stamp, loop, command);
+            mountAndRecord(places, request, image.name, readOnly, stamp, loop.device, command);
         !failed.empty()) {
         err << "filedisk: " << failed << '\n';
         return kFailed;
     }
-    out << letterText(request.letter) << " is " << image.string() << " on " << dir.string() << " ("
-        << facts.fsName << " through " << command.driver << ", " << loop << ", "
-        << (facts.truncated()    ? "read-only: the image is shorter than its file system"
-            : !request.readWrite ? "read-only"
-            : readOnly           ? "read-only: the image cannot be written"
-                                 : "read/write")
+    out << letterText(request.letter) << " is " << image.name.string() << " on " << dir.string()
+        << " (" << facts.fsName << " through " << command.driver << ", " << loop.device << ", "
+        << (facts.truncated()            ? "read-only: the image is shorter than its file system"
+            : !request.readWrite         ? "read-only"
+            : !image.notWritable.empty() ? "read-only: " + caller.name + " may not write the image"
+                                         : "read/write")
         << ")\n";
-    if (!readOnly) warnOfChecksum(image, request.letter, err);
+    if (!image.notWritable.empty())
+        err << "filedisk: warning: " << image.notWritable << ", so it is mounted read-only\n";
+    if (!readOnly) warnOfChecksum(image.name, request.letter, err);
     return kOk;
 }
 

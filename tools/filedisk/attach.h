@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "caller.h"
 #include "drive_letters.h"
 
 namespace filedisk {
@@ -28,8 +29,10 @@ struct MountRequest {
 // that a loop device holds already (filedisk's or anyone's) is attached again only when both
 // attachments are read-only. /umount of a read/write attachment renames the checksum of an image
 // that was written (checksum_aside.h).
-int mountImage(const Places& places, const MountRequest& request, std::ostream& out,
-               std::ostream& err);
+// The image is opened, checked and attached with `caller`'s rights (caller.h): read/write only
+// when asked and the caller may write it; otherwise read-only with a warning.
+int mountImage(const Places& places, const Caller& caller, const MountRequest& request,
+               std::ostream& out, std::ostream& err);
 int unmountImage(const Places& places, char letter, std::ostream& out, std::ostream& err);
 
 }  // namespace filedisk

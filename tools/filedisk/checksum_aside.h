@@ -10,6 +10,8 @@
 // counts as written.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -20,6 +22,8 @@ namespace filedisk {
 
 // The file's identity, size and modification time now; nullopt when it cannot be examined.
 std::optional<FileStamp> stampOf(const std::filesystem::path& file);
+// The same of a file examined already.
+FileStamp stampOf(const struct stat& st);
 
 // At /mount read/write: the warning that the image's checksum will no longer match, to `err`,
 // when the image has one.

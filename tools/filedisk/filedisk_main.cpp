@@ -42,14 +42,15 @@ int usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const filedisk::Places places = filedisk::Places::fromEnvironment();
+    const filedisk::Caller caller = filedisk::callerOfThisProcess();
     if ((args.size() == 5 || args.size() == 6) && sameWord(args[0], "/mount")) {
         const auto letter = filedisk::parseLetter(args[4]);
         const bool readWrite = args.size() == 6;
         if (!allDigits(args[1]) || args[2].empty() || !isSize(args[3]) || !letter ||
             (readWrite && args[5] != "--read-write"))
             return usage();
-        return filedisk::mountImage(places, {args[1], args[2], *letter, readWrite}, std::cout,
-                                    std::cerr);
+        return filedisk::mountImage(places, caller, {args[1], args[2], *letter, readWrite},
+                                    std::cout, std::cerr);
     }
     if (args.size() == 2 && sameWord(args[0], "/umount")) {
         const auto letter = filedisk::parseLetter(args[1]);

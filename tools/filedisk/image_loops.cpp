@@ -37,9 +37,8 @@ std::optional<bool> backedBy(const std::string& node, const struct stat& st, boo
 
 }  // namespace
 
-std::vector<LoopHolding> loopsHolding(const fs::path& image, const fs::path& sysBlock) {
-    struct stat st {};
-    if (::stat(image.c_str(), &st) != 0) return {};
+std::vector<LoopHolding> loopsHolding(const fs::path& image, const struct stat& st,
+                                      const fs::path& sysBlock) {
     std::vector<LoopHolding> holding;
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(sysBlock, ec)) {

@@ -3,6 +3,8 @@
 // link) counts too.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,10 +16,10 @@ struct LoopHolding {
     bool readOnly = false;
 };
 
-// Every attached loop device of `sysBlock` (/sys/block) whose backing file is `image`; devices
-// that cannot be asked (no root) are matched by their backing file's name instead. Empty when
-// `image` cannot be examined.
-std::vector<LoopHolding> loopsHolding(const std::filesystem::path& image,
+// Every attached loop device of `sysBlock` (/sys/block) whose backing file is the file `st`
+// describes; devices that cannot be asked (no root) are matched by their backing file's name,
+// `image`, instead.
+std::vector<LoopHolding> loopsHolding(const std::filesystem::path& image, const struct stat& st,
                                       const std::filesystem::path& sysBlock = "/sys/block");
 
 }  // namespace filedisk

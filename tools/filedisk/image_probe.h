@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <variant>
 
@@ -19,8 +18,9 @@ struct ImageFacts {
     bool truncated() const { return fileBytes < fileSystemBytes; }
 };
 
-// The facts, or the reason the file is no image: not a regular file, shorter than a sector, or
-// neither FAT nor NTFS.
-std::variant<ImageFacts, std::string> probeImage(const std::filesystem::path& file);
+// The facts of the open image file `fd` of `fileBytes` bytes, or the reason it is no image
+// (shorter than a sector, or neither FAT nor NTFS); `name` is what the reason calls it.
+std::variant<ImageFacts, std::string> probeImage(int fd, uint64_t fileBytes,
+                                                 const std::string& name);
 
 }  // namespace filedisk

@@ -43,12 +43,16 @@ struct Channel {
     }
 };
 
-// The child's stdin from `in`, its stdout and stderr into `out`; false when any of it could not
-// be arranged (the actions are then destroyed already).
+// The child's stdin from `in`, its stderr into `out` and its stdout there too, or to /dev/null
+// when `errorsOnly`; false when any of it could not be arranged (the actions are then destroyed
+// already).
 bool childStreams(const SpawnFileActionCalls& calls, posix_spawn_file_actions_t& actions, int in,
-                  int out) {
+                  int out, bool errorsOnly) {
     if (calls.init(&actions) != 0) return false;
-    if (calls.adddup2(&actions, in, 0) != 0 || calls.adddup2(&actions, out, 1) != 0 ||
+    const int stdoutSet =
+        errorsOnly ? ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0)
+                   : calls.adddup2(&actions, out, 1);
+    if (calls.adddup2(&actions, in, 0) != 0 || stdoutSet != 0 ||
         calls.adddup2(&actions, out, 2) != 0) {
         ::posix_spawn_file_actions_destroy(&actions);
         return false;
@@ -79,10 +83,8 @@ void receiveAll(int fd, std::string& output) {
     }
 }
 
-}  // namespace
-
-ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string& input,
-                         const SpawnFileActionCalls& calls) {
+ProgramResult run(const std::vector<std::string>& argv, const std::string& input,
+                  const SpawnFileActionCalls& calls, bool errorsOnly) {
     ProgramResult result;
     Channel out;
     Channel in;  // a socket pair, so that writing to a child gone away is an error, not a signal
@@ -91,7 +93,7 @@ ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string
         return result;
     }
     posix_spawn_file_actions_t actions;
-    if (!childStreams(calls, actions, in.fds[0], out.fds[1])) return result;
+    if (!childStreams(calls, actions, in.fds[0], out.fds[1], errorsOnly)) return result;
     const std::string program = findProgram(argv[0]);
     std::vector<char*> args;
     args.push_back(const_cast<char*>(program.c_str()));
@@ -114,6 +116,17 @@ ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+}  // namespace
+
+ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string& input,
+                         const SpawnFileActionCalls& calls) {
+    return run(argv, input, calls, false);
+}
+
+ProgramResult runAndWaitForErrors(const std::vector<std::string>& argv) {
+    return run(argv, {}, {}, true);
 }
 
 }  // namespace sectorama

@@ -25,4 +25,8 @@ struct SpawnFileActionCalls {
 ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string& input = {},
                          const SpawnFileActionCalls& calls = {});
 
+// The same with nothing on stdin, its stdout dropped and `output` holding its stderr alone: for a
+// tool that tells on stdout what it did and on stderr what went wrong.
+ProgramResult runAndWaitForErrors(const std::vector<std::string>& argv);
+
 }  // namespace sectorama

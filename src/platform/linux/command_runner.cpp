@@ -48,6 +48,11 @@ class SpawnRunner final : public CommandRunner {
   public:
     int run(const std::vector<std::string>& argv) override { return runAndWait(argv).exitCode; }
 
+    ProgramOutcome runForErrors(const std::vector<std::string>& argv) override {
+        ProgramResult result = runAndWaitForErrors(argv);
+        return {result.exitCode, std::move(result.output)};
+    }
+
     bool start(const std::vector<std::string>& argv) override {
         const pid_t pid = spawnDetached(argv);
         if (pid < 0) return false;

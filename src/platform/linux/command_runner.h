@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
+
 namespace sectorama {
 
 class CommandRunner {
@@ -14,6 +16,8 @@ class CommandRunner {
     // Runs argv (argv[0] looked up on PATH, then in sbin) and waits for it. Returns its exit
     // status; -1 when it could not be started or did not exit by itself.
     virtual int run(const std::vector<std::string>& argv) = 0;
+    // The same, with what the program wrote to its stderr (its stdout is dropped).
+    virtual ProgramOutcome runForErrors(const std::vector<std::string>& argv) = 0;
     // Starts argv in a session of its own and does not wait; the child is still reaped when it
     // ends, so none is left behind as a zombie. False when it could not be started.
     virtual bool start(const std::vector<std::string>& argv) = 0;

@@ -225,9 +225,13 @@ class LinuxPlatform final : public Platform {
 
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
         if (program.empty()) return false;
-        std::vector<std::string> argv{besideProgram(program)};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return runner_->start(argv);
+        return runner_->start(programArgv(program, args));
+    }
+
+    ProgramOutcome runProgram(const std::string& program,
+                              const std::vector<std::string>& args) override {
+        if (program.empty()) return {};
+        return runner_->runForErrors(programArgv(program, args));
     }
 
     bool openDocument(const std::string& path) override {
@@ -271,6 +275,13 @@ class LinuxPlatform final : public Platform {
     }
 
     SysPaths sysPaths() const { return {options_.sysBlock, options_.dev}; }
+
+    std::vector<std::string> programArgv(const std::string& program,
+                                         const std::vector<std::string>& args) {
+        std::vector<std::string> argv{besideProgram(program)};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
 
     // The tools the program ships (filedisk, explorer) are installed beside it: a bare name is
     // looked for there first, as Windows starts a program from the program's own folder first.

@@ -302,9 +302,16 @@ class VirtualPlatform final : public Platform {
     }
 
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
-        std::string line = "start " + shellQuote(program);
-        for (const auto& a : args) line += " " + shellQuote(a);
-        return appendEvent(line);
+        return appendEvent(programEvent("start", program, args));
+    }
+
+    // The machine runs nothing: a program run is logged and succeeds.
+    ProgramOutcome runProgram(const std::string& program,
+                              const std::vector<std::string>& args) override {
+        if (!appendEvent(programEvent("run", program, args)))
+            return {-1,
+                    program + " could not be started: the machine's event log cannot be written"};
+        return {0, {}};
     }
 
     bool openDocument(const std::string& path) override {
@@ -325,6 +332,13 @@ class VirtualPlatform final : public Platform {
     }
 
   private:
+    static std::string programEvent(const char* verb, const std::string& program,
+                                    const std::vector<std::string>& args) {
+        std::string line = verb + (" " + shellQuote(program));
+        for (const auto& a : args) line += " " + shellQuote(a);
+        return line;
+    }
+
     // A device of the machine that an identity covers: the device itself, or a volume on the
     // identity's disk.
     struct DeviceUse {

@@ -1,7 +1,7 @@
 // The mount panel's wiring: the image choice shows its file system or refuses a truncated NTFS
-// image, Mount and Unmount start the tool (and the explorer when asked) with argument vectors,
-// which a virtual machine writes to events.log, read/write only when its box is checked, and Mount
-// refuses an image it never opened.
+// image, Mount and Unmount run the tool (and start the explorer when asked) with argument vectors,
+// which a virtual machine writes to events.log, read/write only when its box is checked, the
+// tool's refusal shown in a message box, and Mount refuses an image it never opened.
 #include <QCheckBox>
 #include <QTreeWidget>
 
@@ -22,7 +22,10 @@ namespace {
 
 class MountFixture : public MainWindowFixture {
   public:
-    MountFixture() { click("Command21"); }
+    explicit MountFixture(const PlatformWrap& wrap = {})
+        : MainWindowFixture(sectorama::test::twoDiskMachine, true, wrap) {
+        click("Command21");
+    }
 
     // An image file whose first sector is a boot sector of the kind, `bytes` long (sparse).
     std::string makeImage(const std::string& name, BootKind kind, uint64_t bytes = 64 * 512) {
@@ -126,7 +129,7 @@ class MountPanelTest : public QObject {
         f.setText("Combo1", letter);
         f.find<QCheckBox>("Check2")->setChecked(view);
         f.click("Command10");
-        std::string expected = "start filedisk /mount " + device.toStdString() + " " +
+        std::string expected = "run filedisk /mount " + device.toStdString() + " " +
                                sectorama::shellQuote(image) + " " + size.toStdString() + " " +
                                letter.toStdString() + "\n";
         if (view) expected += "start explorer " + letter.toStdString() + "\n";
@@ -155,7 +158,7 @@ class MountPanelTest : public QObject {
         QCOMPARE(f.messages.shown.size(), 2u);
         QCOMPARE(f.messages.shown[0].icon, MsgIcon::Warning);
         const std::string command =
-            "start filedisk /mount 0 " + sectorama::shellQuote(image) + " 100M x:";
+            "run filedisk /mount 0 " + sectorama::shellQuote(image) + " 100M x:";
         QCOMPARE(f.events(), command + "\n" + command + " --read-write\n");
 
         f.click("Command12");
@@ -163,11 +166,41 @@ class MountPanelTest : public QObject {
         QVERIFY(!f.find<QCheckBox>("chkReadWrite")->isChecked());
     }
 
+    // The tool runs to its end and what it says when it refuses is shown; the explorer is not
+    // started on a letter that was not mounted.
+    void theToolsRefusalIsShown_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("mount") << "Command10";
+        QTest::newRow("unmount") << "Command11";
+    }
+    void theToolsRefusalIsShown() {
+        QFETCH(QString, button);
+        std::vector<std::vector<std::string>> ran;
+        MountFixture f([&ran](std::unique_ptr<sectorama::Platform> inner) {
+            auto platform =
+                std::make_unique<sectorama::test::OwningForwardingPlatform>(std::move(inner));
+            platform->onRunProgram = [&ran](const std::string& program,
+                                            const std::vector<std::string>& args) {
+                ran.push_back(args);
+                ran.back().insert(ran.back().begin(), program);
+                return sectorama::ProgramOutcome{1, "filedisk: refused for a reason\n"};
+            };
+            return platform;
+        });
+        f.chooseImage(f.makeImage("sys.RAWC", BootKind::Fat32));
+        f.click(button.toStdString().c_str());
+        QCOMPARE(ran.size(), 1u);
+        QCOMPARE(ran[0][1], std::string(button == "Command10" ? "/mount" : "/umount"));
+        QCOMPARE(f.messages.texts(), std::vector<std::string>{"filedisk: refused for a reason"});
+        QCOMPARE(f.messages.shown[0].icon, MsgIcon::Error);
+        QVERIFY(f.events().empty());
+    }
+
     void unmountStartsTheToolForTheLetterGiven() {
         MountFixture f;
         f.setText("Combo2", "k:");
         f.click("Command11");
-        QCOMPARE(f.events(), std::string("start filedisk /umount k:\n"));
+        QCOMPARE(f.events(), std::string("run filedisk /umount k:\n"));
     }
 
     // No image was opened: a cancelled dialog, or a panel entered afresh after a choice.
