@@ -16,6 +16,7 @@
 #include "platform/common/drive_entry.h"
 #include "platform/common/error_text.h"
 #include "platform/common/file_replace.h"
+#include "platform/common/host_file.h"
 #include "platform/common/host_path_fs.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/ntfs_enlarge.h"
@@ -176,6 +177,18 @@ class LinuxPlatform final : public Platform {
         struct stat st {};
         if (::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {EISDIR};
         return ::unlink(host->c_str()) == 0 ? OsError{} : OsError{errno};
+    }
+
+    OpenResult createUserFile(std::string_view path) override {
+        const std::optional<fs::path> host = hostFilePath(path);
+        if (!host) return notFound();
+        std::optional<FileOwner> owner;
+        if (options_.invokingUser)
+            owner = FileOwner{options_.invokingUser->uid, options_.invokingUser->gid};
+        return openHostFile(host->string(),
+                            {kGenericRead | kGenericWrite, kShareNone, kCreateNew,
+                             kFileAttributeNormal | kFileFlagOpenReparsePoint},
+                            owner);
     }
 
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
