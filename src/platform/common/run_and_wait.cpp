@@ -15,21 +15,6 @@ namespace sectorama {
 
 namespace {
 
-// Tools such as mkntfs live in sbin, which an ordinary user's PATH may lack.
-std::string findProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos) return name;
-    const char* path = std::getenv("PATH");
-    std::string dirs = std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return name;
-}
-
 // Both ends of a channel, closed on every path.
 struct Channel {
     int fds[2] = {-1, -1};
@@ -80,6 +65,21 @@ void receiveAll(int fd, std::string& output) {
 }
 
 }  // namespace
+
+// Tools such as mkntfs live in sbin, which an ordinary user's PATH may lack.
+std::string findProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    std::string dirs = std::string(path != nullptr ? path : "/usr/bin:/bin") + ":/usr/sbin:/sbin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return name;
+}
 
 ProgramResult runAndWait(const std::vector<std::string>& argv, const std::string& input,
                          const SpawnFileActionCalls& calls) {

@@ -42,6 +42,21 @@ OpenResult notFound() {
     return {nullptr, OsError{ENOENT}};
 }
 
+// The programs the core starts that are the user's desktop, not tools that need root (filedisk
+// does): the file manager the mount panel opens a letter with, and the terminal window of the
+// disk check.
+constexpr std::string_view kDesktopPrograms[] = {"explorer", "x-terminal-emulator"};
+
+bool isDesktopProgram(std::string_view program) {
+    const std::size_t slash = program.rfind('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? program : program.substr(slash + 1);
+    for (const std::string_view desktop : kDesktopPrograms) {
+        if (name == desktop) return true;
+    }
+    return false;
+}
+
 std::string readWholeFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -240,13 +255,13 @@ class LinuxPlatform final : public Platform {
         if (program.empty()) return false;
         std::vector<std::string> argv{besideProgram(program)};
         argv.insert(argv.end(), args.begin(), args.end());
-        return runner_->start(argv);
+        return isDesktopProgram(program) ? startOnDesktop(argv) : runner_->start(argv);
     }
 
     bool openDocument(const std::string& path) override {
         if (path.empty()) return false;
         // xdg-open would take a leading '-' as an option.
-        return runner_->start({"xdg-open", path.front() == '-' ? "./" + path : path});
+        return startOnDesktop({"xdg-open", path.front() == '-' ? "./" + path : path});
     }
 
     std::string programFolder() override {
@@ -284,6 +299,13 @@ class LinuxPlatform final : public Platform {
     }
 
     SysPaths sysPaths() const { return {options_.sysBlock, options_.dev}; }
+
+    // A program of the user's desktop runs as the user this root process works for: a browser,
+    // file manager or terminal window running as root would hand root to whatever it loads.
+    bool startOnDesktop(const std::vector<std::string>& argv) {
+        return options_.invokingUser ? runner_->startAs(argv, *options_.invokingUser)
+                                     : runner_->start(argv);
+    }
 
     // The tools the program ships (filedisk, explorer) are installed beside it: a bare name is
     // looked for there first, as Windows starts a program from the program's own folder first.
