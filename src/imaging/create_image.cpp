@@ -58,8 +58,9 @@ void keepOlderImage(Platform& platform, OperationView& view, const MapRecorder& 
 
 // The image's records are written first and an older image's removed; then the image takes its
 // place and its records theirs. nullopt when done, else what stopped it: up to the image's move,
-// an older image stays as it was and the new one where the run wrote it.
-std::optional<std::string> putImageInPlace(Platform& platform, const MapRecorder& map, Sha256& hash,
+// an older image stays as it was and the new one where the run wrote it, with its map.
+std::optional<std::string> putImageInPlace(Platform& platform, OperationView& view,
+                                           const MapRecorder& map, Sha256& hash,
                                            const TransferResult& result, MapRequest& request,
                                            ImageReplacement& replacement,
                                            const std::string& imagePath) {
@@ -70,9 +71,14 @@ std::optional<std::string> putImageInPlace(Platform& platform, const MapRecorder
     if (!problem) problem = records.removeOlder();
     if (problem) {
         replacement.keepOlderImage();
-        return *problem + "\r\nThe new image was kept as " + replacement.partialPath() + ".";
+        problem = *problem + "\r\nThe new image was kept as " + replacement.partialPath() + ".";
+    } else {
+        problem = replacement.putInPlace();
     }
-    if (auto notMoved = replacement.putInPlace()) return notMoved;
+    if (problem) {
+        writeRunMaps(platform, view, map, request.origin, {replacement.partialMapPath()});
+        return problem;
+    }
     request.origin = origin;
     return records.putInPlace();
 }
@@ -121,10 +127,9 @@ OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& v
                           run.transfer->failure.empty();
     if (!finished && replacement.keepsAnOlderImage()) {
         keepOlderImage(platform, view, map, request, replacement, plan);
-    } else if (const auto problem = putImageInPlace(platform, map, hash, *run.transfer, request,
-                                                    replacement, plan.imagePath)) {
+    } else if (const auto problem = putImageInPlace(platform, view, map, hash, *run.transfer,
+                                                    request, replacement, plan.imagePath)) {
         run.failed = true;
-        writeRunMaps(platform, view, map, request.origin, {replacement.partialMapPath()});
         messages.show(*problem, MsgIcon::Error);
     } else {
         writeRunMaps(platform, view, map, request.origin, {request.path});

@@ -537,6 +537,7 @@ TEST(CreateImage, TheRecordsOfAnOlderImageNeverStayBesideANewOne) {
             EXPECT_EQ(readAt(s.image, 0, 128 * 512 + 1), patternSectors(0, 128));
             EXPECT_FALSE(std::filesystem::exists(image + ".map"));
             EXPECT_FALSE(std::filesystem::exists(image + ".sha256"));
+            EXPECT_FALSE(std::filesystem::exists(image + ".partial.map"));
         }
         for (const auto& entry : std::filesystem::directory_iterator(s.dir.path()))
             EXPECT_FALSE(entry.path().filename().string().starts_with(".out."))

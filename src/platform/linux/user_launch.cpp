@@ -56,14 +56,12 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
                          ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0 &&
                          // root's privileges must be gone for good
                          ::setuid(0) != 0;
-    if (dropped) {
-        if (::chdir(user.home.c_str()) != 0 && ::chdir("/") != 0) {
-        }
+    // A home the user cannot enter leaves the program in "/".
+    if (dropped && (::chdir(user.home.c_str()) == 0 || ::chdir("/") == 0))
         ::execve(program, argv, envp);
-    }
     const int error = errno != 0 ? errno : EPERM;
-    if (::write(report, &error, sizeof error) < 0) {
-    }
+    const ssize_t reported = ::write(report, &error, sizeof error);
+    (void)reported;
     ::_exit(127);
 }
 
