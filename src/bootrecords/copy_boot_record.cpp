@@ -1,6 +1,9 @@
 #include "bootrecords/copy_boot_record.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <vector>
 
 #include "bootrecords/sector_content.h"
 #include "device/device_in_use.h"
@@ -9,6 +12,7 @@
 #include "device/open_for_operation.h"
 #include "device/open_modes.h"
 #include "fsanalysis/boot_sector_decoders.h"
+#include "rescue/file_beside.h"
 
 namespace sectorama {
 
@@ -22,16 +26,47 @@ constexpr const char* kWrittenAsForced = "It is written all the same, as forced,
 constexpr const char* kTakesEffectLater =
     ": the new one takes effect after the disk is re-attached or the machine restarts.";
 
-// The two ends of one copy, closed on every path.
+// The two ends of one copy, closed on every path. A backup is written to a new file beside the
+// backup file's name, which takes that name when it is complete; `kept` is the file it replaces.
 struct Ends {
     HandlePtr source;
     HandlePtr target;
+    HandlePtr kept;
     void close() {
         closeField(source);
         closeField(target);
+        closeField(kept);
     }
     ~Ends() { close(); }
 };
+
+constexpr std::size_t kTailBlockBytes = 64 * 1024;
+
+// A backup replaces only the first 512 bytes of a longer file: the new file takes the rest of the
+// old one. False when it could not be read or written.
+bool keepTail(DeviceHandle& old, DeviceHandle& backup) {
+    const std::optional<uint64_t> size = old.size();
+    if (!size) return false;
+    std::vector<uint8_t> block(kTailBlockBytes);
+    for (uint64_t at = kRecordBytes; at < *size;) {
+        const auto piece = static_cast<std::size_t>(std::min<uint64_t>(block.size(), *size - at));
+        if (!old.seek(at) || old.read({block.data(), piece}) != piece || !backup.seek(at) ||
+            backup.write({block.data(), piece}) != piece)
+            return false;
+        at += piece;
+    }
+    return true;
+}
+
+// The backup's ends: the file it replaces, when there is one (a link in its place is replaced, not
+// followed), and the new file. A name that holds anything but a file is refused.
+OpenResult openBackupTarget(Platform& platform, const BootRecordRequest& request,
+                            FileBeside& backup, Ends& ends) {
+    OpenResult old = openImageFile(platform, request.file, OpenMode::modeReplacedFile);
+    if (!old.ok() && !old.error.notFound() && old.error.code != ELOOP) return old;
+    ends.kept = std::move(old.handle);
+    return backup.create();
+}
 
 bool hasRequiredValues(const BootRecordRequest& request) {
     if (bootRecordKind(request.kind).deviceMayBeEmpty && request.device.empty()) return false;
@@ -132,6 +167,7 @@ BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,
     const bool restore = request.action == BootRecordAction::Restore;
     const std::optional<DeviceIdentity> device =
         platform.identify(bootRecordDevicePath(request.kind, request.device));
+    FileBeside backup(platform, request.file);
     Ends ends;
     OpenResult source = openEnd(platform, request, device, !restore, OpenMode::modeRead);
     if (!source.ok()) {
@@ -139,7 +175,8 @@ BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,
         return BootRecordOutcome::SourceNotOpened;
     }
     ends.source = std::move(source.handle);
-    OpenResult target = openEnd(platform, request, device, restore, OpenMode::modeCopyTarget);
+    OpenResult target = restore ? openEnd(platform, request, device, true, OpenMode::modeCopyTarget)
+                                : openBackupTarget(platform, request, backup, ends);
     if (!target.ok()) {
         messages.show(openFailureText(target, kErrorOpeningTarget), MsgIcon::Error);
         return BootRecordOutcome::TargetNotOpened;
@@ -156,12 +193,17 @@ BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,
                 restoreStop(platform, messages, request, *device, *ends.target, record))
             return *stop;
     }
-    if (ends.target->write(record) < record.size() || !ends.target->flush()) {
+    if (ends.target->write(record) < record.size() ||
+        (ends.kept && !keepTail(*ends.kept, *ends.target)) || !ends.target->flush()) {
         messages.show(kErrorWritingTarget, MsgIcon::Error);
         return BootRecordOutcome::WriteFailed;
     }
     // Closed first: this program's own handles on the disk must not keep the old table in force.
     ends.close();
+    if (!restore && backup.putInPlace().code != 0) {
+        messages.show(kErrorWritingTarget, MsgIcon::Error);
+        return BootRecordOutcome::WriteFailed;
+    }
     std::string done = kOperationCompleted;
     if (restore && bootRecordKind(request.kind).onDisk)
         done += rereadNote(platform.rereadPartitionTable(*device));

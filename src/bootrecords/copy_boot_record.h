@@ -56,11 +56,13 @@ enum class BootRecordOutcome {
 bool closesWindow(BootRecordOutcome outcome);
 
 // One copy, opening and closing both ends. A backup creates the file or overwrites its first 512
-// bytes, keeping the rest. A restore first refuses a disk or volume in use and a file that is no
-// record of the kind it replaces (unless forced), and asks, with Cancel as the default, before a
-// boot sector of one file system is written onto a volume of another (forced: warns instead); the
-// written sector is flushed before success is shown, and after a disk's MBR the system is asked
-// to re-read its partition table (the success message says when that could not happen).
+// bytes, keeping the rest: written whole to a new file beside it (never through a link), which
+// takes the file's name when complete. A restore first refuses a disk or volume in use and a file
+// that is no record of the kind it replaces (unless forced), and asks, with Cancel as the default,
+// before a boot sector of one file system is written onto a volume of another (forced: warns
+// instead); the written sector is flushed before success is shown, and after a disk's MBR the
+// system is asked to re-read its partition table (the success message says when that could not
+// happen).
 BootRecordOutcome copyBootRecord(Platform& platform, Messages& messages,
                                  const BootRecordRequest& request);
 

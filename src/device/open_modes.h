@@ -15,7 +15,7 @@ enum class OpenMode {
     modeCopyTarget,
     modeImageCreate,
     modeImageOpen,
-    modeImageCreateNew,
+    modeReplacedFile,
     modeSmart,
     modeSmartLegacy,
 };
@@ -57,10 +57,11 @@ inline constexpr std::array<OpenModeRow, 9> kOpenModes{{
      {kGenericRead | kGenericWrite, kShareNone, kOpenExisting, kFileAttributeNormal},
      false,
      true},
-    // A partial image: a new file that nobody else can have planted, symlinks included.
-    {OpenMode::modeImageCreateNew,
-     "modeImageCreateNew",
-     {kGenericRead | kGenericWrite, kShareNone, kCreateNew, kFileAttributeNormal},
+    // A file about to be replaced, read for what the new one keeps of it: a link in its place is
+    // not followed (what it leads to is not the user's to copy).
+    {OpenMode::modeReplacedFile,
+     "modeReplacedFile",
+     {kGenericRead, kShareReadWrite, kOpenExisting, kFileFlagOpenReparsePoint},
      false,
      true},
     {OpenMode::modeSmart,

@@ -56,6 +56,33 @@ void keepOlderImage(Platform& platform, OperationView& view, const MapRecorder& 
              plan.imagePath + " --resume");
 }
 
+// The image's records are written first and an older image's removed; then the image takes its
+// place and its records theirs. nullopt when done, else what stopped it: up to the image's move,
+// an older image stays as it was and the new one where the run wrote it, with its map.
+std::optional<std::string> putImageInPlace(Platform& platform, OperationView& view,
+                                           const MapRecorder& map, Sha256& hash,
+                                           const TransferResult& result, MapRequest& request,
+                                           ImageReplacement& replacement,
+                                           const std::string& imagePath) {
+    MapOrigin origin = request.origin;
+    origin.target = imagePath;
+    ImageRecords records(platform, imagePath);
+    std::optional<std::string> problem = records.write(map, origin, hash, result);
+    if (!problem) problem = records.removeOlder();
+    if (problem) {
+        replacement.keepOlderImage();
+        problem = *problem + "\r\nThe new image was kept as " + replacement.partialPath() + ".";
+    } else {
+        problem = replacement.putInPlace();
+    }
+    if (problem) {
+        writeRunMaps(platform, view, map, request.origin, {replacement.partialMapPath()});
+        return problem;
+    }
+    request.origin = origin;
+    return records.putInPlace();
+}
+
 // The copy, with both ends open: the block loop and the rescue passes, the boot sector copy of a
 // complete NTFS image and the closing lines; then the new image takes the destination's place (or
 // an older one stays, when the run did not finish), and the error boxes.
@@ -103,13 +130,12 @@ OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& v
                           run.transfer->failure.empty();
     if (!finished && replacement.keepsAnOlderImage()) {
         keepOlderImage(platform, view, map, request, replacement, plan);
-    } else if (const auto problem = replacement.putInPlace()) {
+    } else if (const auto problem = putImageInPlace(platform, view, map, hash, *run.transfer,
+                                                    request, replacement, plan.imagePath)) {
         run.failed = true;
-        writeRunMaps(platform, view, map, request.origin, {replacement.partialMapPath()});
         messages.show(*problem, MsgIcon::Error);
     } else {
-        request.origin.target = plan.imagePath;
-        writeImageRecords(platform, view, plan.imagePath, map, hash, *run.transfer, request);
+        writeRunMaps(platform, view, map, request.origin, {request.path});
     }
     reportTransferErrors(*run.transfer, true, messages);
     return run;

@@ -2,31 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 
 #include "device/open_modes.h"
+#include "rescue/file_beside.h"
 #include "rescue/map_file.h"
 #include "rescue/map_names.h"
 #include "rescue/map_text.h"
 #include "rescue/small_text_file.h"
 
 namespace sectorama {
-
-namespace {
-
-// Unique names are tried a few times: another file may take each one first.
-constexpr int kUniqueNameTries = 16;
-
-std::string randomSuffix() {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-    std::string suffix;
-    for (int i = 0; i < 8; ++i) suffix += kLetters[pick(random)];
-    return suffix;
-}
-
-}  // namespace
 
 ImageReplacement::ImageReplacement(Platform& platform, std::string destination)
     : platform_(platform),
@@ -63,13 +47,10 @@ OpenResult ImageReplacement::open() {
         platform_.removeFile(partial_);
         platform_.removeFile(partialMapPath());
     }
-    OpenResult written = openDevice(platform_, partial_, OpenMode::modeImageCreateNew);
-    for (int i = 0; i < kUniqueNameTries && !written.ok() && written.error.code == EEXIST; ++i) {
-        partial_ = destination_ + ".partial-" + randomSuffix();
-        written = openDevice(platform_, partial_, OpenMode::modeImageCreateNew);
-    }
-    if (!written.ok()) closeField(held_);
-    return written;
+    NewFile written = createNewFile(platform_, partial_, destination_ + ".partial-");
+    partial_ = written.path;
+    if (!written.opened.ok()) closeField(held_);
+    return std::move(written.opened);
 }
 
 // Where an interrupted run's partial image may be: under the usual name, under a name of its own
@@ -119,10 +100,8 @@ std::optional<std::string> ImageReplacement::putInPlace() {
         platform_.removeFile(partialMapPath());
         return std::nullopt;
     }
-    std::string reason = platform_.errorText(error.code);
-    if (reason.empty()) reason = "error " + std::to_string(error.code);
-    return "The new image could not replace " + destination_ + ": " + reason +
-           ".\r\nIt was kept as " + partial_ + ".";
+    return "The new image could not replace " + destination_ + ": " +
+           errorProblem(platform_, error) + ".\r\nIt was kept as " + partial_ + ".";
 }
 
 void ImageReplacement::keepOlderImage() {

@@ -82,6 +82,14 @@ class Platform {
     virtual OsError setFileAttributes(std::string_view path, uint32_t attributes) = 0;
     // DeleteFile: removes a file (never a folder: EISDIR). code 0 when done.
     virtual OsError removeFile(std::string_view path) = 0;
+    // Makes a file for what the user keeps (an image, a rescue map, a checksum, a boot-record
+    // backup) at a file path as open() takes it: made new, never through a link or over anything
+    // already there (EEXIST), readable by its owner alone, and handed to the user the program
+    // works for when it runs as root for another user. Open for reading and writing, unshared.
+    virtual OpenResult createUserFile(std::string_view path) {
+        return open(path, {kGenericRead | kGenericWrite, kShareNone, kCreateNew,
+                           kFileAttributeNormal | kFileFlagOpenReparsePoint});
+    }
 
     // Grows the NTFS file system on the volume a choice resolved to, which a restore left smaller
     // than the volume, with its $Bitmap and other structures, so that it and the backup boot

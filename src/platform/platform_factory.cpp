@@ -17,7 +17,9 @@ PlatformChoice makePlatform(const std::optional<std::string>& machineDir) {
         VirtualLoad load = loadVirtualMachine(*dir);
         return {std::move(load.platform), std::move(load.error)};
     }
-    auto linux = makeLinuxPlatform();
+    LinuxPlatformOptions options;
+    options.invokingUser = invokingUser();
+    auto linux = makeLinuxPlatform(options);
     if (!linux) return {nullptr, "sectorama: the real system cannot be used"};
     return {std::move(linux), {}};
 }

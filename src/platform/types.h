@@ -17,6 +17,8 @@ inline constexpr uint32_t kCreateNew = 1;
 inline constexpr uint32_t kOpenExisting = 3;
 inline constexpr uint32_t kOpenAlways = 4;
 inline constexpr uint32_t kFileAttributeNormal = 0x80;
+// FILE_FLAG_OPEN_REPARSE_POINT: a link at the path is not followed (the open fails on one).
+inline constexpr uint32_t kFileFlagOpenReparsePoint = 0x00200000u;
 // The file attribute bits the program sets and reads (GetFileAttributes, SetFileAttributes).
 inline constexpr uint32_t kFileAttributeReadOnly = 0x1;
 inline constexpr uint32_t kFileAttributeHidden = 0x2;

@@ -92,10 +92,14 @@ ImageHash hashImageFile(Platform& platform, const std::string& imagePath, Operat
     return {digest, false, {}};
 }
 
+std::string imageChecksumText(std::string_view imagePath, const Sha256Digest& digest) {
+    return checksumLine({digest, imageFileName(imagePath)});
+}
+
 std::optional<std::string> writeImageChecksum(Platform& platform, const std::string& imagePath,
                                               const Sha256Digest& digest) {
     return writeSmallTextFile(platform, checksumPathOf(imagePath),
-                              checksumLine({digest, imageFileName(imagePath)}));
+                              imageChecksumText(imagePath, digest));
 }
 
 std::optional<Sha256Digest> recordedImageDigest(Platform& platform, const std::string& imagePath) {

@@ -26,6 +26,9 @@ struct ImageHash {
 // view's abort request stops the reading.
 ImageHash hashImageFile(Platform& platform, const std::string& imagePath, OperationView& view);
 
+// What FILE.sha256 holds for the image with this digest: its one line.
+std::string imageChecksumText(std::string_view imagePath, const Sha256Digest& digest);
+
 // Writes FILE.sha256 for the image with this digest. nullopt when done, else why not.
 std::optional<std::string> writeImageChecksum(Platform& platform, const std::string& imagePath,
                                               const Sha256Digest& digest);

@@ -4,24 +4,15 @@
 #include <vector>
 
 #include "device/open_modes.h"
+#include "rescue/file_beside.h"
 
 namespace sectorama {
-
-namespace {
-
-std::string reasonOf(Platform& platform, const OpenResult& opened) {
-    if (!opened.problem.empty()) return opened.problem;
-    std::string reason = platform.errorText(opened.error.code);
-    return reason.empty() ? "error " + std::to_string(opened.error.code) : reason;
-}
-
-}  // namespace
 
 TextFileRead readSmallTextFile(Platform& platform, const std::string& path, uint64_t maxBytes) {
     OpenResult opened = openImageFile(platform, path, OpenMode::modeRead);
     if (!opened.ok()) {
         return {std::nullopt, opened.error.notFound() && opened.problem.empty(),
-                reasonOf(platform, opened)};
+                openProblem(platform, opened)};
     }
     const std::optional<uint64_t> size = opened.handle->size();
     if (!size) return {std::nullopt, false, "its size cannot be read"};
@@ -39,21 +30,8 @@ TextFileRead readSmallTextFile(Platform& platform, const std::string& path, uint
 
 std::optional<std::string> writeSmallTextFile(Platform& platform, const std::string& path,
                                               const std::string& text) {
-    const std::string partial = path + ".partial";
-    OpenResult opened = openImageFile(platform, partial, OpenMode::modeImageCreate);
-    if (!opened.ok()) return partial + ": " + reasonOf(platform, opened);
-    const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    const bool written = opened.handle->truncate(0) && opened.handle->seek(0) &&
-                         opened.handle->write(bytes) == bytes.size() && opened.handle->flush();
-    opened.handle->close();
-    if (!written) return partial + ": cannot be written";
-    const OsError replaced = platform.replaceFile(partial, path);
-    if (replaced.code != 0) {
-        std::string reason = platform.errorText(replaced.code);
-        if (reason.empty()) reason = "error " + std::to_string(replaced.code);
-        return path + ": cannot be replaced: " + reason;
-    }
-    return std::nullopt;
+    return writeFileBeside(platform, path,
+                           {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace sectorama

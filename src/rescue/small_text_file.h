@@ -19,8 +19,9 @@ struct TextFileRead {
 // name that leads to a device or an endless file never fills the memory.
 TextFileRead readSmallTextFile(Platform& platform, const std::string& path, uint64_t maxBytes);
 
-// Writes the text to path + ".partial" and then puts that file in the path's place, so that a
-// crash leaves the old file or the new one, never half of one. nullopt when done, else why not.
+// Writes the text to a new file beside the path and then puts that file in the path's place
+// (writeFileBeside), so that a crash leaves the old file or the new one, never half of one, and
+// nothing planted under a name it writes is followed. nullopt when done, else why not.
 std::optional<std::string> writeSmallTextFile(Platform& platform, const std::string& path,
                                               const std::string& text);
 

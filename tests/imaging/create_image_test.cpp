@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "device/open_modes.h"
 #include "imaging/create_image.h"
@@ -331,9 +332,15 @@ TEST(CreateImage, LostWritesAreCountedLoggedAndReported) {
                  "Blocks not written:3 (64 sectors/block)\r\n"
                  "last error block:0\r\n"))
         << s.view.text();
+    // The full disk takes no rescue map either: the image does not take the name without it.
+    const std::string partial = s.image.string() + ".partial";
     EXPECT_EQ(s.messages.texts(),
-              (std::vector<std::string>{"One or more errors occurred while writing! "}));
+              (std::vector<std::string>{
+                  "The rescue map could not be written: " + s.image.string() +
+                      ".map: cannot be written\r\nThe new image was kept as " + partial + ".",
+                  "One or more errors occurred while writing! "}));
     EXPECT_EQ(s.messages.shown[0].icon, MsgIcon::Error);
+    EXPECT_EQ(s.messages.shown[1].icon, MsgIcon::Error);
 }
 
 // Abort served in block 10's pump: block 11 is still copied as the last, then the remainder
@@ -467,6 +474,75 @@ TEST(CreateImage, ANewImageThatCannotTakeItsPlaceIsKeptAndReported) {
                                         ": File exists.\r\nIt was kept as " + partial + "."}));
     EXPECT_EQ(readAt(partial, 0, 128 * 512), patternSectors(0, 128));
     EXPECT_TRUE(std::filesystem::is_directory(s.image));
+}
+
+// A new image's map and checksum are written before it takes its place and an older image's are
+// removed before then: whichever step fails, the run fails and says so, and no record beside the
+// image describes other bytes.
+TEST(CreateImage, TheRecordsOfAnOlderImageNeverStayBesideANewOne) {
+    // Fails the making of the new map's file beside the image.
+    class NoNewMap final : public test::ForwardingPlatform {
+      public:
+        using ForwardingPlatform::ForwardingPlatform;
+        bool failMap = false;
+        OpenResult createUserFile(std::string_view path) override {
+            if (failMap && path.find("/.out.RAWC.map.") != std::string_view::npos)
+                return {nullptr, {EIO}};
+            return ForwardingPlatform::createUserFile(path);
+        }
+    };
+    enum class Image { Old, New };
+    struct Case {
+        const char* name;
+        std::function<void(NoNewMap&, const std::string& image)> fail;
+        const char* message;  // how the one message starts
+        Image image;          // which image has the name afterwards
+    };
+    const Case cases[] = {
+        {"the new map cannot be written", [](NoNewMap& p, const std::string&) { p.failMap = true; },
+         "The rescue map could not be written: ", Image::Old},
+        {"the older checksum cannot be removed",
+         [](NoNewMap& p, const std::string& image) {
+             p.fail(test::FileCall::Remove, image + ".sha256", EACCES);
+         },
+         "The checksum file of an older image could not be removed: ", Image::Old},
+        {"the new map cannot take its place",
+         [](NoNewMap& p, const std::string& image) {
+             p.fail(test::FileCall::Replace, image + ".map", EIO);
+         },
+         "The rescue map could not be written: ", Image::New},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s(128, 128);
+        s.truncated(128);
+        const std::string image = s.image.string();
+        const std::vector<uint8_t> old(4096, 0xAA);
+        writeFile(s.image, old);
+        std::ofstream(image + ".map") << "# the older image's map\n";
+        std::ofstream(image + ".sha256") << "the older image's checksum\n";
+        NoNewMap platform(*s.platform);
+        c.fail(platform, image);
+        const OperationRun result = createImage(platform, s.messages, s.view, s.plan);
+        EXPECT_TRUE(result.failed);
+        ASSERT_EQ(s.messages.shown.size(), 1u);
+        EXPECT_TRUE(s.messages.shown[0].text.starts_with(c.message)) << s.messages.shown[0].text;
+        if (c.image == Image::Old) {
+            EXPECT_EQ(readAt(s.image, 0, old.size() + 1), old);
+            EXPECT_NE(
+                s.messages.shown[0].text.find("The new image was kept as " + image + ".partial."),
+                std::string::npos);
+            EXPECT_EQ(readAt(image + ".partial", 0, 128 * 512), patternSectors(0, 128));
+        } else {
+            EXPECT_EQ(readAt(s.image, 0, 128 * 512 + 1), patternSectors(0, 128));
+            EXPECT_FALSE(std::filesystem::exists(image + ".map"));
+            EXPECT_FALSE(std::filesystem::exists(image + ".sha256"));
+            EXPECT_FALSE(std::filesystem::exists(image + ".partial.map"));
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(s.dir.path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".out."))
+                << entry.path() << " left behind";
+    }
 }
 
 TEST(CreateImage, FailedOpensCloseWhatWasOpened) {

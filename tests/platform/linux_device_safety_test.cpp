@@ -6,7 +6,11 @@
 // was chosen is not opened. Only the test's own loop devices are written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fstream>
 #include <iostream>
@@ -321,6 +325,31 @@ TEST_F(LoopSafety, LettersStayAndAChangedDeviceIsRefused) {
     const OpenResult gone = platform_->openIdentified(*whole, {kGenericRead});
     EXPECT_FALSE(gone.ok());
     EXPECT_FALSE(gone.problem.empty());
+}
+
+// lock() finds the node by name again, as the data open did: a node that names another device by
+// then is refused, and that device is not claimed.
+TEST_F(LoopSafety, ALockThroughANodeSwappedForAnotherDeviceIsRefused) {
+    LoopDevice& held = disk("held", 8 * kMiB);
+    LoopDevice& other = disk("other", 8 * kMiB);
+    ASSERT_TRUE(held.attached() && other.attached());
+    const fs::path node = temp_ / "volume";
+    const auto makeNode = [&node](const std::string& device) {
+        struct stat st {};
+        ASSERT_EQ(::stat(device.c_str(), &st), 0);
+        fs::remove(node);
+        ASSERT_EQ(::mknod(node.c_str(), S_IFBLK | 0600, st.st_rdev), 0) << std::strerror(errno);
+    };
+    makeNode(held.node());
+    OpenResult opened = openDevice(*platform_, node.string(), OpenMode::modeRead);
+    ASSERT_TRUE(opened.ok()) << opened.problem;
+    makeNode(other.node());
+    EXPECT_FALSE(opened.handle->lock());
+    const UniqueFd claim(::open(other.node().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
+    EXPECT_TRUE(claim.valid()) << "the other device was claimed";
+
+    makeNode(held.node());
+    EXPECT_TRUE(opened.handle->lock());
 }
 
 }  // namespace

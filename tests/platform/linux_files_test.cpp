@@ -1,14 +1,19 @@
 // The linux backend on plain files: open modes, sharing, positioned transfers, error texts and the
 // file system that holds a path.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include <linux/magic.h>
 #include <fstream>
+#include <functional>
 
 #include "device/open_modes.h"
+#include "imaging/image_replacement.h"
 #include "platform/linux/linux_platform.h"
+#include "rescue/file_beside.h"
 #include "support/page_cache.h"
 #include "support/temp_dir.h"
 
@@ -93,6 +98,62 @@ TEST_F(LinuxFiles, CreationRules) {
         created.handle->close();
         EXPECT_EQ(contentOf(missing), "new");
     }
+}
+
+// What the program makes for the user (an image, its records, a backup) is readable by its owner
+// alone, and belongs to the user a root process works for, whatever the umask; nothing is made
+// through a link or over a file that is there.
+TEST_F(LinuxFiles, FilesMadeForTheUserAreTheirsAndNoOneElses) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody here";
+    const bool root = ::geteuid() == 0;
+    LinuxPlatformOptions options;
+    options.settingsFile = (temp / "registry.ini").string();
+    options.invokingUser = InvokingUser{nobody->pw_uid, nobody->pw_gid, "nobody", "/"};
+    const std::unique_ptr<Platform> forUser = makeLinuxPlatform(options);
+    const mode_t umask = ::umask(0);
+    struct Made {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+    };
+    const Made made[] = {{"partial image",
+                          [&](const std::string& path) {
+                              ImageReplacement replacement(*forUser, path);
+                              return replacement.open().ok();
+                          }},
+                         {"map", [&](const std::string& path) {
+                              return !writeFileBeside(*forUser, path + ".partial",
+                                                      bytesOf("0x0 + 1\n"));
+                          }}};
+    for (const Made& m : made) {
+        SCOPED_TRACE(m.name);
+        const std::string path = file(std::string(m.name) + ".RAWC");
+        ASSERT_TRUE(m.make(path));
+        struct stat st {};
+        ASSERT_EQ(::lstat((path + ".partial").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, nobody->pw_uid);
+            EXPECT_EQ(st.st_gid, nobody->pw_gid);
+        }
+    }
+    ::umask(umask);
+    if (!root) GTEST_SKIP() << "the hand-over to another user needs root";
+}
+
+// A link or a file at the name is refused (EEXIST) and left as it was.
+TEST_F(LinuxFiles, AUserFileIsNeverMadeThroughALinkOrOverAFile) {
+    const std::string target = file("target", "untouched");
+    const std::string link = (temp / "link").string();
+    fs::create_symlink(target, link);
+    const std::string dangling = (temp / "dangling").string();
+    fs::create_symlink(temp / "nowhere", dangling);
+    for (const std::string& path : {link, dangling, target}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(platform->createUserFile(path).error.code, EEXIST);
+    }
+    EXPECT_EQ(contentOf(target), "untouched");
+    EXPECT_FALSE(fs::exists(temp / "nowhere"));
 }
 
 // A path checked by name can be swapped for a link to a device before it is opened: an image file

@@ -9,8 +9,10 @@
 #include <memory>
 
 #include "device/open_modes.h"
+#include "platform/common/posix_io.h"
 #include "platform/linux/linux_platform.h"
 #include "rescue/map_recorder.h"
+#include "support/failing_disk.h"
 #include "support/loop_device.h"
 #include "support/run_tool.h"
 #include "support/scripted_views.h"
@@ -149,6 +151,58 @@ TEST(LostWrites, WritebackThatFailsBehindTheCacheIsCountedAtTheFlushes) {
         }
         EXPECT_LE(readAndWritten, atMostStored);
     }
+}
+
+// Only a descriptor that keeps no data (a pipe, a socket, /dev/null: EINVAL) has nothing to lose;
+// EROFS is what ext4 answers once it has aborted after an I/O error.
+TEST(LostWrites, EveryFsyncErrorButEinvalLosesWrites) {
+    for (const int error : {EROFS, EIO, ENOSPC, EDQUOT, EBADF}) {
+        SCOPED_TRACE(error);
+        EXPECT_TRUE(fsyncErrorLosesWrites(error));
+    }
+    EXPECT_FALSE(fsyncErrorLosesWrites(EINVAL));
+}
+
+// An image file whose every fsync fails with EROFS: each block the run wrote is counted as not
+// written and stays out of the map as read.
+TEST(LostWrites, AnFsyncThatFailsWithErofsCountsTheWritesAsLost) {
+    if (const std::string missing = test::missingFailingDiskSupport(); !missing.empty())
+        GTEST_SKIP() << missing;
+    test::TempDir temp;
+    constexpr uint64_t kImageBytes = 1 << 20;
+    const fs::path sourceFile = temp / "source.img";
+    const fs::path served = temp / "served.img";
+    {
+        std::ofstream source(sourceFile, std::ios::binary);
+        const std::vector<char> bytes(kImageBytes, 0x5a);
+        source.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(served, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    test::FailingDiskOptions failing;
+    failing.fsyncErofs = true;
+    test::FailingDisk disk(served, failing);
+    if (!disk.problem().empty()) GTEST_SKIP() << disk.problem();
+    LinuxPlatformOptions options;
+    options.settingsFile = (temp / "registry.ini").string();
+    const std::unique_ptr<Platform> platform = makeLinuxPlatform(options);
+    OpenResult source = openDevice(*platform, sourceFile.string(), OpenMode::modeRead);
+    OpenResult image = openDevice(*platform, disk.file().string(), OpenMode::modeImageOpen);
+    ASSERT_TRUE(source.ok() && image.ok());
+    TransferConfig config = imageCreationConfig({});
+    config.flushIntervalBlocks = 0;
+    MapRecorder map(kImageBytes);
+    config.map = &map;
+    test::RecordingView view;
+    test::ScriptedMessages messages;
+    const TransferResult result =
+        runTransfer(config, planTransfer(static_cast<int64_t>(kImageBytes / 512)), *source.handle,
+                    *image.handle, view, messages);
+    closeField(image.handle);
+    EXPECT_FALSE(result.clean());
+    EXPECT_EQ(result.blocksNotWritten, static_cast<int64_t>(kImageBytes / kTransferBlockBytes));
+    for (const MapArea& area : map.map().areas)
+        EXPECT_NE(area.status, AreaStatus::Finished) << area.positionBytes;
 }
 
 }  // namespace

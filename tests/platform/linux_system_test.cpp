@@ -1,10 +1,15 @@
 // Safe mode, exit, and started programs: which argument vectors the linux backend runs.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "platform/linux/linux_platform.h"
+#include "support/machine_builder.h"
 #include "support/recording_runner.h"
 #include "support/temp_dir.h"
 #include "system/exit_windows.h"
@@ -144,6 +149,64 @@ TEST_F(LinuxSystem, AProgramBesideTheProgramIsStartedFirst) {
     EXPECT_EQ(runner->ran,
               (std::vector<Argv>{{(temp / "bin/filedisk").string(), "/umount", "x:"}}));
     EXPECT_EQ(platform->runProgram("", {}).exitStatus, -1);
+}
+
+// A root process started for a user runs the desktop's programs (the document browser, the file
+// manager, the disk check's terminal window) as that user; the tools that need root stay root's.
+TEST_F(LinuxSystem, DesktopProgramsRunAsTheUserTheProgramWorksFor) {
+    LinuxPlatformOptions options;
+    options.proc = temp.path().string();
+    options.settingsFile = (temp / "registry.ini").string();
+    options.runner = runner;
+    options.invokingUser = InvokingUser{4321, 4321, "someone", "/home/someone"};
+    auto platform = makeLinuxPlatform(options);
+    EXPECT_TRUE(platform->openDocument("/opt/sectorama/help/hlp_img.htm"));
+    EXPECT_TRUE(platform->startProgram("explorer", {"x:"}));
+    EXPECT_TRUE(platform->startProgram("x-terminal-emulator", {"-e", "/opt/runchk", "c: "}));
+    EXPECT_TRUE(platform->startProgram("filedisk", {"/mount", "0", "/images/c.RAWC", "f:"}));
+    EXPECT_TRUE(platform->startProgram("/opt/runchk", {"c: "}));
+    using UserStart = RecordingRunner::UserStart;
+    EXPECT_EQ(runner->startedAs, (std::vector<UserStart>{
+                                     {{"xdg-open", "/opt/sectorama/help/hlp_img.htm"}, 4321},
+                                     {{"explorer", "x:"}, 4321},
+                                     {{"x-terminal-emulator", "-e", "/opt/runchk", "c: "}, 4321}}));
+    EXPECT_EQ(runner->started,
+              (std::vector<Argv>{{"filedisk", "/mount", "0", "/images/c.RAWC", "f:"},
+                                 {"/opt/runchk", "c: "}}));
+}
+
+// The real child: its identity and environment, as it sees them, copied where the user may write.
+TEST(LinuxSpawnRunner, AProgramStartedAsAUserHasDroppedRoot) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+    test::TempDir temp;
+    const fs::path out = temp / "out";
+    fs::create_directory(out);
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(out, fs::perms::all);
+    const InvokingUser user{nobody->pw_uid, nobody->pw_gid, "nobody", "/"};
+    ASSERT_TRUE(makeSpawnRunner()->startAs(
+        {"cp", "/proc/self/status", "/proc/self/environ", out.string()}, user));
+    std::string status;
+    std::string environment;
+    for (int i = 0; i < 500 && environment.find("LOGNAME=") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = test::readText(out / "status");
+        environment = test::readText(out / "environ");
+    }
+    const std::string uid = std::to_string(nobody->pw_uid);
+    const std::string gid = std::to_string(nobody->pw_gid);
+    EXPECT_NE(status.find("\nUid:\t" + uid + "\t" + uid + "\t" + uid + "\t" + uid + "\n"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("\nGid:\t" + gid + "\t" + gid + "\t" + gid + "\t" + gid + "\n"),
+              std::string::npos)
+        << status;
+    EXPECT_EQ(status.find("\nGroups:\t0 "), std::string::npos) << "root's group kept";
+    for (const char* entry : {"HOME=/", "USER=nobody", "LOGNAME=nobody"})
+        EXPECT_NE(environment.find(std::string(1, '\0') + entry + '\0'), std::string::npos)
+            << entry;
+    EXPECT_FALSE(makeSpawnRunner()->startAs({"/nonexistent/program"}, user));
 }
 
 TEST(LinuxSpawnRunner, RunsWithoutAShellAndReportsTheExitStatus) {

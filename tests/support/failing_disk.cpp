@@ -34,6 +34,7 @@ std::vector<std::string> daemonArguments(const fs::path& image, const FailingDis
                              std::to_string(o.goodDelayMs), "--sector",
                              std::to_string(o.sectorSize), "--log", log.string()});
     if (o.healOnWrite) argv.emplace_back("--heal-on-write");
+    if (o.fsyncErofs) argv.emplace_back("--fsync-erofs");
     argv.insert(argv.end(), {image.string(), mountDir.string()});
     return argv;
 }

@@ -35,6 +35,7 @@ struct FailingDiskOptions {
     uint32_t goodDelayMs = 0;    // how long a good read takes
     bool healOnWrite = false;    // a wholly written bad sector (of sectorSize) reads again
     uint32_t sectorSize = 512;   // the loop device's logical sector size: 512 or 4096
+    bool fsyncErofs = false;     // every fsync of the daemon's file fails with EROFS
 };
 
 // One request the daemon served, in the order served.

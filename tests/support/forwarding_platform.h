@@ -89,6 +89,10 @@ class ForwardingPlatform : public Platform {
         if (const int code = failure(FileCall::Remove, path)) return {code};
         return inner_.removeFile(path);
     }
+    OpenResult createUserFile(std::string_view path) override {
+        if (const int code = failure(FileCall::Write, path)) return {nullptr, {code}};
+        return inner_.createUserFile(path);
+    }
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         return inner_.enlargeNtfs(volume, sizeBytes);
     }

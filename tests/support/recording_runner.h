@@ -16,6 +16,13 @@ class RecordingRunner final : public CommandRunner {
   public:
     std::vector<Argv> ran;
     std::vector<Argv> started;
+    // What startAs started, and as whom.
+    struct UserStart {
+        Argv argv;
+        uid_t uid = 0;
+        bool operator==(const UserStart&) const = default;
+    };
+    std::vector<UserStart> startedAs;
     // The exit status a run gives, and whether a start succeeds (false: the program is missing).
     std::function<int(const Argv&)> status = [](const Argv&) { return 0; };
     std::function<bool(const Argv&)> startable = [](const Argv&) { return true; };
@@ -29,6 +36,10 @@ class RecordingRunner final : public CommandRunner {
     ProgramOutcome runForErrors(const Argv& argv) override { return {run(argv), errors(argv)}; }
     bool start(const Argv& argv) override {
         started.push_back(argv);
+        return startable(argv);
+    }
+    bool startAs(const Argv& argv, const InvokingUser& user) override {
+        startedAs.push_back({argv, user.uid});
         return startable(argv);
     }
 };

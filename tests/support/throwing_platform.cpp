@@ -40,6 +40,14 @@ OpenResult ThrowingPlatform::open(std::string_view path, const OpenRequest& requ
     return opened;
 }
 
+OpenResult ThrowingPlatform::createUserFile(std::string_view path) {
+    OpenResult opened = ForwardingPlatform::createUserFile(path);
+    if (opened.ok())
+        opened.handle =
+            std::make_unique<CountedHandle>(std::move(opened.handle), *this, std::string(path));
+    return opened;
+}
+
 OpenResult ThrowingPlatform::openIdentified(const DeviceIdentity& device,
                                             const OpenRequest& request) {
     OpenResult opened = ForwardingPlatform::openIdentified(device, request);

@@ -29,6 +29,7 @@ class ThrowingPlatform final : public ForwardingPlatform {
 
     OpenResult open(std::string_view path, const OpenRequest& request) override;
     OpenResult openIdentified(const DeviceIdentity& device, const OpenRequest& request) override;
+    OpenResult createUserFile(std::string_view path) override;
 
   private:
     friend class CountedHandle;

@@ -45,7 +45,7 @@ HandleKind kindOf(mode_t mode) {
 int creationFlags(uint32_t creation) {
     switch (creation) {
         case kCreateNew:
-            return O_CREAT | O_EXCL;
+            return O_CREAT | O_EXCL | O_NOFOLLOW;
         case kOpenAlways:
             return O_CREAT;  // never O_TRUNC: an old file keeps its tail
         default:
@@ -63,16 +63,24 @@ int openAccessFlags(uint32_t desiredAccess) {
     return O_RDONLY;
 }
 
-OpenResult openHostFile(const std::string& path, const OpenRequest& request) {
+OpenResult openHostFile(const std::string& path, const OpenRequest& request,
+                        const std::optional<FileOwner>& owner) {
     // Without waiting: opening a FIFO for reading would block until a writer came. What was
     // opened is judged afterwards, on the descriptor.
-    // A file made new is the run's own (a partial image): nobody else reads it meanwhile.
-    const mode_t mode = request.creation == kCreateNew ? 0600 : 0644;
+    // A file made new holds the user's data (an image holds everything on its volume): nobody
+    // else reads it.
+    const bool madeNew = request.creation == kCreateNew;
+    const mode_t mode = madeNew ? 0600 : 0644;
+    const int noLink =
+        (request.flagsAndAttributes & kFileFlagOpenReparsePoint) != 0 ? O_NOFOLLOW : 0;
     UniqueFd fd(::open(path.c_str(),
                        openAccessFlags(request.desiredAccess) | creationFlags(request.creation) |
-                           O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                           noLink | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
                        mode));
     if (!fd.valid()) return {nullptr, {errno}};
+    // Where the file system keeps no owners of its own (FAT, NTFS through ntfs-3g) the hand-over
+    // fails and the mount's owner stands: the file is still made.
+    if (madeNew && owner) (void)::fchown(fd.get(), owner->uid, owner->gid);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
         return {nullptr, {S_ISDIR(st.st_mode) ? EISDIR : errno}};

@@ -31,11 +31,17 @@ std::size_t pwriteAll(int fd, std::span<const uint8_t> buf, uint64_t offset) {
     return done;
 }
 
+bool fsyncErrorLosesWrites(int error) {
+    // EROFS is no "nothing to sync": ext4 gives it for every fsync once it has aborted its
+    // journal after an I/O error, and the writes it held are gone.
+    return error != EINVAL;
+}
+
 bool flushFd(int fd) {
     int rc;
     do rc = ::fsync(fd);
     while (rc != 0 && errno == EINTR);
-    return rc == 0 || errno == EINVAL || errno == EROFS;
+    return rc == 0 || !fsyncErrorLosesWrites(errno);
 }
 
 void startWriteback(int fd) {

@@ -13,8 +13,6 @@ extern char** environ;
 
 namespace sectorama {
 
-namespace {
-
 // Tools such as mkntfs live in sbin, which an ordinary user's PATH may lack.
 std::string findProgram(const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
@@ -29,6 +27,8 @@ std::string findProgram(const std::string& name) {
     }
     return name;
 }
+
+namespace {
 
 // Both ends of a channel, closed on every path.
 struct Channel {

@@ -8,6 +8,10 @@
 
 namespace sectorama {
 
+// The program argv[0] names: a name with a slash as it is, else the first executable of that name
+// on the search path, then in sbin; the name itself when there is none.
+std::string findProgram(const std::string& name);
+
 struct ProgramResult {
     int exitCode = -1;   // -1 when it could not be started or did not exit normally
     std::string output;  // its stdout and stderr together

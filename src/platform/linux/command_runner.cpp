@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/common/run_and_wait.h"
+#include "platform/linux/user_launch.h"
 
 extern char** environ;
 
@@ -44,6 +45,22 @@ pid_t spawnDetached(const std::vector<std::string>& argv) {
     return rc == 0 ? pid : -1;
 }
 
+// A waiter thread per child reaps exactly that pid: no SIGCHLD handler, nothing process-wide
+// that could take another component's children. False when there was no child.
+bool reapWhenDone(pid_t pid) {
+    if (pid < 0) return false;
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the child is reaped when this process ends; it still runs.
+    }
+    return true;
+}
+
 class SpawnRunner final : public CommandRunner {
   public:
     int run(const std::vector<std::string>& argv) override { return runAndWait(argv).exitCode; }
@@ -54,20 +71,11 @@ class SpawnRunner final : public CommandRunner {
     }
 
     bool start(const std::vector<std::string>& argv) override {
-        const pid_t pid = spawnDetached(argv);
-        if (pid < 0) return false;
-        // A waiter thread per child reaps exactly that pid: no SIGCHLD handler, nothing
-        // process-wide that could take another component's children.
-        try {
-            std::thread([pid] {
-                int status = 0;
-                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-                }
-            }).detach();
-        } catch (const std::system_error&) {
-            // Without a thread the child is reaped when this process ends; it still runs.
-        }
-        return true;
+        return reapWhenDone(spawnDetached(argv));
+    }
+
+    bool startAs(const std::vector<std::string>& argv, const InvokingUser& user) override {
+        return reapWhenDone(spawnAsUser(argv, user));
     }
 };
 

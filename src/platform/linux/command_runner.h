@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/invoking_user.h"
 #include "platform/types.h"
 
 namespace sectorama {
@@ -21,6 +22,10 @@ class CommandRunner {
     // Starts argv in a session of its own and does not wait; the child is still reaped when it
     // ends, so none is left behind as a zombie. False when it could not be started.
     virtual bool start(const std::vector<std::string>& argv) = 0;
+    // start() as `user`: the child takes the user's groups, group and user id, and HOME, USER and
+    // LOGNAME, before the program is executed; when any of that fails, nothing is started and
+    // false returned. Only a process running as root can do it.
+    virtual bool startAs(const std::vector<std::string>& argv, const InvokingUser& user) = 0;
 };
 
 // The runner that really starts programs (posix_spawnp).

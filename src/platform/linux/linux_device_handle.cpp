@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,9 +118,17 @@ std::optional<uint64_t> LinuxDeviceHandle::size() {
 bool LinuxDeviceHandle::lock() {
     if (!canTransfer()) return false;
     if (lockFd_.valid()) return true;
-    // O_EXCL on a block device claims it the way a mount does; plain opens still pass.
-    lockFd_.reset(::open(setup_.node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC));
-    return lockFd_.valid();
+    // O_EXCL on a block device claims it the way a mount does; plain opens still pass. The node
+    // is found by name again: what it names now must be the device the data open holds, or
+    // another device would be claimed while this one is written.
+    UniqueFd claim(::open(setup_.node.c_str(), O_RDONLY | O_EXCL | O_CLOEXEC | O_NOCTTY));
+    struct stat held {};
+    struct stat now {};
+    if (!claim.valid() || ::fstat(setup_.fd.get(), &held) != 0 || ::fstat(claim.get(), &now) != 0 ||
+        !S_ISBLK(now.st_mode) || !S_ISBLK(held.st_mode) || now.st_rdev != held.st_rdev)
+        return false;
+    lockFd_ = std::move(claim);
+    return true;
 }
 
 std::optional<DiskGeometry> LinuxDeviceHandle::geometry() {

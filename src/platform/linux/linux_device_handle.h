@@ -36,7 +36,8 @@ class LinuxDeviceHandle final : public DeviceHandle {
     uint32_t logicalSectorBytes() override;
     std::optional<uint64_t> size() override;
     // One O_EXCL open of the same node, held until close: refused while the device is mounted or
-    // held exclusively elsewhere. Query handles cannot lock.
+    // held exclusively elsewhere, and when the node names another device than the one opened
+    // (swapped under its name). Query handles cannot lock.
     bool lock() override;
     std::optional<DiskGeometry> geometry() override;
     std::optional<VolumeBitmap> volumeBitmap() override;

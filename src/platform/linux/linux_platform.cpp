@@ -16,6 +16,7 @@
 #include "platform/common/drive_entry.h"
 #include "platform/common/error_text.h"
 #include "platform/common/file_replace.h"
+#include "platform/common/host_file.h"
 #include "platform/common/ini_settings_store.h"
 #include "platform/common/ntfs_enlarge.h"
 #include "platform/linux/block_identity.h"
@@ -39,6 +40,21 @@ namespace {
 
 OpenResult notFound() {
     return {nullptr, OsError{ENOENT}};
+}
+
+// The programs the core starts that are the user's desktop, not tools that need root (filedisk
+// does): the file manager the mount panel opens a letter with, and the terminal window of the
+// disk check.
+constexpr std::string_view kDesktopPrograms[] = {"explorer", "x-terminal-emulator"};
+
+bool isDesktopProgram(std::string_view program) {
+    const std::size_t slash = program.rfind('/');
+    const std::string_view name =
+        slash == std::string_view::npos ? program : program.substr(slash + 1);
+    for (const std::string_view desktop : kDesktopPrograms) {
+        if (name == desktop) return true;
+    }
+    return false;
 }
 
 std::string readWholeFile(const fs::path& file) {
@@ -178,6 +194,18 @@ class LinuxPlatform final : public Platform {
         return ::unlink(host->c_str()) == 0 ? OsError{} : OsError{errno};
     }
 
+    OpenResult createUserFile(std::string_view path) override {
+        const std::optional<fs::path> host = hostFilePath(path);
+        if (!host) return notFound();
+        std::optional<FileOwner> owner;
+        if (options_.invokingUser)
+            owner = FileOwner{options_.invokingUser->uid, options_.invokingUser->gid};
+        return openHostFile(host->string(),
+                            {kGenericRead | kGenericWrite, kShareNone, kCreateNew,
+                             kFileAttributeNormal | kFileFlagOpenReparsePoint},
+                            owner);
+    }
+
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override {
         // Checked as every open of the run is, then handed to ntfsresize by its node.
         OpenResult check = openIdentifiedBlock(
@@ -225,7 +253,8 @@ class LinuxPlatform final : public Platform {
 
     bool startProgram(const std::string& program, const std::vector<std::string>& args) override {
         if (program.empty()) return false;
-        return runner_->start(programArgv(program, args));
+        const std::vector<std::string> argv = programArgv(program, args);
+        return isDesktopProgram(program) ? startOnDesktop(argv) : runner_->start(argv);
     }
 
     ProgramOutcome runProgram(const std::string& program,
@@ -237,7 +266,7 @@ class LinuxPlatform final : public Platform {
     bool openDocument(const std::string& path) override {
         if (path.empty()) return false;
         // xdg-open would take a leading '-' as an option.
-        return runner_->start({"xdg-open", path.front() == '-' ? "./" + path : path});
+        return startOnDesktop({"xdg-open", path.front() == '-' ? "./" + path : path});
     }
 
     std::string programFolder() override {
@@ -281,6 +310,13 @@ class LinuxPlatform final : public Platform {
         std::vector<std::string> argv{besideProgram(program)};
         argv.insert(argv.end(), args.begin(), args.end());
         return argv;
+    }
+
+    // A program of the user's desktop runs as the user this root process works for: a browser,
+    // file manager or terminal window running as root would hand root to whatever it loads.
+    bool startOnDesktop(const std::vector<std::string>& argv) {
+        return options_.invokingUser ? runner_->startAs(argv, *options_.invokingUser)
+                                     : runner_->start(argv);
     }
 
     // The tools the program ships (filedisk, explorer) are installed beside it: a bare name is

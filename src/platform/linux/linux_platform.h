@@ -3,9 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/linux/command_runner.h"
+#include "platform/linux/invoking_user.h"
 #include "platform/platform.h"
 
 namespace sectorama {
@@ -19,6 +21,9 @@ struct LinuxPlatformOptions {
     std::string smartLogFolder = "/var/lib/sectorama/smart";  // one attribute log per drive
     std::string rescueMapFolder = "/var/lib/sectorama/maps";  // disk runs' rescue maps
     std::shared_ptr<CommandRunner> runner;                    // null: programs are really started
+    // Whom a root process works for (pkexec, sudo): files made for the user are handed to them,
+    // desktop programs run as them. Read once by whoever makes the platform; none: root's own.
+    std::optional<InvokingUser> invokingUser;
 };
 
 std::unique_ptr<Platform> makeLinuxPlatform(const LinuxPlatformOptions& options = {});

@@ -13,6 +13,8 @@
 //     --heal-on-write     a write that covers a whole sector takes it out of the bad set, as a
 //                         drive that reallocated it; without it a written bad sector stays bad
 //     --sector N          the sector size healing works in (default 512)
+//     --fsync-erofs       every fsync of the file fails with EROFS, as ext4's do once it has
+//                         aborted its journal after an I/O error
 //
 // Writes always go into the image. The file is opened with direct_io, so every read of it (and
 // of a loop device over it) reaches this daemon with its exact offset and size and nothing is
@@ -147,6 +149,7 @@ int write(const char*, const char* buf, std::size_t size, off_t offset, fuse_fil
 }
 
 int fsync(const char*, int, fuse_file_info*) {
+    if (state().options.fsyncErofs) return -EROFS;
     return ::fdatasync(state().image) == 0 ? 0 : -errno;
 }
 

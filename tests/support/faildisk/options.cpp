@@ -50,6 +50,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         const std::string& arg = args[i];
         if (arg == "--heal-on-write") {
             o.healOnWrite = true;
+        } else if (arg == "--fsync-erofs") {
+            o.fsyncErofs = true;
         } else if (arg == "--bad" || arg == "--delay-ms" || arg == "--good-delay-ms" ||
                    arg == "--sector" || arg == "--log") {
             if (i + 1 == args.size() || !applyValue(o, arg, args[i + 1])) {

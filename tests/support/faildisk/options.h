@@ -21,6 +21,7 @@ struct Options {
     uint32_t goodDelayMs = 0;
     std::string log;  // empty: no log
     bool healOnWrite = false;
+    bool fsyncErofs = false;
     uint64_t sectorSize = 512;  // the unit a write must cover whole to heal
 };
 
