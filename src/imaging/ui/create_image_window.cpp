@@ -1,6 +1,5 @@
 #include "imaging/ui/create_image_window.h"
 
-#include "imaging/create_image.h"
 #include "imaging/ui/create_panel_plan.h"
 #include "shell/ui/frm_main.h"
 
@@ -23,7 +22,7 @@ void CreateImage::runOperation() {
     if (const auto longer = longerImageLine(plan_)) log(*longer);
     MapRequest map;
     map.origin.window = windowTitle().toStdString();
-    const OperationRun run = createImage(main_.platform(), main_.messages(), *this, plan_, map);
+    const OperationRun run = main_.tasks().createImage(main_.messages(), *this, plan_, map);
     // Inside the run's guard, so the window goes once the handler has returned.
     if (run.end == RunEnd::CloseWindow) close();
 }

@@ -1,6 +1,5 @@
 #include "imaging/ui/restore_image_window.h"
 
-#include "imaging/restore_image.h"
 #include "shell/ui/frm_main.h"
 #include "system/exit_windows.h"
 
@@ -20,7 +19,7 @@ void RestoreImage::pump() {
 
 void RestoreImage::runOperation() {
     plan_ = main_.restorePanel.choice.plan;
-    const OperationRun run = restoreImage(main_.platform(), main_.messages(), *this, plan_);
+    const OperationRun run = main_.tasks().restoreImage(main_.messages(), *this, plan_);
     if (run.restartRequested && clsExitWindows(main_.platform()).ExitWindows(2)) {
         // The system restarts and closes the program without asking: no closing order runs.
         main_.endProgram(0);

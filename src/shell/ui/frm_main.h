@@ -19,6 +19,7 @@
 #include "shell/ui/main_toolbar.h"
 #include "shell/ui/window_slots.h"
 #include "views/messages.h"
+#include "worker/local_tasks.h"
 
 class QListWidgetItem;
 
@@ -38,6 +39,10 @@ class frmMain final : public QWidget {
 
     Platform& platform() { return platform_; }
     Messages& messages() { return messages_; }
+    // Where the operation windows' runs go: in this process on the platform until setTasks names
+    // others (the worker); `tasks` is not owned and outlives the window.
+    Tasks& tasks() { return *tasks_; }
+    void setTasks(Tasks& tasks) { tasks_ = &tasks; }
     FileDialogs& fileDialogs() { return fileDialogs_; }
     // The S.M.A.R.T. queries of this window and the windows beside it: one at a time, each off
     // this thread while the event loop runs.
@@ -135,6 +140,8 @@ class frmMain final : public QWidget {
 
     Platform& platform_;
     Messages& messages_;
+    LocalTasks localTasks_;
+    Tasks* tasks_ = &localTasks_;
     FileDialogs& fileDialogs_;
     SmartQueries smartQueries_;
     DetailRows detailRows_;
