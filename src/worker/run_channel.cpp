@@ -95,7 +95,7 @@ void RunChannel::poll(std::chrono::milliseconds wait) {
 MsgAnswer RunChannel::ask(const std::string& text, MsgIcon icon, const std::string& title,
                           MsgButtons buttons) {
     std::lock_guard lock(mutex_);
-    const uint32_t id = nextQuestion_++;
+    const uint32_t id = ++questionIds_;
     send(MessageType::Question, encodeQuestion({id, text, icon, title, buttons}));
     awaited_ = id;
     answer_.reset();

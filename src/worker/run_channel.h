@@ -18,7 +18,9 @@ namespace sectorama::worker {
 
 class RunChannel {
   public:
-    explicit RunChannel(Link& link) : link_(link) {}
+    // `questionIds` (not owned) numbers the questions of every run of a session, so that a late
+    // answer to an earlier run's question is never taken for this run's.
+    RunChannel(Link& link, uint32_t& questionIds) : link_(link), questionIds_(questionIds) {}
 
     // Sends a view call; a progress value held back goes first, so the order stays the run's.
     void send(MessageType type, std::span<const uint8_t> payload);
@@ -49,7 +51,7 @@ class RunChannel {
     bool abort_ = false;
     bool gone_ = false;
     bool bye_ = false;
-    uint32_t nextQuestion_ = 1;
+    uint32_t& questionIds_;
     std::optional<uint32_t> awaited_;      // the question waiting for its answer
     std::optional<MsgAnswer> answer_;      // its answer, once it came
     std::optional<int64_t> heldProgress_;  // a value not sent yet

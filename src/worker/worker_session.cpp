@@ -61,7 +61,7 @@ void WorkerSession::run(const Frame& frame) {
     if (!tasks_) return refuse("Run refused: Hello first");
     const Decoded<RunRequest> request = decodeRunRequest(frame.payload);
     if (!request.value) return refuse("Run refused: " + request.error);
-    RunChannel channel(link_);
+    RunChannel channel(link_, questionIds_);
     RemoteView view(channel);
     RemoteMessages messages(channel);
     RunOutcome outcome;

@@ -41,6 +41,7 @@ class WorkerSession {
     BackendMaker makeBackend_;
     std::unique_ptr<Tasks> tasks_;
     bool over_ = false;
+    uint32_t questionIds_ = 0;
 };
 
 }  // namespace sectorama::worker
