@@ -10,16 +10,21 @@
 
 namespace sectorama {
 
+namespace {
+
+constexpr const char* kWorkerName = "sectorama-worker";
+
+}  // namespace
+
 std::string workerProgram(const std::string& programFolder) {
-    if (!programFolder.empty()) {
-        const std::filesystem::path beside =
-            std::filesystem::path(programFolder) / "sectorama-worker";
-        struct stat st {};
-        if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(beside.c_str(), X_OK) == 0)
-            return beside.string();
-    }
-    return SECTORAMA_WORKER_INSTALLED;
+    const std::filesystem::path folder(programFolder);
+    const std::filesystem::path beside = folder / kWorkerName;
+    struct stat st {};
+    if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(beside.c_str(), X_OK) == 0)
+        return beside.string();
+    // pkexec compares the path with the polkit action's exactly: no "bin/../" in it.
+    return (folder / SECTORAMA_WORKER_FROM_BINDIR / kWorkerName).lexically_normal().string();
 }
 
 worker::WorkerCommand workerCommand(const std::string& program,

@@ -12,8 +12,8 @@
 
 namespace sectorama {
 
-// The worker's program: beside the window's own (a build tree) when it is there, else the
-// installed one.
+// The worker's program: beside the window's own (a build tree) when it is there, else where an
+// install puts it relative to the window's folder (../libexec/sectorama from bin).
 std::string workerProgram(const std::string& programFolder);
 
 // How the window starts its worker: the worker itself on a virtual machine (its folder made
