@@ -1,14 +1,16 @@
 # Installs the build folder BUILD into a fresh PREFIX and checks the layout the program and the
 # package rely on: both programs and the helper tools in one bin folder, since the program starts
-# its helpers from its own folder first; the help pages where the program looks for them from
-# that folder; the desktop entry and the polkit action naming the installed program; the icons,
+# its helpers from its own folder first; the disk worker in its libexec folder; the help pages
+# where the program looks for them from that folder; the desktop entry naming the installed
+# program and the polkit action naming the installed worker; the icons,
 # the compressed manual pages, the bash completion and the package's documentation; and nothing
 # else.
-#   cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -DSOURCE=DIR -P check_install.cmake
-if(NOT BUILD OR NOT PREFIX OR NOT BINDIR OR NOT SOURCE)
-    message(FATAL_ERROR
-        "usage: cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -DSOURCE=DIR -P check_install.cmake")
+#   cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -DLIBEXECDIR=libexec -DSOURCE=DIR -P check_install.cmake
+if(NOT BUILD OR NOT PREFIX OR NOT BINDIR OR NOT LIBEXECDIR OR NOT SOURCE)
+    message(FATAL_ERROR "usage: cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -DLIBEXECDIR=libexec "
+                        "-DSOURCE=DIR -P check_install.cmake")
 endif()
+set(worker "${LIBEXECDIR}/sectorama/sectorama-worker")
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
@@ -34,6 +36,7 @@ set(expected)
 foreach(program ${programs})
     list(APPEND expected "${BINDIR}/${program}")
 endforeach()
+list(APPEND expected "${worker}")
 foreach(page frameset hlp_diag hlp_img hlp_clone hlp_mount)
     list(APPEND expected "${help_folder}/${page}.htm")
 endforeach()
@@ -62,8 +65,12 @@ if(missing OR extra)
     fail("install layout differs:\n  missing: ${missing}\n  not expected: ${extra}")
 endif()
 
-foreach(program ${programs})
-    set(path "${PREFIX}/${BINDIR}/${program}")
+foreach(program ${programs} ${worker})
+    if(program STREQUAL worker)
+        set(path "${PREFIX}/${worker}")
+    else()
+        set(path "${PREFIX}/${BINDIR}/${program}")
+    endif()
     file(READ "${path}" head LIMIT 4 HEX)
     execute_process(COMMAND test -x "${path}" RESULT_VARIABLE not_executable)
     if(not_executable)
@@ -91,16 +98,28 @@ if(NOT status EQUAL 0 OR NOT help MATCHES "usage: runchk")
     fail("installed runchk --help failed (${status}):\n${help}")
 endif()
 
-# The desktop entry starts, and the polkit action allows, the program of this install.
+# The desktop entry starts the program of this install as its user; the polkit action lets it
+# start the worker of this install as root, asking every time, and nothing else.
 set(program "${PREFIX}/${BINDIR}/sectorama")
 file(STRINGS "${PREFIX}/share/applications/sectorama.desktop" exec REGEX "^Exec=")
-if(NOT exec STREQUAL "Exec=pkexec ${program}")
-    fail("the desktop entry starts '${exec}', not pkexec ${program}")
+if(NOT exec STREQUAL "Exec=${program}")
+    fail("the desktop entry starts '${exec}', not ${program}")
 endif()
 file(READ "${PREFIX}/share/polkit-1/actions/org.quillfen.sectorama.policy" policy)
-string(FIND "${policy}" "exec.path\">${program}</annotate>" at)
+string(FIND "${policy}" "exec.path\">${PREFIX}/${worker}</annotate>" at)
 if(at EQUAL -1)
-    fail("the polkit action does not name ${program}")
+    fail("the polkit action does not name ${PREFIX}/${worker}")
+endif()
+string(REGEX MATCHALL "<action id=\"[^\"]*\"" actions "${policy}")
+string(REGEX MATCHALL "<allow_[a-z]+>[^<]*<" defaults "${policy}")
+if(NOT actions STREQUAL "<action id=\"org.quillfen.sectorama.worker\"" OR
+   NOT defaults STREQUAL "<allow_any>auth_admin<;<allow_inactive>auth_admin<;<allow_active>auth_admin<")
+    fail("the polkit policy holds other actions or defaults than the worker's: ${actions} ${defaults}")
+endif()
+# The worker takes nothing but a socket from the window.
+execute_process(COMMAND "${PREFIX}/${worker}" RESULT_VARIABLE status ERROR_VARIABLE said)
+if(NOT status EQUAL 2 OR NOT said MATCHES "started by sectorama")
+    fail("the installed worker started by hand did not refuse (${status}): ${said}")
 endif()
 
 # The manual pages are compressed and read as the pages of their programs.

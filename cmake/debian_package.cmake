@@ -16,8 +16,9 @@ cluster, and their restore; disk-to-disk copies; S.M.A.R.T. identity and
 attributes with their history; surface tests; MBR and boot-sector backups;
 mounting image files.
 .
-The package holds the window (started as root through pkexec from the desktop
-menu), the command line sectorama-cli for the same tasks, and their helpers.")
+The package holds the window (started as its user from the desktop menu, with
+a disk worker it starts as root through pkexec), the command line sectorama-cli
+for the same tasks, and their helpers.")
 # Installs with DESTDIR, so that files made at install time name /usr, not the staging folder.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -27,7 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# pkexec starts the window as root; losetup (mount) attaches image files and loop disks.
+# pkexec starts the window's disk worker as root; losetup (mount) attaches image files and loop disks.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, mount")
 # Checking and mounting FAT and NTFS volumes, enlarging NTFS, opening help pages and folders.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dosfstools, ntfs-3g, fusefat, xdg-utils")

@@ -7,14 +7,20 @@
 
 namespace sectorama {
 
+std::optional<std::string> chosenMachineDir(const std::optional<std::string>& machineDir) {
+    if (machineDir) return machineDir;
+    const char* env = std::getenv("SECTORAMA_MACHINE");
+    if (env != nullptr && *env != '\0') return std::string(env);
+    return std::nullopt;
+}
+
 PlatformChoice makePlatform(const std::optional<std::string>& machineDir) {
-    std::optional<std::string> dir = machineDir;
-    if (!dir) {
-        const char* env = std::getenv("SECTORAMA_MACHINE");
-        if (env != nullptr && *env != '\0') dir = env;
-    }
-    if (dir) {
-        VirtualLoad load = loadVirtualMachine(*dir);
+    return choosePlatform(chosenMachineDir(machineDir));
+}
+
+PlatformChoice choosePlatform(const std::optional<std::string>& machineDir) {
+    if (machineDir) {
+        VirtualLoad load = loadVirtualMachine(*machineDir);
         return {std::move(load.platform), std::move(load.error)};
     }
     LinuxPlatformOptions options;

@@ -18,4 +18,11 @@ struct PlatformChoice {
 // else the linux backend on the real disks.
 PlatformChoice makePlatform(const std::optional<std::string>& machineDir);
 
+// The machine folder a front end works on: machineDir, else SECTORAMA_MACHINE when set; nullopt
+// for the real system.
+std::optional<std::string> chosenMachineDir(const std::optional<std::string>& machineDir);
+
+// The same without the environment: the machine folder given, or the real system.
+PlatformChoice choosePlatform(const std::optional<std::string>& machineDir);
+
 }  // namespace sectorama

@@ -41,17 +41,19 @@ void reportCounts(OperationView& view, Messages& messages, SurfaceTestHost& host
 }  // namespace
 
 SurfaceRun runSurfaceTest(Platform& platform, Messages& messages, OperationView& view,
-                          SurfaceTestHost& host, const SurfaceTestSettings& settings) {
+                          SurfaceTestHost& host, const SurfaceTestSettings& settings,
+                          const FullTestRunner& full) {
     SurfaceRun run;
-    const bool full = settings.kind == SurfaceTestKind::Full;
-    if (full && (settings.blockSectors < 1 || settings.blockSectors > kMaxTestBlockSectors)) {
+    const bool isFull = settings.kind == SurfaceTestKind::Full;
+    if (isFull && (settings.blockSectors < 1 || settings.blockSectors > kMaxTestBlockSectors)) {
         messages.show(kBlockSizeRefused, MsgIcon::Warning);
         run.failed = true;
         return run;
     }
     const SmartSnapshot before = host.querySmart();
-    if (full) {
-        run = fullTest(platform, messages, view, settings, before.totalSectors);
+    if (isFull) {
+        run = full ? full(settings, before.totalSectors)
+                   : fullTest(platform, messages, view, settings, before.totalSectors);
     } else {
         run.quick =
             quickTest(platform, messages, view, host, settings.diskNumber, before.totalSectors);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/platform.h"
@@ -74,10 +75,16 @@ QuickTestResult quickTest(Platform& platform, Messages& messages, OperationView&
 SurfaceRun fullTest(Platform& platform, Messages& messages, OperationView& view,
                     const SurfaceTestSettings& settings, int64_t diskSectors);
 
+// Where the full test of `diskSectors` sectors runs, when not here with fullTest (the window
+// sends it to the worker).
+using FullTestRunner =
+    std::function<SurfaceRun(const SurfaceTestSettings& settings, int64_t diskSectors)>;
+
 // The whole run. Handles are opened and closed inside; an aborted run logs kTestAborted after the
 // query that follows it, and the abort field is emptied at the end (an open failure or an
 // unreadable first block ends the run at once, with end = CloseWindow).
 SurfaceRun runSurfaceTest(Platform& platform, Messages& messages, OperationView& view,
-                          SurfaceTestHost& host, const SurfaceTestSettings& settings);
+                          SurfaceTestHost& host, const SurfaceTestSettings& settings,
+                          const FullTestRunner& full = {});
 
 }  // namespace sectorama

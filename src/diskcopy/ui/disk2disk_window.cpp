@@ -17,7 +17,7 @@ void Disk2Disk::runOperation() {
     const CopyPlan plan = copyPlan(diskCopyChoice(panel_));
     MapRequest map;
     map.origin.window = windowTitle().toStdString();
-    const OperationRun run = copyDisk(main_.platform(), main_.messages(), *this, plan, map);
+    const OperationRun run = main_.tasks().copyDisk(main_.messages(), *this, plan, map);
     if (run.transfer) main_.setDiskCopied();
     if (run.end == RunEnd::CloseWindow) close();
 }

@@ -1,6 +1,5 @@
 #include "imaging/ui/create_image_window.h"
 
-#include "imaging/create_image.h"
 #include "imaging/ui/create_panel_plan.h"
 #include "shell/ui/main_host.h"
 
@@ -19,9 +18,9 @@ void CreateImage::runOperation() {
     if (const auto longer = longerImageLine(plan)) log(*longer);
     MapRequest map;
     map.origin.window = windowTitle().toStdString();
-    const OperationRun run =
-        createImage(main_.platform(), main_.messages(), *this, plan, map,
-                    [this] { return appendsBootSectorCopy(creationPlan(panel_)); });
+    const OperationRun run = main_.tasks().createImage(main_.messages(), *this, plan, map, [this] {
+        return appendsBootSectorCopy(creationPlan(panel_));
+    });
     // Inside the run's guard, so the window goes once the handler has returned.
     if (run.end == RunEnd::CloseWindow) close();
 }

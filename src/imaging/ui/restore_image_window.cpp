@@ -1,6 +1,5 @@
 #include "imaging/ui/restore_image_window.h"
 
-#include "imaging/restore_image.h"
 #include "imaging/ui/restore_panel.h"
 #include "shell/ui/main_host.h"
 #include "system/exit_windows.h"
@@ -17,7 +16,7 @@ RestoreImage::RestoreImage(MainHost& main, const RestorePanel& panel)
 
 void RestoreImage::runOperation() {
     const RestorePlan plan = panel_.choice.plan;
-    const OperationRun run = restoreImage(main_.platform(), main_.messages(), *this, plan);
+    const OperationRun run = main_.tasks().restoreImage(main_.messages(), *this, plan);
     if (run.restartRequested && clsExitWindows(main_.platform()).ExitWindows(2)) {
         // The system restarts and closes the program without asking: no closing order runs.
         main_.endProgram(0);

@@ -20,6 +20,7 @@ frmMain::frmMain(Platform& platform, Messages& messages, FileDialogs& fileDialog
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       platform_(platform),
       messages_(messages),
+      localTasks_(platform),
       fileDialogs_(fileDialogs),
       smartQueries_(platform, messages, [] { QCoreApplication::processEvents(); }),
       programEnd_([](int exitCode) { QCoreApplication::exit(exitCode); }) {

@@ -20,6 +20,7 @@
 #include "shell/ui/main_toolbar.h"
 #include "shell/ui/window_slots.h"
 #include "views/messages.h"
+#include "worker/local_tasks.h"
 
 class QListWidgetItem;
 
@@ -39,6 +40,10 @@ class frmMain final : public QWidget, public MainHost {
 
     Platform& platform() override { return platform_; }
     Messages& messages() override { return messages_; }
+    // Where the operation windows' runs go: in this process on the platform until setTasks names
+    // others (the worker); `tasks` is not owned and outlives the window.
+    Tasks& tasks() override { return *tasks_; }
+    void setTasks(Tasks& tasks) { tasks_ = &tasks; }
     FileDialogs& fileDialogs() override { return fileDialogs_; }
     // Each query runs off this thread while the event loop runs.
     SmartQueries& smartQueries() override { return smartQueries_; }
@@ -126,6 +131,8 @@ class frmMain final : public QWidget, public MainHost {
 
     Platform& platform_;
     Messages& messages_;
+    LocalTasks localTasks_;
+    Tasks* tasks_ = &localTasks_;
     FileDialogs& fileDialogs_;
     SmartQueries smartQueries_;
     DetailRows detailRows_;

@@ -14,6 +14,7 @@
 #include "shell/navigation_steps.h"
 #include "shell/ui/window_slots.h"
 #include "views/messages.h"
+#include "worker/tasks.h"
 
 namespace sectorama::ui {
 
@@ -22,6 +23,8 @@ class MainHost {
     virtual Platform& platform() = 0;
     virtual Messages& messages() = 0;
     virtual FileDialogs& fileDialogs() = 0;
+    // Where the operation windows' runs go: this process or the root worker.
+    virtual Tasks& tasks() = 0;
     // The S.M.A.R.T. queries of the main window and the windows beside it: one at a time.
     virtual SmartQueries& smartQueries() = 0;
     // The details list of the last boot-sector decoding, which FSDetails shows.

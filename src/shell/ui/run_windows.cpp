@@ -1,5 +1,7 @@
 #include "shell/ui/run_windows.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <iostream>
 
@@ -8,6 +10,7 @@
 #include "shell/ui/qt_file_dialogs.h"
 #include "shell/ui/qt_messages.h"
 #include "shell/ui/screenshot.h"
+#include "worker/task_choice.h"
 
 namespace sectorama::ui {
 
@@ -19,8 +22,13 @@ int runWindows(const ProgramOptions& options) {
         messages.show(choice.error, MsgIcon::Error);
         return 1;
     }
+    // The disks are reached through the worker, which runs as root; a window started as root the
+    // old way may reach them itself.
+    const std::unique_ptr<Tasks> tasks =
+        windowTasks(*choice.platform, chosenMachineDir(options.machineDir), ::geteuid() == 0);
     QtFileDialogs fileDialogs;
     frmMain main(*choice.platform, messages, fileDialogs);
+    main.setTasks(*tasks);
     messages.setParent(&main);
     fileDialogs.setParent(&main);
     main.startUp();

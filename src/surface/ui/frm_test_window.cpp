@@ -94,8 +94,11 @@ void FrmTest::runOperation() {
         !readWriteTestConfirmed(*settings, main_.messages()))
         return;
     WindowHost host(main_.smartQueries(), panel_, *this, settings->diskNumber);
-    const SurfaceRun run =
-        runSurfaceTest(main_.platform(), main_.messages(), *this, host, *settings);
+    const SurfaceRun run = runSurfaceTest(
+        main_.platform(), main_.messages(), *this, host, *settings,
+        [this](const SurfaceTestSettings& full, int64_t diskSectors) {
+            return main_.tasks().surfaceFullTest(main_.messages(), *this, full, diskSectors);
+        });
     if (run.end == RunEnd::CloseWindow) close();
 }
 

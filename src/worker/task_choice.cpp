@@ -1,0 +1,51 @@
+#include "worker/task_choice.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "worker/local_tasks.h"
+#include "worker/worker_tasks.h"
+
+namespace sectorama {
+
+namespace {
+
+constexpr const char* kWorkerName = "sectorama-worker";
+
+}  // namespace
+
+std::string workerProgram(const std::string& programFolder) {
+    const std::filesystem::path folder(programFolder);
+    const std::filesystem::path beside = folder / kWorkerName;
+    struct stat st {};
+    if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::access(beside.c_str(), X_OK) == 0)
+        return beside.string();
+    // pkexec compares the path with the polkit action's exactly: no "bin/../" in it.
+    return (folder / SECTORAMA_WORKER_FROM_BINDIR / kWorkerName).lexically_normal().string();
+}
+
+worker::WorkerCommand workerCommand(const std::string& program,
+                                    const std::optional<std::string>& machineDir) {
+    worker::WorkerCommand command;
+    if (machineDir) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(*machineDir, error);
+        command.machineDir = error ? *machineDir : absolute.string();
+        command.argv = {program};
+    } else {
+        command.argv = {"pkexec", program};
+    }
+    return command;
+}
+
+std::unique_ptr<Tasks> windowTasks(Platform& platform, const std::optional<std::string>& machineDir,
+                                   bool runningAsRoot) {
+    if (!machineDir && runningAsRoot) return std::make_unique<LocalTasks>(platform);
+    return std::make_unique<WorkerTasks>(
+        workerCommand(workerProgram(platform.programFolder()), machineDir));
+}
+
+}  // namespace sectorama

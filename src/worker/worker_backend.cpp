@@ -1,0 +1,21 @@
+#include "worker/worker_backend.h"
+
+#include <unistd.h>
+
+#include "platform/platform_factory.h"
+#include "worker/local_tasks.h"
+#include "worker/machine_folder.h"
+
+namespace sectorama::worker {
+
+WorkerBackend makeWorkerBackend(const Hello& hello) {
+    if (hello.machineDir) {
+        std::string refusal = machineFolderRefusal(*hello.machineDir, ::geteuid());
+        if (!refusal.empty()) return {nullptr, std::move(refusal)};
+    }
+    PlatformChoice choice = choosePlatform(hello.machineDir);
+    if (!choice.platform) return {nullptr, std::move(choice.error)};
+    return {std::make_unique<LocalTasks>(std::move(choice.platform)), {}};
+}
+
+}  // namespace sectorama::worker
