@@ -22,7 +22,9 @@ std::string valueOf(const std::string& text, const std::string& key) {
     return std::regex_search(text, found, line) ? found[2].str() : std::string();
 }
 
-TEST(PackageFiles, TheDesktopEntryStartsTheProgramThroughTheAllowedPkexecAction) {
+// The window runs as its user; only the disk worker is started through pkexec, and only the action
+// naming it may start it, asking for the password each time.
+TEST(PackageFiles, TheDesktopEntryStartsTheWindowAsTheUserAndPkexecOnlyTheWorker) {
     const fs::path entry = kBuilt / "sectorama.desktop";
     const std::string desktop = test::readText(entry);
     ASSERT_FALSE(desktop.empty());
@@ -32,13 +34,14 @@ TEST(PackageFiles, TheDesktopEntryStartsTheProgramThroughTheAllowedPkexecAction)
     EXPECT_EQ(valueOf(desktop, "Icon"), "sectorama");
 
     const std::string exec = valueOf(desktop, "Exec");
-    ASSERT_TRUE(exec.starts_with("pkexec /")) << exec;
+    EXPECT_TRUE(exec.starts_with("/") && exec.ends_with("/sectorama")) << exec;
+    EXPECT_EQ(exec.find("pkexec"), std::string::npos) << exec;
     const std::string policy = test::readText(kBuilt / "org.quillfen.sectorama.policy");
-    EXPECT_NE(policy.find("<annotate key=\"org.freedesktop.policykit.exec.path\">" +
-                          exec.substr(7) + "</annotate>"),
-              std::string::npos)
+    EXPECT_NE(policy.find("<action id=\"org.quillfen.sectorama.worker\">"), std::string::npos);
+    EXPECT_NE(policy.find("/libexec/sectorama/sectorama-worker</annotate>"), std::string::npos)
         << "pkexec only starts the program the action names";
-    EXPECT_NE(policy.find("org.freedesktop.policykit.exec.allow_gui\">true<"), std::string::npos);
+    EXPECT_EQ(policy.find("auth_admin_keep"), std::string::npos);
+    EXPECT_EQ(policy.find("allow_gui"), std::string::npos);
 
     if (test::haveTool("desktop-file-validate")) {
         const test::ToolResult checked = test::runTool({"desktop-file-validate", entry.string()});
