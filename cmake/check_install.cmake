@@ -1,6 +1,6 @@
 # Installs the build folder BUILD into a fresh PREFIX and checks the layout the program and the
-# package rely on: both programs and the helper tools in one bin folder, since the program starts
-# its helpers from its own folder first; the disk worker in its libexec folder; the help pages
+# package rely on: the two programs in the bin folder, and the disk worker and the helper tools in
+# libexec/sectorama, where the programs look for them relative to their own folder; the help pages
 # where the program looks for them from that folder; the desktop entry naming the installed
 # program and the polkit action naming the installed worker; the icons,
 # the compressed manual pages, the bash completion and the package's documentation; and nothing
@@ -31,12 +31,10 @@ if(help_from_bin STREQUAL "" OR help_from_bin STREQUAL help_line)
 endif()
 file(RELATIVE_PATH help_folder "${PREFIX}" "${PREFIX}/${BINDIR}/${help_from_bin}")
 
-set(programs sectorama sectorama-cli filedisk explorer runchk)
-set(expected)
-foreach(program ${programs})
-    list(APPEND expected "${BINDIR}/${program}")
+set(expected "${BINDIR}/sectorama" "${BINDIR}/sectorama-cli")
+foreach(helper sectorama-worker filedisk explorer runchk)
+    list(APPEND expected "${LIBEXECDIR}/sectorama/${helper}")
 endforeach()
-list(APPEND expected "${worker}")
 foreach(page frameset hlp_diag hlp_img hlp_clone hlp_mount)
     list(APPEND expected "${help_folder}/${page}.htm")
 endforeach()
@@ -65,12 +63,11 @@ if(missing OR extra)
     fail("install layout differs:\n  missing: ${missing}\n  not expected: ${extra}")
 endif()
 
-foreach(program ${programs} ${worker})
-    if(program STREQUAL worker)
-        set(path "${PREFIX}/${worker}")
-    else()
-        set(path "${PREFIX}/${BINDIR}/${program}")
+foreach(program ${expected})
+    if(NOT program MATCHES "^(${BINDIR}|${LIBEXECDIR})/")
+        continue()
     endif()
+    set(path "${PREFIX}/${program}")
     file(READ "${path}" head LIMIT 4 HEX)
     execute_process(COMMAND test -x "${path}" RESULT_VARIABLE not_executable)
     if(not_executable)
@@ -92,7 +89,7 @@ execute_process(COMMAND "${PREFIX}/${BINDIR}/sectorama-cli" --help
 if(NOT status EQUAL 0 OR NOT help MATCHES "usage: sectorama-cli")
     fail("installed sectorama-cli --help failed (${status}):\n${help}")
 endif()
-execute_process(COMMAND "${PREFIX}/${BINDIR}/runchk" --help
+execute_process(COMMAND "${PREFIX}/${LIBEXECDIR}/sectorama/runchk" --help
     RESULT_VARIABLE status OUTPUT_VARIABLE help ERROR_VARIABLE help)
 if(NOT status EQUAL 0 OR NOT help MATCHES "usage: runchk")
     fail("installed runchk --help failed (${status}):\n${help}")

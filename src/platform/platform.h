@@ -135,6 +135,12 @@ class Platform {
     virtual bool openDocument(const std::string& path) = 0;
     // The folder that holds the program file.
     virtual std::string programFolder() = 0;
+    // Where a helper the program ships (filedisk, explorer, runchk) is: beside the program, or
+    // where an install puts the helpers. Never looked up on the search path by its bare name.
+    virtual std::string shippedProgram(const std::string& name) {
+        const std::string folder = programFolder();
+        return folder.empty() ? name : folder + "/" + name;
+    }
 
     // Waiting and time go through the platform so that tests need not wait.
     virtual void sleep(uint32_t milliseconds) = 0;

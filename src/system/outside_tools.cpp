@@ -14,8 +14,7 @@ std::string checkDiskDriveArgument(std::string_view driveText) {
 }
 
 ProgramCommand checkDiskCommand(Platform& platform, std::string_view driveText) {
-    const std::string folder = platform.programFolder();
-    ProgramCommand command{folder.empty() ? kCheckDiskScript : folder + "/" + kCheckDiskScript,
+    ProgramCommand command{platform.shippedProgram(kCheckDiskScript),
                            {checkDiskDriveArgument(driveText)}};
     const std::string_view drive = driveText.substr(0, 2);
     if (const std::optional<DeviceIdentity> device = platform.identify(volumePath(drive))) {

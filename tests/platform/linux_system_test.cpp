@@ -123,9 +123,10 @@ TEST_F(LinuxSystem, ProgramsAndDocumentsStartWithAnArgumentVector) {
     EXPECT_TRUE(runner->ran.empty());
 }
 
-// The tools shipped with the program are found beside it before the search path; other names, and
-// files there that are no programs, are left to the search path.
-TEST_F(LinuxSystem, AProgramBesideTheProgramIsStartedFirst) {
+// The tools shipped with the program are found beside it (a build tree), else in the installed
+// helpers' folder relative to it, never on the search path by their bare names; other programs
+// are left to the search path.
+TEST_F(LinuxSystem, AShippedToolIsStartedFromBesideTheProgramOrTheHelpersFolder) {
     fs::create_directories(temp / "bin");
     fs::create_directories(temp / "self");
     fs::create_symlink(temp / "bin/sectorama", temp / "self/exe");
@@ -136,10 +137,17 @@ TEST_F(LinuxSystem, AProgramBesideTheProgramIsStartedFirst) {
     EXPECT_TRUE(platform->startProgram("filedisk", {"/umount", "x:"}));
     EXPECT_TRUE(platform->startProgram("explorer", {"x:"}));
     EXPECT_TRUE(platform->startProgram("/usr/bin/filedisk", {}));
+    EXPECT_TRUE(platform->startProgram("x-terminal-emulator", {}));
+    const std::string installed = platform->shippedProgram("explorer");
+    EXPECT_TRUE(installed.starts_with(temp.path().string() + "/") &&
+                installed.ends_with("/sectorama/explorer") &&
+                installed.find("/bin/") == std::string::npos)
+        << installed;
     EXPECT_EQ(runner->started,
               (std::vector<Argv>{{(temp / "bin/filedisk").string(), "/umount", "x:"},
-                                 {"explorer", "x:"},
-                                 {"/usr/bin/filedisk"}}));
+                                 {installed, "x:"},
+                                 {"/usr/bin/filedisk"},
+                                 {"x-terminal-emulator"}}));
     // A program run to its end is found the same way, and its verdict comes back.
     runner->status = [](const Argv&) { return 1; };
     runner->errors = [](const Argv&) { return std::string("filedisk: x: is not mounted\n"); };

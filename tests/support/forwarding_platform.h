@@ -108,6 +108,9 @@ class ForwardingPlatform : public Platform {
     }
     bool openDocument(const std::string& path) override { return inner_.openDocument(path); }
     std::string programFolder() override { return inner_.programFolder(); }
+    std::string shippedProgram(const std::string& name) override {
+        return inner_.shippedProgram(name);
+    }
     void sleep(uint32_t milliseconds) override { inner_.sleep(milliseconds); }
     uint64_t nowMilliseconds() override { return inner_.nowMilliseconds(); }
 

@@ -111,7 +111,7 @@ TEST(CheckDisk, WithoutATerminalProgramTheScriptRunsAlone) {
     options.runner = runner;
     auto platform = makeLinuxPlatform(options);
     runCheckDisk(*platform, "d: [DATA]");
-    const std::string script = platform->programFolder() + "/runchk";
+    const std::string script = platform->shippedProgram("runchk");
     EXPECT_EQ(runner->started, (std::vector<test::Argv>{
                                    {"x-terminal-emulator", "-e", script, "d: "},
                                    {script, "d: "},

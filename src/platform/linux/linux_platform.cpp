@@ -46,6 +46,8 @@ OpenResult notFound() {
 // does): the file manager the mount panel opens a letter with, and the terminal window of the
 // disk check.
 constexpr std::string_view kDesktopPrograms[] = {"explorer", "x-terminal-emulator"};
+// The helpers installed with the program, outside the search path.
+constexpr std::string_view kShippedPrograms[] = {"filedisk", "explorer", "runchk"};
 
 bool isDesktopProgram(std::string_view program) {
     const std::size_t slash = program.rfind('/');
@@ -269,6 +271,21 @@ class LinuxPlatform final : public Platform {
         return startOnDesktop({"xdg-open", path.front() == '-' ? "./" + path : path});
     }
 
+    // Beside the program in a build tree, else in the installed helpers' folder, which lies at a
+    // fixed place relative to the program's own.
+    std::string shippedProgram(const std::string& name) override {
+        const std::string folder = programFolder();
+        if (folder.empty()) return name;
+        const fs::path beside = fs::path(folder) / name;
+        struct stat st {};
+        if (::stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(beside.c_str(), X_OK) == 0)
+            return beside.string();
+        return (fs::path(folder) / SECTORAMA_HELPERS_FROM_BINDIR / name)
+            .lexically_normal()
+            .string();
+    }
+
     std::string programFolder() override {
         std::error_code ec;
         const fs::path exe = fs::read_symlink(fs::path(options_.proc) / "self" / "exe", ec);
@@ -319,17 +336,13 @@ class LinuxPlatform final : public Platform {
                                      : runner_->start(argv);
     }
 
-    // The tools the program ships (filedisk, explorer) are installed beside it: a bare name is
-    // looked for there first, as Windows starts a program from the program's own folder first.
+    // The tools the program ships are found as shippedProgram() says; other programs (the
+    // terminal, xdg-open) on the search path.
     std::string besideProgram(const std::string& name) {
         if (name.find('/') != std::string::npos) return name;
-        const std::string folder = programFolder();
-        if (folder.empty()) return name;
-        const fs::path candidate = fs::path(folder) / name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
+        for (const std::string_view shipped : kShippedPrograms) {
+            if (name == shipped) return shippedProgram(name);
+        }
         return name;
     }
 
