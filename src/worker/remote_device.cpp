@@ -9,7 +9,7 @@ DeviceAnswer askWorker(WorkerConnection& connection, const DeviceRequest& reques
                        std::optional<uint64_t> generation) {
     constexpr const char* kNoWorker = "The disk worker did not answer.";
     // A handle's worker is asked or nobody: another would not know its number.
-    WorkerClient* const serving = generation ? connection.serving() : &connection.client();
+    WorkerClient* const serving = generation ? connection.serving() : connection.queryClient();
     if (!serving || (generation && connection.generation() != *generation))
         return {std::nullopt, kNoWorker};
     WorkerClient& client = *serving;

@@ -42,6 +42,8 @@ class WorkerClient {
     // False once the worker went away or refused what it was sent: the next run needs a new one.
     bool usable() const { return usable_; }
     pid_t pid() const { return pid_; }
+    // True once the worker welcomed this window.
+    bool greeted() const { return greeted_; }
     ClientRun run(const RunRequest& request, OperationView& view, Messages& messages);
     // One device call outside a run: its DeviceReply, or the Error that refused it. nullopt when
     // the worker cannot be asked (gone, not greeted, or in a run: the window's event loop runs

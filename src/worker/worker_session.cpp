@@ -64,9 +64,9 @@ void WorkerSession::hello(const Frame& frame) {
 
 void WorkerSession::device(const Frame& frame) {
     if (!tasks_) return refuse("Device call refused: Hello first");
-    if (!devices_) return refuse("Device call refused: this worker reaches no devices");
     const Decoded<DeviceRequest> request = decodeDeviceRequest(frame.payload);
     if (!request.value) return refuse("Device call refused: " + request.error);
+    if (!devices_) return refuse("Device call refused: this worker reaches no devices");
     DeviceAnswer answer;
     try {
         answer = devices_->serve(*request.value);

@@ -143,5 +143,24 @@ TEST_F(WorkerPlatformTest, AWorkerThatWentAwayTakesItsHandlesAndTheNextQueryStar
     EXPECT_TRUE(remote->open(volumePath("c:"), kRead).ok());
 }
 
+TEST(WorkerConnectionTest, AWorkerThatNeverAnsweredIsNotStartedAgainByQueries) {
+    // A worker whose start was refused (as a cancelled password prompt ends pkexec).
+    auto connection =
+        std::make_shared<worker::WorkerConnection>(worker::WorkerCommand{{"/bin/true"}, {}});
+    TempDir dir;
+    test::MachineBuilder(dir.path()).write();
+    VirtualLoad loaded = loadVirtualMachine(dir.path().string());
+    ASSERT_TRUE(loaded.platform);
+    WorkerPlatform remote(*loaded.platform, connection);
+    EXPECT_TRUE(remote.drives().empty());
+    EXPECT_EQ(connection->generation(), 1u);
+    EXPECT_FALSE(remote.identify(volumePath("c:")));
+    EXPECT_FALSE(remote.open(volumePath("c:"), kRead).ok());
+    EXPECT_EQ(connection->generation(), 1u);
+    // A run starts one again.
+    connection->client();
+    EXPECT_EQ(connection->generation(), 2u);
+}
+
 }  // namespace
 }  // namespace sectorama
