@@ -1,8 +1,9 @@
 // frmMain on a virtual machine whose disks are the worker's (the built program): the create
-// panel's drive list is the machine's, asked of the worker, and the runs share that worker.
+// panel's drive list and its analysis of the first drive are the machine's, asked of the worker,
+// and the runs share that worker.
 #include <QComboBox>
 
-#include "shell/ui/main_window_fixture.h"
+#include "fsanalysis/ui/create_panel_fixture.h"
 #include "support/sector_pattern.h"
 #include "support/small_volumes.h"
 #include "worker/task_choice.h"
@@ -48,6 +49,13 @@ class WorkerPlatformWindowTest : public QObject {
         QVERIFY(list->count() >= 2);
         for (int i = 0; i < list->count(); ++i)
             QCOMPARE(list->itemText(i), QString::fromStdString(drives[size_t(i)].entry));
+        // The panel's analysis read the volume's first sectors and its bitmap through the worker.
+        const auto ours = sectorama::test::analysedByTheCore(*local, "c:").analysis.sizes;
+        const auto theirs = f.window->createPanel.analysis.sizes;
+        QVERIFY(ours && theirs);
+        QCOMPARE(theirs->completeSectors, ours->completeSectors);
+        QCOMPARE(theirs->truncatedSectors, ours->truncatedSectors);
+        QVERIFY(theirs->truncatedSectors < theirs->completeSectors);
         QVERIFY(f.messages.shown.empty());
         QCOMPARE(tasks.workerPid(), connection->pid());
     }
