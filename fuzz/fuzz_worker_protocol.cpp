@@ -1,11 +1,12 @@
 // The worker's message handling on arbitrary bytes from the window: framing, every message's
-// decoding and the order of Hello, Run, Answer, Abort and Bye, with runs that talk to the window
-// (events, questions, Abort) but touch no disk. The same bytes go through the window's decoding
-// of what a worker sends. Nothing may crash, hang or leak.
+// decoding (device calls included) and the order of Hello, Run, Answer, Abort and Bye, with runs
+// that talk to the window (events, questions, Abort) but touch no disk. The same bytes go through
+// the window's decoding of what a worker sends. Nothing may crash, hang or leak.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "worker/device_calls.h"
 #include "worker/link.h"
 #include "worker/task_codec.h"
 #include "worker/view_events.h"
@@ -101,6 +102,8 @@ class TalkingTasks final : public Tasks {
 void decodeAsTheWindow(std::span<const uint8_t> bytes) {
     (void)decodeRunOutcome(bytes);
     (void)decodeQuestion(bytes);
+    if (const Decoded<DeviceReply> reply = decodeDeviceReply(bytes); reply.value)
+        (void)encodeDeviceReply(*reply.value);
     struct Quiet final : OperationView {
         void log(const std::string&) override {}
         void status(const std::string&) override {}
@@ -133,5 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decodeAsTheWindow(input);
     const auto request = decodeRunRequest(input);
     if (request.value) (void)encodeRunRequest(*request.value);
+    if (const auto call = decodeDeviceRequest(input); call.value)
+        (void)encodeDeviceRequest(*call.value);
     return 0;
 }

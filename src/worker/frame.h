@@ -19,6 +19,7 @@ enum class MessageType : uint16_t {
     Answer = 3,
     Abort = 4,
     Bye = 5,
+    DeviceCall = 6,
     // worker -> window: the operation view's calls
     Log = 100,
     Status = 101,
@@ -34,6 +35,7 @@ enum class MessageType : uint16_t {
     Result = 111,
     Error = 112,
     Welcome = 113,
+    DeviceReply = 114,
 };
 
 struct Frame {

@@ -71,6 +71,8 @@ void RunChannel::take(const Frame& frame) {
             return refuse("Hello refused: the worker was greeted already");
         case MessageType::Run:
             return refuse("Run refused: a run is going");
+        case MessageType::DeviceCall:
+            return refuse("Device call refused: a run is going");
         default:
             return refuse("message type " + std::to_string(frame.type) + " refused: unknown");
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "worker/local_tasks.h"
+#include "worker/worker_platform.h"
 #include "worker/worker_tasks.h"
 
 namespace sectorama {
@@ -41,11 +42,21 @@ worker::WorkerCommand workerCommand(const std::string& program,
     return command;
 }
 
-std::unique_ptr<Tasks> windowTasks(Platform& platform, const std::optional<std::string>& machineDir,
-                                   bool runningAsRoot) {
-    if (!machineDir && runningAsRoot) return std::make_unique<LocalTasks>(platform);
-    return std::make_unique<WorkerTasks>(
+WindowBackends windowBackends(Platform& platform, const std::optional<std::string>& machineDir,
+                              bool runningAsRoot) {
+    WindowBackends backends;
+    if (!machineDir && runningAsRoot) {
+        backends.tasks = std::make_unique<LocalTasks>(platform);
+        backends.platform = &platform;
+        return backends;
+    }
+    // One worker for the runs and the queries: pkexec asks once.
+    auto connection = std::make_shared<worker::WorkerConnection>(
         workerCommand(workerProgram(platform.programFolder()), machineDir));
+    backends.tasks = std::make_unique<WorkerTasks>(connection);
+    backends.remote = std::make_unique<WorkerPlatform>(platform, connection);
+    backends.platform = backends.remote.get();
+    return backends;
 }
 
 }  // namespace sectorama

@@ -1,5 +1,5 @@
-// Which runs the window makes where: through the worker (a virtual machine, or a window that is
-// not root on the real system), or in its own process (a window already running as root).
+// Which disk work the window does where: through the worker (a virtual machine, or a window that
+// is not root on the real system), or in its own process (a window already running as root).
 #pragma once
 
 #include <memory>
@@ -21,8 +21,17 @@ std::string workerProgram(const std::string& programFolder);
 worker::WorkerCommand workerCommand(const std::string& program,
                                     const std::optional<std::string>& machineDir);
 
-// `platform` (not owned) serves a window running as root on the real system in-process.
-std::unique_ptr<Tasks> windowTasks(Platform& platform, const std::optional<std::string>& machineDir,
-                                   bool runningAsRoot);
+// Where the window's disk work goes: its runs, and the platform its panels ask.
+struct WindowBackends {
+    std::unique_ptr<Tasks> tasks;
+    // The worker's platform; null when the window's own serves (a root window).
+    std::unique_ptr<Platform> remote;
+    Platform* platform = nullptr;  // the one the window uses
+};
+
+// `platform` (not owned, outliving the result) is the window's own: it serves a window running as
+// root on the real system whole, and otherwise keeps what is the user's.
+WindowBackends windowBackends(Platform& platform, const std::optional<std::string>& machineDir,
+                              bool runningAsRoot);
 
 }  // namespace sectorama

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "worker/identity_fields.h"
+
 namespace sectorama::worker {
 
 namespace {
@@ -40,28 +42,7 @@ void putOptional(WireWriter& w, const std::optional<T>& value) {
 }
 
 void put(WireWriter& w, const DeviceIdentity& d) {
-    w.string(d.path);
-    w.string(d.device);
-    w.boolean(d.wholeDisk);
-    w.u64(d.deviceNumber);
-    w.u64(d.firstSector);
-    w.u64(d.sectorCount);
-    w.string(d.medium);
-    w.string(d.model);
-    w.u64(d.offsetInDevice);
-}
-DeviceIdentity getIdentity(WireReader& r) {
-    DeviceIdentity d;
-    d.path = r.string();
-    d.device = r.string();
-    d.wholeDisk = r.boolean();
-    d.deviceNumber = r.u64();
-    d.firstSector = r.u64();
-    d.sectorCount = r.u64();
-    d.medium = r.string();
-    d.model = r.string();
-    d.offsetInDevice = r.u64();
-    return d;
+    putIdentity(w, d);
 }
 
 void put(WireWriter& w, const MapOrigin& o) {

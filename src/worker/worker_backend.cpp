@@ -15,7 +15,10 @@ WorkerBackend makeWorkerBackend(const Hello& hello) {
     }
     PlatformChoice choice = choosePlatform(hello.machineDir);
     if (!choice.platform) return {nullptr, std::move(choice.error)};
-    return {std::make_unique<LocalTasks>(std::move(choice.platform)), {}};
+    WorkerBackend backend;
+    backend.tasks = std::make_unique<LocalTasks>(*choice.platform);
+    backend.platform = std::move(choice.platform);
+    return backend;
 }
 
 }  // namespace sectorama::worker

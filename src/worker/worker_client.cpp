@@ -66,17 +66,17 @@ void WorkerClient::reap(int waitMs) {
     }
 }
 
-std::optional<Frame> WorkerClient::next(OperationView& view) {
+std::optional<Frame> WorkerClient::next(OperationView* view) {
     auto idled = std::chrono::steady_clock::now();
     for (;;) {
-        const bool aborting = view.abortRequested();
+        const bool aborting = view && view->abortRequested();
         if (aborting && !abortSent_) link_->send(MessageType::Abort, {});
         abortSent_ = aborting;
         Received in = link_->receive(kIdleInterval);
         // A worker that talks without a pause must not starve the window's event loop.
-        if (in.kind != Received::Kind::Frame ||
-            std::chrono::steady_clock::now() - idled >= kIdleInterval) {
-            view.idle();
+        if (view && (in.kind != Received::Kind::Frame ||
+                     std::chrono::steady_clock::now() - idled >= kIdleInterval)) {
+            view->idle();
             idled = std::chrono::steady_clock::now();
         }
         if (in.kind == Received::Kind::Frame) return std::move(in.frame);
@@ -87,7 +87,7 @@ std::optional<Frame> WorkerClient::next(OperationView& view) {
     }
 }
 
-bool WorkerClient::greet(OperationView& view, ClientRun& out) {
+bool WorkerClient::greet(OperationView* view, std::string& refusal) {
     Hello hello;
     hello.machineDir = machineDir_;
     if (!link_->send(MessageType::Hello, encodeHello(hello))) {
@@ -101,9 +101,9 @@ bool WorkerClient::greet(OperationView& view, ClientRun& out) {
         return true;
     }
     const Decoded<std::string> error = decodeText(reply->payload);
-    out.refusal = reply->type == static_cast<uint16_t>(MessageType::Error) && error.value
-                      ? *error.value
-                      : "The disk worker answered the greeting with something else.";
+    refusal = reply->type == static_cast<uint16_t>(MessageType::Error) && error.value
+                  ? *error.value
+                  : "The disk worker answered the greeting with something else.";
     usable_ = false;
     return false;
 }
@@ -161,15 +161,16 @@ bool WorkerClient::handleDuringRun(const Frame& frame, OperationView& view, Mess
 
 ClientRun WorkerClient::run(const RunRequest& request, OperationView& view, Messages& messages) {
     ClientRun out;
-    if (!usable_ || (!greeted_ && !greet(view, out))) return out;
+    if (!usable_ || (!greeted_ && !greet(&view, out.refusal))) return out;
     abortSent_ = false;
+    inRun_ = true;
     if (!link_->send(MessageType::Run, encodeRunRequest(request))) {
         usable_ = false;
         return out;
     }
     bool done = false;
     while (!done) {
-        const std::optional<Frame> frame = next(view);
+        const std::optional<Frame> frame = next(&view);
         if (!frame) break;
         if (!handleDuringRun(*frame, view, messages, out, done)) {
             // A worker that sends what this window cannot follow is not asked again.
@@ -177,11 +178,32 @@ ClientRun WorkerClient::run(const RunRequest& request, OperationView& view, Mess
             break;
         }
     }
-    if (!usable_ && link_) {
+    inRun_ = false;
+    if (!usable_) abandon();
+    return out;
+}
+
+std::optional<Frame> WorkerClient::call(std::span<const uint8_t> request) {
+    if (!usable_ || inRun_ || (!greeted_ && !greet(nullptr, refusal_))) return std::nullopt;
+    if (!link_->send(MessageType::DeviceCall, request)) {
+        usable_ = false;
+        return std::nullopt;
+    }
+    std::optional<Frame> reply = next(nullptr);
+    if (reply && (reply->type == static_cast<uint16_t>(MessageType::DeviceReply) ||
+                  reply->type == static_cast<uint16_t>(MessageType::Error)))
+        return reply;
+    // Gone, or out of step with this window: not asked again.
+    abandon();
+    return std::nullopt;
+}
+
+void WorkerClient::abandon() {
+    usable_ = false;
+    if (link_) {
         link_->shutdown();
         reap(0);
     }
-    return out;
 }
 
 }  // namespace sectorama::worker

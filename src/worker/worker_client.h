@@ -42,15 +42,26 @@ class WorkerClient {
     // False once the worker went away or refused what it was sent: the next run needs a new one.
     bool usable() const { return usable_; }
     pid_t pid() const { return pid_; }
+    // True once the worker welcomed this window.
+    bool greeted() const { return greeted_; }
     ClientRun run(const RunRequest& request, OperationView& view, Messages& messages);
+    // One device call outside a run: its DeviceReply, or the Error that refused it. nullopt when
+    // the worker cannot be asked (gone, not greeted, or in a run: the window's event loop runs
+    // while it waits, and a query made from there must not cut into the run's messages).
+    std::optional<Frame> call(std::span<const uint8_t> request);
+    // Why the greeting failed, when it did.
+    const std::string& refusal() const { return refusal_; }
 
   private:
-    bool greet(OperationView& view, ClientRun& out);
-    // Waits for the next message, idling the view; nullopt when the worker went away.
-    std::optional<Frame> next(OperationView& view);
+    bool greet(OperationView* view, std::string& refusal);
+    // Waits for the next message, idling the view when there is one; nullopt when the worker went
+    // away.
+    std::optional<Frame> next(OperationView* view);
     bool handleDuringRun(const Frame& frame, OperationView& view, Messages& messages,
                          ClientRun& out, bool& done);
     void reap(int waitMs);
+    // Ends the connection to a worker that is gone or cannot be followed.
+    void abandon();
 
     std::unique_ptr<FdLink> link_;
     std::optional<std::string> machineDir_;
@@ -58,6 +69,8 @@ class WorkerClient {
     bool usable_ = false;
     bool greeted_ = false;
     bool abortSent_ = false;
+    bool inRun_ = false;
+    std::string refusal_;
 };
 
 }  // namespace sectorama::worker

@@ -28,6 +28,9 @@ bool WorkerSession::handle(const Frame& frame) {
         case MessageType::Run:
             run(frame);
             break;
+        case MessageType::DeviceCall:
+            device(frame);
+            break;
         case MessageType::Bye:
             over_ = true;
             break;
@@ -54,7 +57,24 @@ void WorkerSession::hello(const Frame& frame) {
     WorkerBackend backend = makeBackend_(*hello.value);
     if (!backend.tasks) return refuse(backend.error);
     tasks_ = std::move(backend.tasks);
+    platform_ = std::move(backend.platform);
+    if (platform_) devices_ = std::make_unique<DeviceServer>(*platform_);
     if (!link_.send(MessageType::Welcome, {})) over_ = true;
+}
+
+void WorkerSession::device(const Frame& frame) {
+    if (!tasks_) return refuse("Device call refused: Hello first");
+    const Decoded<DeviceRequest> request = decodeDeviceRequest(frame.payload);
+    if (!request.value) return refuse("Device call refused: " + request.error);
+    if (!devices_) return refuse("Device call refused: this worker reaches no devices");
+    DeviceAnswer answer;
+    try {
+        answer = devices_->serve(*request.value);
+    } catch (const std::exception& e) {
+        answer.refusal = std::string("The device call stopped on an error: ") + e.what();
+    }
+    if (!answer.reply) return refuse(answer.refusal);
+    if (!link_.send(MessageType::DeviceReply, encodeDeviceReply(*answer.reply))) over_ = true;
 }
 
 void WorkerSession::run(const Frame& frame) {

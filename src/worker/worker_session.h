@@ -1,23 +1,28 @@
 // The worker's message handling: a Hello that picks the system (or a virtual machine), then runs
-// one at a time, each with its view and boxes sent to the window, until Bye or the window goes
-// away. Every message out of order, unknown or malformed is answered with an Error and the worker
-// carries on; a stream that cannot be followed ends it. Nothing the window sends can crash it.
+// one at a time, each with its view and boxes sent to the window, and the window's device queries
+// between them, until Bye or the window goes away. Every message out of order, unknown or malformed
+// is answered with an Error and the worker carries on; a stream that cannot be followed ends it.
+// Nothing the window sends can crash it.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/platform.h"
+#include "worker/device_server.h"
 #include "worker/link.h"
 #include "worker/protocol.h"
 #include "worker/tasks.h"
 
 namespace sectorama::worker {
 
-// What a Hello gives: the runs on the system it asks for, or why not.
+// What a Hello gives: the runs on the system it asks for, or why not; and the platform the
+// window's device queries go to (none: they are refused).
 struct WorkerBackend {
     std::unique_ptr<Tasks> tasks;
     std::string error;
+    std::unique_ptr<Platform> platform = nullptr;
 };
 using BackendMaker = std::function<WorkerBackend(const Hello& hello)>;
 
@@ -35,10 +40,14 @@ class WorkerSession {
   private:
     void hello(const Frame& frame);
     void run(const Frame& frame);
+    void device(const Frame& frame);
     void refuse(const std::string& reason);
 
     Link& link_;
     BackendMaker makeBackend_;
+    // In this order: the runs and the open devices go before the platform they use.
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<DeviceServer> devices_;
     std::unique_ptr<Tasks> tasks_;
     bool over_ = false;
     uint32_t questionIds_ = 0;

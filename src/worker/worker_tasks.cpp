@@ -4,13 +4,9 @@ namespace sectorama {
 
 std::optional<RunOutcome> WorkerTasks::perform(const RunRequest& request, Messages& messages,
                                                OperationView& view) {
-    if (!client_ || !client_->usable()) {
-        client_.reset();
-        client_ = std::make_unique<worker::WorkerClient>(command_);
-    }
-    worker::ClientRun run = client_->run(request, view, messages);
+    worker::ClientRun run = connection_->client().run(request, view, messages);
     if (run.outcome) return std::move(run.outcome);
-    client_.reset();
+    connection_->drop();
     messages.show(run.refusal.empty() ? kWorkerStopped : run.refusal, MsgIcon::Error);
     // The run's own end never came: the window's buttons and abort field are put back here.
     endRun(view);

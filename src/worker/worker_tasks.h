@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "worker/tasks.h"
-#include "worker/worker_client.h"
+#include "worker/worker_connection.h"
 
 namespace sectorama {
 
@@ -14,7 +14,11 @@ inline constexpr const char* kWorkerStopped = "The disk worker stopped. The run 
 
 class WorkerTasks final : public Tasks {
   public:
-    explicit WorkerTasks(worker::WorkerCommand command) : command_(std::move(command)) {}
+    explicit WorkerTasks(worker::WorkerCommand command)
+        : connection_(std::make_shared<worker::WorkerConnection>(std::move(command))) {}
+    // Shares the worker with the window's device queries.
+    explicit WorkerTasks(std::shared_ptr<worker::WorkerConnection> connection)
+        : connection_(std::move(connection)) {}
 
     OperationRun createImage(Messages& messages, OperationView& view, const ImageCreationPlan& plan,
                              const MapRequest& map,
@@ -27,7 +31,7 @@ class WorkerTasks final : public Tasks {
                                const SurfaceTestSettings& settings, int64_t diskSectors) override;
 
     // The worker now serving, for tests; -1 when none runs.
-    pid_t workerPid() const { return client_ ? client_->pid() : -1; }
+    pid_t workerPid() const { return connection_->pid(); }
 
   private:
     // The run's result; nullopt when it has none (the box said why, the view was reset).
@@ -36,8 +40,7 @@ class WorkerTasks final : public Tasks {
     template <typename Result>
     Result outcome(const RunRequest& request, Messages& messages, OperationView& view);
 
-    worker::WorkerCommand command_;
-    std::unique_ptr<worker::WorkerClient> client_;
+    std::shared_ptr<worker::WorkerConnection> connection_;
 };
 
 }  // namespace sectorama

@@ -24,11 +24,11 @@ int runWindows(const ProgramOptions& options) {
     }
     // The disks are reached through the worker, which runs as root; a window started as root the
     // old way may reach them itself.
-    const std::unique_ptr<Tasks> tasks =
-        windowTasks(*choice.platform, chosenMachineDir(options.machineDir), ::geteuid() == 0);
+    const WindowBackends backends =
+        windowBackends(*choice.platform, chosenMachineDir(options.machineDir), ::geteuid() == 0);
     QtFileDialogs fileDialogs;
-    frmMain main(*choice.platform, messages, fileDialogs);
-    main.setTasks(*tasks);
+    frmMain main(*backends.platform, messages, fileDialogs);
+    main.setTasks(*backends.tasks);
     messages.setParent(&main);
     fileDialogs.setParent(&main);
     main.startUp();
