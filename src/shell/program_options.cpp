@@ -26,7 +26,7 @@ std::optional<std::string> programInformation(const std::vector<std::string>& ar
             return std::string(kProgramUsage) +
                    "\n\nHard-disk rescue below the file system: images, disk copies,\n"
                    "S.M.A.R.T. and surface tests.\n\n"
-                   "  --machine DIR  work on the virtual machine in DIR, not on this computer's "
+                   "  --machine DIR  work on the virtual machine in DIR, not this computer's "
                    "disks\n"
                    "  --help         show this and quit\n"
                    "  --version      show the version and quit\n\n"
