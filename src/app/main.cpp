@@ -1,4 +1,5 @@
-// sectorama [--machine DIR]: the windows on a virtual machine or on the real system.
+// sectorama [--machine DIR] | --help | --version: the windows on a virtual machine or on the real
+// system.
 #include <QApplication>
 #include <iostream>
 
@@ -7,6 +8,11 @@
 #include "shell/ui/run_windows.h"
 
 int main(int argc, char* argv[]) {
+    // --help and --version answer before a window or the worker exists.
+    if (const auto text = sectorama::programInformation({argv + 1, argv + argc})) {
+        std::cout << *text;
+        return 0;
+    }
     QApplication app(argc, argv);
     sectorama::ui::applyProgramStyle(app);
     std::vector<std::string> args;

@@ -1,12 +1,11 @@
 #include "cli/cli.h"
 
-#include <algorithm>
 #include <exception>
 #include <ostream>
-#include <sstream>
 #include <streambuf>
 
 #include "cli/command.h"
+#include "cli/command_match.h"
 #include "cli/help_text.h"
 #include "cli/json.h"
 
@@ -43,13 +42,6 @@ struct CommandEnd {
     std::string problem;  // CommandContext::problem
 };
 
-std::vector<std::string> splitWords(const char* words) {
-    std::vector<std::string> out;
-    std::istringstream in(words);
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const PlatformMaker& make, CommandEnd& end) {
     std::optional<std::string> machineDir;
@@ -74,25 +66,27 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
             rest.push_back(args[i]);
         }
     }
-    const Command* chosen = nullptr;
-    std::size_t wordCount = 0;
-    for (const Command& c : commands()) {
-        const auto words = splitWords(c.words);
-        if (words.size() <= rest.size() && std::equal(words.begin(), words.end(), rest.begin()) &&
-            words.size() > wordCount) {
-            chosen = &c;
-            wordCount = words.size();
-        }
+    const CommandMatch match = matchCommand(rest);
+    const Command* chosen = match.command;
+    const std::size_t wordCount = match.wordCount;
+    if (help && chosen == nullptr && rest.size() == 1 && isCommandGroup(rest.front())) {
+        printGroupHelp(out, rest.front());
+        return kExitOk;
     }
     if (help && (chosen != nullptr || rest.empty())) {
         chosen != nullptr ? printCommandHelp(out, *chosen) : printOverview(out);
         return kExitOk;
     }
-    if (chosen == nullptr) {
-        end.problem = rest.empty() ? "sectorama-cli: no command given"
-                                   : "sectorama-cli: no command \"" + rest.front() + "\"";
+    if (chosen == nullptr && rest.empty()) {
+        end.problem = "sectorama-cli: no command given";
         err << end.problem << "\n\n";
         printOverview(err);
+        return kExitUsage;
+    }
+    if (chosen == nullptr) {
+        end.problem = "sectorama-cli: " + unknownCommandText(rest);
+        const std::string list = isCommandGroup(rest.front()) ? rest.front() + " --help" : "--help";
+        err << end.problem << "\nRun \"sectorama-cli " << list << "\" for the commands.\n";
         return kExitUsage;
     }
     CommandContext context{

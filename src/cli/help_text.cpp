@@ -70,6 +70,30 @@ void printItems(std::ostream& out, const char* heading, const std::vector<HelpIt
     }
 }
 
+bool inGroup(const Command& command, std::string_view group) {
+    return group.empty() || std::string_view(command.words).starts_with(std::string(group) + ' ');
+}
+
+// The commands of a group (all when `group` is empty), each with its summary.
+std::vector<HelpItem> commandItems(std::string_view group) {
+    std::vector<HelpItem> items;
+    for (const Command& command : cli::commands()) {
+        if (!inGroup(command, group)) continue;
+        const CommandHelp* help = helpFor(command.words);
+        items.push_back({command.words, help != nullptr ? help->summary : ""});
+    }
+    return items;
+}
+
+void printCommandHelpHint(std::ostream& out) {
+    out << '\n';
+    printWrapped(out,
+                 "Run \"" + std::string(programHelp().name) +
+                     " COMMAND --help\" for what a command takes, what it writes and its exit "
+                     "statuses.",
+                 0);
+}
+
 }  // namespace
 
 std::string versionText() {
@@ -92,19 +116,20 @@ void printOverview(std::ostream& out) {
         << "usage: " << program.name << " [--machine DIR] [--json] COMMAND [ARGUMENTS]\n"
         << "       " << program.name << " COMMAND --help\n"
         << "       " << program.name << " --help | --version\n";
-    std::vector<HelpItem> commands;
-    for (const Command& command : cli::commands()) {
-        const CommandHelp* help = helpFor(command.words);
-        commands.push_back({command.words, help != nullptr ? help->summary : ""});
-    }
-    printItems(out, "Commands", commands);
+    printItems(out, "Commands", commandItems({}));
     printItems(out, "Options", program.options);
-    out << '\n';
-    printWrapped(out,
-                 "Run \"" + std::string(program.name) +
-                     " COMMAND --help\" for what a command takes, what it writes and its exit "
-                     "statuses.",
-                 0);
+    printCommandHelpHint(out);
+}
+
+void printGroupHelp(std::ostream& out, std::string_view group) {
+    const char* lead = "usage: ";
+    for (const Command& command : cli::commands()) {
+        if (!inGroup(command, group)) continue;
+        out << lead << commandSynopsis(command) << '\n';
+        lead = "       ";
+    }
+    printItems(out, "Commands", commandItems(group));
+    printCommandHelpHint(out);
 }
 
 void printCommandHelp(std::ostream& out, const Command& command) {

@@ -1,6 +1,7 @@
 #include "shell/program_options.h"
 
 #include <array>
+#include <string>
 
 namespace sectorama {
 namespace {
@@ -18,6 +19,25 @@ constexpr std::array<OptionSlot, 4> kOptions{{
 }};
 
 }  // namespace
+
+std::optional<std::string> programInformation(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h")
+            return std::string(kProgramUsage) +
+                   "\n\nHard-disk rescue below the file system: images, disk copies,\n"
+                   "S.M.A.R.T. and surface tests.\n\n"
+                   "  --machine DIR  work on the virtual machine in DIR, not this computer's "
+                   "disks\n"
+                   "  --help         show this and quit\n"
+                   "  --version      show the version and quit\n\n"
+                   "sectorama-cli does the same work on a terminal.\n";
+        if (arg == "--version")
+            return "sectorama " + std::to_string(SECTORAMA_VERSION_MAJOR) + "." +
+                   std::to_string(SECTORAMA_VERSION_MINOR) + "." +
+                   std::to_string(SECTORAMA_VERSION_PATCH) + "\n";
+    }
+    return std::nullopt;
+}
 
 ProgramOptions parseProgramOptions(const std::vector<std::string>& args) {
     ProgramOptions options;

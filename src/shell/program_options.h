@@ -1,4 +1,4 @@
-// The command line of the windowed program: sectorama [--machine DIR].
+// The command line of the windowed program: sectorama [--machine DIR] | --help | --version.
 #pragma once
 
 #include <optional>
@@ -19,7 +19,12 @@ struct ProgramOptions {
     std::string error;  // set when the command line cannot be used
 };
 
-inline constexpr const char* kProgramUsage = "usage: sectorama [--machine DIR]";
+inline constexpr const char* kProgramUsage =
+    "usage: sectorama [--machine DIR]\n       sectorama --help | --version";
+
+// What --help or --version print (the first of them given), to be shown before any window or
+// worker is started; nullopt when neither is given.
+std::optional<std::string> programInformation(const std::vector<std::string>& args);
 
 // args without the program name; both "--opt VALUE" and "--opt=VALUE".
 ProgramOptions parseProgramOptions(const std::vector<std::string>& args);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli/cli.h"
 #include "diagnostics/smart_status.h"
+#include "platform/common/run_and_wait.h"
 #include "platform/virtual/demo_machine.h"
 #include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
@@ -154,6 +157,60 @@ TEST(DemoMachine, BuildsThreeDisksWithFormattedVolumes) {
     EXPECT_EQ(std::string(fat32.begin(), fat32.end()), "FAT32   ");
     EXPECT_EQ(createDemoMachine(dir / "demo", progress).error,
               (dir / "demo/machine.ini").string() + ": a machine is already there");
+}
+
+// Sets PATH for the life of the object.
+class PathSetting {
+  public:
+    explicit PathSetting(const std::string& path) {
+        if (const char* old = std::getenv("PATH")) old_ = old;
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~PathSetting() {
+        if (old_)
+            ::setenv("PATH", old_->c_str(), 1);
+        else
+            ::unsetenv("PATH");
+    }
+    PathSetting(const PathSetting&) = delete;
+    PathSetting& operator=(const PathSetting&) = delete;
+
+  private:
+    std::optional<std::string> old_;
+};
+
+// On a stock install some of the tools the build runs are missing: the error names the tool and
+// the package to install, and the folder is left as it was.
+TEST(DemoMachine, AMissingToolIsNamedWithItsPackage) {
+    const std::vector<std::string> tools = {"mkntfs", "ntfscp", "mkfs.vfat", "mcopy", "mmd"};
+    for (const std::string& tool : tools) {
+        if (!test::haveTool(tool))
+            GTEST_SKIP() << tool << " is not installed; the others cannot be shown missing";
+    }
+    struct Row {
+        const char* missing;
+        const char* package;
+    };
+    // mkntfs, ntfscp and mkfs.vfat are found in sbin whatever PATH says.
+    const Row rows[] = {{"mmd", "mtools"}, {"mcopy", "mtools"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.missing);
+        TempDir dir;
+        std::filesystem::create_directories(dir / "bin");
+        for (const std::string& tool : tools) {
+            if (tool != row.missing)
+                std::filesystem::create_symlink(findProgram(tool), dir / "bin" / tool);
+        }
+        std::filesystem::create_directories(dir / "demo");
+        const PathSetting path((dir / "bin").string());
+        const CliRun run = cli({"machine", "create", (dir / "demo").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(std::string(row.missing) +
+                               " could not be started: install the Debian package " + row.package),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "demo"));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // page and bash completion made from the same tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -9,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/command_help.h"
+#include "cli/help_text.h"
 #include "cli/man_page.h"
 #include "cli/shell_completion.h"
 #include "support/cli_run.h"
@@ -78,10 +80,70 @@ TEST(CliHelp, OverviewCommandHelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(
         std::regex_match(version.out, std::regex("sectorama-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+}
 
-    const test::CliRun unknown = test::cli({"frobnicate", "--help"});
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_TRUE(contains(unknown.err, "\nCommands:\n"));
+// Every group of commands answers --help with its commands' synopses and summaries, and only
+// theirs; every command and group answers it with exit status 0 and needs no machine.
+TEST(CliHelp, EveryCommandAndGroupAnswersHelp) {
+    std::vector<std::string> groups;
+    for (const cli::Command& command : cli::commands()) {
+        SCOPED_TRACE(command.words);
+        std::vector<std::string> args = {"--machine", "/nowhere"};
+        std::istringstream words(command.words);
+        for (std::string word; words >> word;) args.push_back(word);
+        if (args.size() > 3 && std::find(groups.begin(), groups.end(), args[2]) == groups.end())
+            groups.push_back(args[2]);
+        args.push_back("--help");
+        const test::CliRun run = test::cli(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.starts_with("usage: " + cli::commandSynopsis(command) + "\n"));
+    }
+    EXPECT_NE(std::find(groups.begin(), groups.end(), "image"), groups.end());
+    for (const std::string& group : groups) {
+        SCOPED_TRACE(group);
+        const test::CliRun run = test::cli({group, "--help"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        for (const cli::CommandHelp& help : cli::commandHelp()) {
+            const bool member = std::string(help.words).starts_with(group + " ");
+            EXPECT_EQ(contains(run.out, "\n  " + std::string(help.words) + " "), member)
+                << help.words;
+        }
+    }
+}
+
+// A command line that names no command says which word is unknown and, for a slip of the
+// keyboard, the command meant; usage status 2 whatever else is given.
+TEST(CliHelp, AnUnknownCommandSuggestsTheNearestOne) {
+    const struct {
+        std::vector<std::string> args;
+        const char* firstLine;
+        const char* listedBy;
+    } cases[] = {
+        {{"smrat", "0"}, "unknown command 'smrat'; did you mean 'smart'?", "--help"},
+        {{"imgae", "create", "c:", "x"},
+         "unknown command 'imgae'; did you mean 'image create'?",
+         "--help"},
+        {{"image", "crate", "--help"},
+         "unknown command 'image crate'; did you mean 'image create'?",
+         "image --help"},
+        {{"mbr", "restor", "0", "f"},
+         "unknown command 'mbr restor'; did you mean 'mbr restore'?",
+         "mbr --help"},
+        {{"disk"}, "unknown command 'disk'; did you mean 'disks'?", "disk --help"},
+        {{"frobnicate", "--help"}, "unknown command 'frobnicate'", "--help"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        const test::CliRun run = test::cli(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "sectorama-cli: " + std::string(c.firstLine) + "\nRun \"sectorama-cli " +
+                               c.listedBy + "\" for the commands.\n");
+    }
+    const test::CliRun json = test::cli({"--json", "smrat"});
+    EXPECT_EQ(json.status, 2);
+    EXPECT_TRUE(contains(json.out, "unknown command 'smrat'")) << json.out;
 }
 
 TEST(CliManPage, RendersCleanlyWithEveryCommand) {

@@ -47,6 +47,22 @@ TEST(RunAndWait, AChildWhoseStreamsCannotBeSetUpIsNotStarted) {
     }
 }
 
+// A program that is not there is told apart from one that ran and failed.
+TEST(RunAndWait, AProgramNotFoundIsNotStarted) {
+    struct Case {
+        std::string program;
+        bool started;
+        int exitCode;
+    };
+    const Case cases[] = {{"sectorama-no-such-tool", false, -1}, {"false", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const ProgramResult result = runAndWait({c.program});
+        EXPECT_EQ(result.started, c.started);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+    }
+}
+
 void onSignal(int) {}
 
 // A handler installed without SA_RESTART makes a blocked read return EINTR; the output that

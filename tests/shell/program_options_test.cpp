@@ -47,5 +47,34 @@ TEST(ProgramOptions, RefusesWhatItCannotUse) {
     for (const auto& c : cases) EXPECT_EQ(parseProgramOptions(c.args).error, c.error);
 }
 
+// --help and --version are answered before the rest is judged, wherever they stand; without
+// them the windows start.
+TEST(ProgramOptions, HelpAndVersionAreAnsweredWithoutStartingAnything) {
+    const std::string kVersionStart = "sectorama " + std::to_string(SECTORAMA_VERSION_MAJOR) + ".";
+    const struct {
+        std::vector<std::string> args;
+        std::string expectedStart;  // empty: no answer
+    } cases[] = {
+        {{"--help"}, "usage: sectorama [--machine DIR]\n"},
+        {{"--machine", "m", "-h"}, "usage: sectorama [--machine DIR]\n"},
+        {{"--version", "--help"}, kVersionStart},
+        {{"--disk", "--version"}, kVersionStart},
+        {{"--machine", "m"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> text = programInformation(c.args);
+        SCOPED_TRACE(c.args.empty() ? "" : c.args.back());
+        if (c.expectedStart.empty()) {
+            EXPECT_EQ(text, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->starts_with(c.expectedStart)) << *text;
+        EXPECT_TRUE(text->ends_with("\n"));
+    }
+    EXPECT_NE(programInformation({"--help"})->find("--version"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sectorama

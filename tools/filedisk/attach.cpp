@@ -19,6 +19,7 @@
 #include "mount_command.h"
 #include "mount_record.h"
 #include "platform/common/run_and_wait.h"
+#include "platform/common/tool_packages.h"
 
 namespace filedisk {
 
@@ -139,8 +140,8 @@ std::string mountAndRecord(const Places& places, const MountRequest& request, co
     if (mounted.exitCode != 0 || !isMountPoint(dir)) {
         problem = image.string() + " could not be mounted on " + dir.string() + " with " +
                   command.driver + ": " +
-                  (mounted.exitCode < 0 ? command.argv.front() + " could not be started"
-                                        : trimmed(mounted.output));
+                  (!mounted.started ? sectorama::toolNotStartedText(command.argv.front())
+                                    : trimmed(mounted.output));
     } else if (!writeRecord(places.record(request.letter), {request.deviceNumber, image, loop, dir,
                                                             command.driver, readOnly, stamp})) {
         problem = "the record of " + letterText(request.letter) + " could not be written to " +

@@ -13,6 +13,7 @@
 
 #include "drive_letters.h"
 #include "mount_record.h"
+#include "platform/common/tool_packages.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = record->mountPoint.string();
     ::execlp("xdg-open", "xdg-open", dir.c_str(), static_cast<char*>(nullptr));
-    std::cerr << "explorer: xdg-open could not be started to show " << dir
-              << " (Debian: xdg-utils)\n";
+    std::cerr << "explorer: " << sectorama::toolNotStartedText("xdg-open") << " (to show " << dir
+              << ")\n";
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/common/run_and_wait.h"
+#include "platform/common/tool_packages.h"
 
 namespace sectorama {
 
@@ -34,8 +35,7 @@ NtfsEnlargement growNtfsWithNtfsresize(const std::string& target, uint64_t sizeB
         {"ntfsresize", "--force", "--no-progress-bar", "--size", std::to_string(sizeBytes), path},
         "y\n");
     if (result.exitCode == 0) return {true, {}};
-    if (result.exitCode < 0 && result.output.empty())
-        return {false, "ntfsresize (ntfs-3g) could not be started"};
+    if (!result.started) return {false, toolNotStartedText("ntfsresize")};
     return {false, "ntfsresize: " + problemOf(result.output)};
 }
 

@@ -106,6 +106,7 @@ ProgramResult run(const std::vector<std::string>& argv, const std::string& input
     in.closeEnd(0);
     out.closeEnd(1);
     if (spawned != 0) return result;
+    result.started = true;
     // Small inputs (a partition script, an answer) fit the socket's buffer, so writing before
     // reading cannot block.
     sendAll(in.fds[1], input);

@@ -13,8 +13,9 @@ namespace sectorama {
 std::string findProgram(const std::string& name);
 
 struct ProgramResult {
-    int exitCode = -1;   // -1 when it could not be started or did not exit normally
-    std::string output;  // its stdout and stderr together
+    int exitCode = -1;     // -1 when it could not be started or did not exit normally
+    bool started = false;  // false when the program was not found or could not be executed
+    std::string output;    // its stdout and stderr together
 };
 
 // The calls that give the child its stdin, stdout and stderr; tests hand in failing ones, since

@@ -7,6 +7,7 @@
 
 #include "platform/common/posix_io.h"
 #include "platform/common/run_and_wait.h"
+#include "platform/common/tool_packages.h"
 #include "platform/common/unique_fd.h"
 #include "platform/virtual/demo_drives.h"
 
@@ -69,8 +70,8 @@ class Builder {
     std::string tool(const std::vector<std::string>& argv) {
         const ProgramResult r = runAndWait(argv);
         if (r.exitCode == 0) return {};
-        return argv[0] + " failed" + (r.exitCode < 0 ? " to start (is it installed?)" : "") + ": " +
-               r.output;
+        if (!r.started) return toolNotStartedText(argv[0]);
+        return argv[0] + " failed: " + r.output;
     }
 
     // Deterministic contents, so two demo machines are byte for byte the same.
