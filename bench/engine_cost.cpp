@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What two of the engine's duties cost it, each measured as the same image creation of a volume
 // with and without the duty, alternating which goes first, in one run: flushing the target every
 // 64 MiB (against only the closing flush), and the image's SHA-256 with its rescue map (against

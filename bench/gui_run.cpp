@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One complete image of a drive made through the windows as a user makes it, for timing the
 // window's run against the command line's: the main window on a virtual machine, on the offscreen
 // platform unless another is set; the create panel, the drive chosen (c: unless --drive names

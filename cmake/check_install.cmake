@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build folder BUILD into a fresh PREFIX and checks the layout the program and the
 # package rely on: the two programs in the bin folder, and the disk worker and the helper tools in
 # libexec/sectorama, where the programs look for them relative to their own folder; the help pages

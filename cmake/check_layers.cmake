@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Build step: every #include "..." under src/ stays within what its layer may use
 # (layer_table.cmake), and the core subsystems (the folders of sectorama_core) include each other
 # without a loop. The link checks catch calls the wrong way; this catches what a header alone

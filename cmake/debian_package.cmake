@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package (cpack -G DEB in a build folder configured with CMAKE_INSTALL_PREFIX=/usr;
 # scripts/package does both). It holds what cmake --install lays out; its library dependencies
 # come from the programs themselves (dpkg-shlibdeps), the outside programs the helpers start are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # sectorama_gzip_man_page(PAGE OUT_VAR): a build rule that writes PAGE compressed as manual pages
 # are installed (gzip -9n: no name or time stamp, so the package builds the same each time) to
 # <build>/man-gz/<name>.gz, whose path it puts in OUT_VAR.

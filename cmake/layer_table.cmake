@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of src/, bottom first: which folder a file belongs to, and which layers each may use.
 # Read by the top CMakeLists.txt (a layer's sources, its links) and by check_layers.cmake (its
 # includes), so that the build and the check cannot disagree.

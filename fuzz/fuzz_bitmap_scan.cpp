@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random bitmaps, cluster counts and map widths through the record and the scan; the used count
 // must equal the bit-by-bit definition and the used-cluster end must lie past every used bit.
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any 512 bytes through the three decoders and the image rule, and through the readers' BPB
 // checks. The complete count must be the file system's size whatever the fields hold.
 #include <array>

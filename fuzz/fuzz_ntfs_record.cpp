@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An MFT record straight into the fixups, the attribute walk and the runlist decoder.
 #include <vector>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text through the rescue map reader. What it takes must be a well-formed map (sorted,
 // contiguous, no empty area, equal neighbours merged) that the writer puts down so that it reads
 // back the same, and whose totals add up to its domain.

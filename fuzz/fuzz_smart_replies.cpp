@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a recording in the tagged layout, and as the drive's sectors themselves: the
 // decoders, the evaluation and the attribute log line must take whatever a drive or a file holds.
 // The same bytes also go through the log line parser and the pass-through sense parser.

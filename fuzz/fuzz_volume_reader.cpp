@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input is a whole volume: detection, cluster count and bitmap must never crash, hang or
 // allocate beyond what the volume's own bytes justify; a bitmap that comes back must be whole.
 #include <cstdlib>

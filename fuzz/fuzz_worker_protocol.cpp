@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's message handling on arbitrary bytes from the window: framing, every message's
 // decoding (device calls included) and the order of Hello, Run, Answer, Abort and Bye, with runs
 // that talk to the window (events, questions, Abort) but touch no disk. The same bytes go through

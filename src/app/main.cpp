@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama [--machine DIR] | --help | --version: the windows on a virtual machine or on the real
 // system.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bootrecords/boot_record_kinds.h"
 
 #include "device/device_paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two boot records the program backs up and restores: one copy algorithm for both, and the
 // few things that tell them apart, kept here as data.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backs up or restores one boot record: the 512 bytes at offset 0 of a disk or a volume, copied
 // to or from offset 0 of a backup file, with the messages of the two boot-record windows. The
 // windows and the command line fill a request and show what the outcome asks of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bootrecords/sector_content.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a 512-byte boot record holds, judged from its bytes: the signature 55 AA at its end, a
 // file system's BPB, a partition table. Used to refuse a file that is no record of the kind it
 // would replace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // analyse DRIVE [--width W]: the create panel's cluster usage analysis of one volume.
 #include <cctype>
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mbr backup|restore N FILE [--yes] [--force] and bootsector backup|restore DRIVE FILE [--yes]
 // [--force]: the Apply of the two boot-record windows on a terminal. A restore asks first unless
 // --yes is given; --yes answers that question only. What the core refuses stays refused, except

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // disk copy SRC DST [--map MAP] [--resume] [--no-scrape] [--retries N] [--yes]: the disk copy
 // panel's checks, then the disk copy window's run on a terminal.
 #include <ostream>

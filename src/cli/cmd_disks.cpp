@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // disks: one line per physical disk with its device and model; drives: the drive list with
 // file-system names and devices.
 #include <cctype>

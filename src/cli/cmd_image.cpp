@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // image create DRIVE FILE [--complete|--truncated] [--map MAP] [--yes] and image restore FILE
 // DRIVE [--yes] [--reboot] [--verify]: the create and restore panels' steps, then the operation
 // window's run on a terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // image verify FILE: the image against the SHA-256 in its FILE.sha256, with the progress line.
 #include <ostream>
 

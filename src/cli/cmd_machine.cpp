@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // machine create DIR: builds the demo virtual machine.
 #include <ostream>
 

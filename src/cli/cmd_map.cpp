@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // map show FILE: a rescue map's totals, as ddrescuelog -t reports them, or as JSON.
 #include <ostream>
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // smart N [--history]: the diagnostics panel's S.M.A.R.T. query of one disk, with the same
 // evaluation and history; or what the drive's attribute log holds.
 #include <ostream>

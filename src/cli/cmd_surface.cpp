@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // surface-test N --quick | --full [--read-write] [--block-size B] [--no-scrape] [--retries N]
 // [--yes]: the drive test window's run on a terminal, with the S.M.A.R.T. queries before and after
 // it.

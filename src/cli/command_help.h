@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's own help as data: what each command does, its arguments and options, what
 // it writes and its exit statuses. --help, COMMAND --help, the manual page and the shell
 // completion are all made from this table and the command table, so they never differ.

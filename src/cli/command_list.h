@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands' entry points; commands.cpp puts them in the table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which command a command line names, the command groups ("image" of "image create"), and the
 // command meant when it names none.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disks and drives a command names, checked before it asks or opens anything, so that a typo
 // is told as one instead of as a device that cannot be opened.
 #pragma once

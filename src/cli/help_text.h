@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's help on a terminal: the overview (--help), one command's help
 // (COMMAND --help), a group's (image --help) and the version, made from the help table and the
 // command table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What is wrong with a host path given as an image file, said plainly, before any device is
 // opened: the platform would only answer "Error opening the FILE." later.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-cli: the core's tasks as subcommands, for headless rescue work and scripts.
 #include <iostream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual page sectorama-cli(1) in roff, made from the same tables as --help.
 #pragma once
 

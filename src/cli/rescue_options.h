@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options that say how far a rescue goes, shared by image create, disk copy and the full
 // surface test: --no-scrape, --retries N and (where a run can be carried on) --resume.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an operation command ends: the exit status of its run, a line when the run was aborted
 // (the log itself only shows the early "count = "), and with --json a summary object on stdout
 // once the copy ran (a run refused before it leaves its refusal as the command's object).

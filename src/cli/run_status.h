@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the operation commands share: the exit status of a run and the confirmation before a
 // device is overwritten.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the smart command shows a disk's S.M.A.R.T. status and its attribute log.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes on a terminal: printed to stderr; OK/Cancel questions answered by --yes, by the
 // user at a terminal, or Cancel when nobody can answer. A question whose default is Cancel is
 // answered Cancel: only a command's --force, which keeps the core from asking it, goes past it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An operation window on a terminal: log lines on stderr, a progress line redrawn a few times a
 // second when stderr is a terminal, and Ctrl-C as the Abort button.
 #pragma once

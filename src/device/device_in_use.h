@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a device may be written now, and what to tell the user when it may not. A device is in
 // use when it could not be locked for exclusive access or when anybody else uses it (mounted,
 // held by the kernel or open in another process; for a disk, any of its partitions too). Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How volumes and physical disks are named.
 #pragma once
 

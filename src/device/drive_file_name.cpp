@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/drive_file_name.h"
 
 namespace sectorama {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drive's own texts (model, serial) turned into a part of a file name.
 #pragma once
 

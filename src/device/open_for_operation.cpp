@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/open_for_operation.h"
 
 #include "device/device_in_use.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one sequence by which an operation window opens a device and tries to lock it.
 #pragma once
 

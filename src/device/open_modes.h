@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table of open modes the whole program uses, and the opens that apply it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control codes and the exclusive lock of a volume or disk.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Judging a drive's attribute table against its thresholds and against the values the previous
 // query of the same disk number saw.
 #pragma once

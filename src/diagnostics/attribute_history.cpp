@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "diagnostics/attribute_history.h"
 
 #include "settings/settings.h"

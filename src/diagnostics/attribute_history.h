@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The last value seen of every attribute, per disk number, in the settings store: the key
 // "SOFTWARE\Quillfen\Sectorama\attributes\Drv<n>", one value per attribute ID in decimal, holding
 // the current value in decimal. It belongs to the number, not to the drive.

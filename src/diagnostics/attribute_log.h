@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A log of every query per drive, in the layout smartd --attributelog writes, so that the tools
 // that plot those logs read ours: one file per drive, "MODEL-SERIAL.ata.csv"; one line per query,
 // "yyyy-mm-dd HH:MM:SS;" (UTC) and then, per attribute, a tab and "id;value;raw;", raw being the

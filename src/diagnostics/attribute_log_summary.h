@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a drive's attribute log tells over time: which attributes moved, from what to what and
 // when, and how the reallocated and pending sector counts grew. Built line by line, so that a
 // log of years is read without holding it.

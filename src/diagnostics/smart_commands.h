@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four S.M.A.R.T. commands as command blocks: which registers each one sets, and which
 // drive/head value addresses disk n.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The S.M.A.R.T. queries of a window. A query's device part (its commands, each with a minute of
 // timeout on a failing drive) runs off the caller's thread while the caller idles, so that a
 // window keeps painting and answering meanwhile; the judging, its boxes, the history and the log

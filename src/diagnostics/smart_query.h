@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One S.M.A.R.T. query of a disk: open, check the interface, switch S.M.A.R.T. on, read the
 // identity and both tables, close. Every step is a value; nothing is shown from here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive's identify data and its attribute and threshold tables, decoded from the 512-byte
 // sectors the drive returns.
 #pragma once

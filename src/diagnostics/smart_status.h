@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The S.M.A.R.T. status of one disk as the diagnostics panel and the command line show it: the
 // query, the evaluation with its history, and the disk's size. Both front ends call this.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "diagnostics/smart_texts.h"
 
 #include "diagnostics/attribute_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts and marks the diagnostics panel shows for a S.M.A.R.T. query, each from one function,
 // so that the window and the command line show the same.
 #pragma once

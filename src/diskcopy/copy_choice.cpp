@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "diskcopy/copy_choice.h"
 
 #include "device/device_paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk copy panel's choices: the ">" buttons that fetch a disk's geometry and capacity, the
 // pair check and "Next >>".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk copy window's run: open and lock both disks and copy the source's total sectors block
 // by block.
 #pragma once

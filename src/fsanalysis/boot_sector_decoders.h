@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boot-sector decoders for FAT12/16, FAT32 and NTFS: the rows of the details window, the OEM
 // name and type field, the file system's size, and the sector counts of a complete and a
 // truncated image with the captions of the two image options. They take any 512 bytes without

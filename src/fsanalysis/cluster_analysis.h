@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cluster usage analysis of a volume, as the create panel runs it when its drive is chosen:
 // volume bitmap, cluster map, boot-sector decoding, fragmentation remark and file-system kind,
 // with the panel's failure messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cluster map of the create panel as data: one colour per column, which the window draws as
 // one vertical line per pixel column, and the scan of the volume bitmap that draws it and counts
 // the clusters.

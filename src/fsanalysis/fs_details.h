@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of the "File System Details" window: caption and value, in the order appended.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fsanalysis/image_file_system.h"
 
 #include <string_view>

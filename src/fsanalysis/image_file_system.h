@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which file system an image file's first sector holds, by the rule both image panels use: the
 // OEM name "NTFS    " means NTFS; any other sector is tried as FAT12/16, then as FAT32, by the
 // type field each decoder reads.

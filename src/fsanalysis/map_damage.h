@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unreadable sectors in the allocation map of an analysed volume (its FAT in every copy, or NTFS's
 // $Bitmap): what they cost the analysis and a truncated image, and the lines that say so.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the details rows and the image-option captions write the values of a boot sector.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restore's target: the destination volume with its boot sectors held back. Sector 0 gets the
 // restore marker before anything else; the image's boot sector, and an NTFS image's backup of it,
 // are kept aside as the copy writes them, and written only after the copy's closing flush. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/create_image.h"
 
 #include "device/device_paths.h"

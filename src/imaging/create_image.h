@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image creation window's run: open and lock the source volume, open the image file, and the
 // copy itself. The window (GUI or terminal) only shows what the run reports.
 #pragma once

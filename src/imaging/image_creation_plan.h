@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an image creation is to do, as the create panel chooses it: the source drive, the kind of
 // image, the counts of the drive's analysis and the destination file; and the panel's checks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where an image file may be written: only on a file system that holds files over 4 GiB.
 #pragma once
 

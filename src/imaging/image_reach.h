@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far a raw image must reach to hold its file system, read from the image's own allocation
 // (the FAT, or NTFS's $Bitmap), so that a partial image (a full disk, Ctrl-C, a crash) is never
 // restored as if it were whole.

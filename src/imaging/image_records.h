@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a new image leaves beside it: FILE.map, the rescue map of the volume it was read from
 // (always, so that a clean one proves the image whole and a damaged one can be completed by
 // ddrescue), and FILE.sha256, the checksum of its bytes as written. Both are written, to files of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A new image is written beside its destination, in a partial file of its own, and takes the
 // destination's place only when its run ends finished: an aborted or failed run, a crash, a kill
 // or a power cut leaves an old image file as it was, and the partial file with its rescue map

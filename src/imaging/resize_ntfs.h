@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // After an NTFS image went onto a larger NTFS volume: the file system is grown to fill the
 // partition, its size field gets that size and the sector after it the boot sector's copy. Where
 // the system cannot finish that itself, a restart is asked for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restore panel's two choices, the destination drive and the image file, each decoded from its
 // boot sector into its kind and file-system size, then checked against the other.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restore window's run: open and lock the destination volume, open the image file, and the
 // copy itself, with the NTFS size adjustment at its end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An NTFS image restored onto a partition that may be larger than its file system: the size that
 // fills the partition, and what the partition's end still holds of the file system that was
 // there before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mounting and unmounting: the command lines of the virtual-disk tool "filedisk" and of the
 // explorer, as argument vectors (an image path with blanks stays one argument). The tool is run to
 // its end, so that its refusals reach the user; the explorer is started without waiting for it.

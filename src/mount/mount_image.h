@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing an image file to mount: its size, the file system its first sector shows, and the
 // refusal of a truncated NTFS image. A thin window layer fills the mount panel from the model.
 #pragma once

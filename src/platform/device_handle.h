@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open device or file with a current position. Failures are reported as short counts or false,
 // never as exceptions, exactly as the callers of ReadFile/WriteFile expect.
 #pragma once

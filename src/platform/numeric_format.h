@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's numeric conventions (LC_NUMERIC), as Windows' regional settings give them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The facade through which the core reaches the system: handed to everything that needs it,
 // never reached globally. Backends: linux (the real machine) and virtual (a machine folder).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chooses the backend at run time: a virtual machine folder, or the real system.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program's registry values live: (key path, value name) -> text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The S.M.A.R.T. calls a disk answers, carried as byte buffers in the published layouts
 // (SENDCMDINPARAMS in, SENDCMDOUTPARAMS out): the core builds the command blocks and decodes the
 // replies, so the same code runs against a real disk and against recorded replies.

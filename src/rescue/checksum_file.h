@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checksum files in the layout sha256sum writes and `sha256sum -c` checks: one line per file,
 // "<64 hex digits>  <file name>"; a name holding a backslash, line feed or carriage return is
 // written escaped ("\\", "\n", "\r") on a line that starts with a backslash.

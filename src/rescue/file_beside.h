@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files the program makes for the user (images, rescue maps, checksums, boot-record backups) are
 // written under a name of their own in their destination's folder and then take the destination's
 // place in one step: a reader finds the old file or the new one, never half of one, and nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An image file's SHA-256, kept beside it as FILE.sha256, and the check of an image against it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rescue maps as files, read and written through the platform.
 #pragma once
 

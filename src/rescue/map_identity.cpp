@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rescue/map_identity.h"
 
 #include "rescue/map_text.h"

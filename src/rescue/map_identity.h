@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a map names the device it was read from (or written to), so that a run that carries on from
 // an earlier run's map can tell whether that map is of the same device: by medium and extent, not
 // by a node name that may change between boots.

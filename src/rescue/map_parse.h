@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a mapfile: the ones this program writes and the ones GNU ddrescue writes (any version:
 // the status line's pass field is optional), and refuses anything else with the line and the
 // problem.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Records, block by block, what a run made of its source, and gives the rescue map of it at any
 // time. Everything the run was to read and has not recorded yet counts as never tried, so a map
 // taken after an abort ends in a non-tried tail that ddrescue can complete.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mapfile as GNU ddrescue writes it: comment lines, the status line, then one line per area
 // with positions and sizes as 0x-prefixed hexadecimal byte counts.
 #pragma once

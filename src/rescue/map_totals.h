@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A map's totals as `ddrescuelog -t` reports them: bytes and areas per status, with their share
 // of the map's domain.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rescue/rescue_map.h"
 
 #include <array>

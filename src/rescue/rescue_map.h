@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which byte ranges of a source a run read, could not read or never tried, in the terms of GNU
 // ddrescue's mapfile, so that ddrescue can carry a rescue on from where this program left it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rescue map a run leaves behind: who ran it, where it goes, and the writing of it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 through OpenSSL's libcrypto, which uses the processor's SHA instructions where it has
 // them.
 #pragma once

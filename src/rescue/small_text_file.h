@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole small text files (maps, checksum files) read and written through the platform.
 #pragma once
 

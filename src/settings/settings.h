@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // loadSetting / storeSetting: the program's registry values below one root key.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a handler asks the user for a file: the GUI shows the system's Open dialog, tests answer
 // from a script.
 #pragma once

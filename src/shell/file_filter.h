@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the system dialog's filter text into the list of name filters a Qt dialog takes.
 #pragma once
 

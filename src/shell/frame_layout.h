@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the drawn frame's elements go in a skinned window of W x H pixels, and the rounded
 // outline that clips it. Pure functions so that any size can be checked without a window.
 #pragma once

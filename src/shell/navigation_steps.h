@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The step order of every panel switch. The order matters: listDisks appends to lists that the
 // resets empty, so a show that lists disks resets its own panel first and the others after.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opens the help page of the visible panel with the desktop's document handler.
 #pragma once
 

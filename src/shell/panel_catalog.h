@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six panels of the main window as data: frame name, caption, window title, help page.
 #pragma once
 

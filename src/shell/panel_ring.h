@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed cycle of task panels that the toolbar's forward and back buttons follow. There is no
 // history: the next and previous panels depend on the visible one only.
 #pragma once

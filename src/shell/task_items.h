@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The items of the home panel's task list: six fixed ones that start the program's tasks, and
 // three per disk (its quick test, its S.M.A.R.T. status and its temperature); what a click on
 // each starts.

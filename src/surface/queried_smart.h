@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The surface test's S.M.A.R.T. query of the disk its run started with, for both front ends: the
 // diagnostics query with its evaluation and history, keeping the last counts a query reached, as
 // the panel's fields do.

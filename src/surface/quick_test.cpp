@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick test reads pieces at both ends of the disk; it writes nothing and has no remainder,
 // so it is a loop of its own rather than a configuration of the transfer engine.
 #include <string>

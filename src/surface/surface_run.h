@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click of "&Run Tests": the S.M.A.R.T. query before, the quick or the full test, the query
 // after, and what the drive's reallocated and pending counts did meanwhile. Both front ends call
 // runSurfaceTest; what differs between them is the SurfaceTestHost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a surface test run is asked to do, and where its reads go. The settings are taken once,
 // when a run starts; positions are 64-bit sector numbers.
 #pragma once

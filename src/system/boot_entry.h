@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safe-boot menu entry: one line at the end of c:\boot.ini that starts the default Windows
 // installation in minimal safe mode with the program's companion as its shell, with a byte copy of
 // the file taken first (c:\boot.zpv) to put back later. The setting "bootitem" records which of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boot configuration file as one text: read whole, written back whole with the attributes the
 // system gives it (read-only, hidden and system).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restart, shutdown, power-off and log-off of the system, forced.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/outside_tools.h"
 
 #include "device/device_paths.h"

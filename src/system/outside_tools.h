@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outside tools the create panel offers: the defragmenter, which Linux does not have for FAT
 // and NTFS, and the check of a drive's file system by the program's own runchk script, shown in
 // a terminal window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lookup of one value in an INI-style text, by the rules of the Windows profile functions
 // (GetPrivateProfileString), which boot.ini is read with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program to start and its arguments, one word each: nothing passes through a shell.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "system/restart_button.h"
 
 #include "system/exit_windows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restart button: a message that cannot be cancelled, then a restart, or a power-off after a
 // disk copy so that one of the two identical disks can be disconnected before the next start.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small files read, written and copied whole through the platform, for the boot configuration
 // and its companions. A file is never written in place: the new content goes to a temporary file
 // beside it ("~" before its name), which then takes the file's place in one step, so a failure

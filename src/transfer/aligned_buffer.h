@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A block of bytes aligned for direct I/O (4096 bytes: the page and the largest logical sector),
 // owned.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stages of the block loop that touch the devices, each on its own thread: a reader that reads
 // ahead into a small ring of large buffers, a writer that writes the blocks in order, and a hash
 // stage. The loop itself (counts, log lines, boxes, abort, progress) stays on the caller's thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far a sweep over a failing disk skips after read errors, as a careful rescue does: the first
 // error after good reads is looked at closely, the next ones in a row skip ahead further each time,
 // so that a large bad area costs a few failed reads now and the good data behind it comes first.

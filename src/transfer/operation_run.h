@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an operation's run ends, whichever front end shows it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The counts a run's closing lines give, taken from its rescue map once every pass is over: a
 // block with at least one sector that was not read counts once, whatever pass found it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The passes of a rescue after its first sweep, as a professional rescue makes them: the sweeps
 // that read what was skipped, at full size; trimming each failed stretch from both edges, sector
 // by sector, up to the first failure on each side; scraping what is left sector by sector; and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a rescue's progress reads in a window's status line and on a terminal's progress line.
 #pragma once
 

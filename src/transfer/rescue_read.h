@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One piece of a copy sweep over a failing source, read as a careful rescue reads it: in one read
 // where it can; after a failure that follows good reads, block by block to find the failing
 // blocks, until a second failure in a row leaves the rest of the piece untrimmed; after failures

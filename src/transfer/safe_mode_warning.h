@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question the writing runs ask outside safe mode before their window is shown.
 #pragma once
 

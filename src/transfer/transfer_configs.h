@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small differences between the runs of the one transfer loop, side by side.
 #pragma once
 

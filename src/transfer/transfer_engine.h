@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one block loop behind image creation, image restore, disk copy and the full surface test:
 // S sectors as whole blocks plus the remainder in one piece, each piece at its own offset on both
 // sides, with the log lines, the abort check and the counts. What differs between the operations

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the core shows a message box: the GUI shows a dialog, the CLI prints, tests script answers.
 #pragma once
 

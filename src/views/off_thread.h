@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Waiting for work that may hang in the kernel (a read of a failing sector, a S.M.A.R.T. command
 // with its minute of timeout) without freezing a window: the work runs on a thread of its own
 // while the caller's thread keeps its view alive.

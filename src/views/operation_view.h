@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an operation window offers a running block loop. The loop never knows whether a window,
 // a terminal or a test is on the other side.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a rescue is doing, for whoever watches a run: the pass, how far it got, the bad areas found
 // so far and how long ago a read last brought data.
 #pragma once

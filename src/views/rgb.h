@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A colour the program shows, as the core names it; the windows turn it into their own.
 #pragma once
 

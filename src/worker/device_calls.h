@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's device queries carried to the worker: one request names a call on the worker's
 // platform (or on a handle or S.M.A.R.T. channel the worker keeps open for this connection) and
 // one reply answers it. The fields a call does not use stay at their zero values.

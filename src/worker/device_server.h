@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's side of the window's device queries: each request is a call on the worker's
 // platform, or on a handle or S.M.A.R.T. channel it opened for this connection and keeps by
 // number. Only devices are opened (a volume, a disk): never a file, whatever the window sends.

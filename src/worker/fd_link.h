@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Link over file descriptors of a stream socket: the worker's stdin and stdout, or the window's
 // end of the socketpair.
 #pragma once

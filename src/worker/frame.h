@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's framing on its socket: a little-endian u32 payload length, a u16 message type, the
 // payload. A length beyond kMaxPayloadBytes cannot be followed: the stream is given up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "worker/identity_fields.h"
 
 namespace sectorama::worker {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device identity as message fields: the runs' plans and the device calls carry it alike.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One end of the window-worker connection, as the session and the client use it: whole frames
 // out, whole frames in, and how long to wait for one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "worker/machine_folder.h"
 
 #include <sys/stat.h>

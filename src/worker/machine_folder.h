@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a worker may work in a virtual machine's folder. A worker running as a user works with
 // that user's rights, so any folder will do. A root worker must never take a folder that another
 // user controls (machine.ini names the files it would then read and write as root), so it takes

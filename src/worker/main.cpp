@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-worker: the window's only way to the disks. Started by the window (through pkexec for
 // the real system) with a socket as its stdin and stdout; it takes no options from its command line
 // or its environment, only the messages on that socket.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The messages between the window and the worker apart from the runs' own inputs and results
 // (task_codec.h): the greeting, the message boxes, the errors.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's ends of what the worker keeps open for it: a device handle and a S.M.A.R.T.
 // channel whose every call is a request on the worker's number for it. A worker that went away
 // takes them along: their calls then fail as a vanished device's do.

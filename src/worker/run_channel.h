@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's side of one run: the view's calls and the message boxes go out as messages, and
 // what the window sends meanwhile comes in (Abort, the answers). A window that goes away counts as
 // an Abort, and a question it leaves unanswered as Cancel, so that the run ends as an aborted one

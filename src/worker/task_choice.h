@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which disk work the window does where: through the worker (a virtual machine, or a window that
 // is not root on the real system), or in its own process (a window already running as root).
 #pragma once

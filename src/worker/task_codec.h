@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run's typed inputs and its typed result on the wire.
 #pragma once
 

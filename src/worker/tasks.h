@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runs the windows start, behind one interface: in this process (LocalTasks: the command line,
 // a window already running as root, the tests) or in the root worker (WorkerTasks).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "worker/view_events.h"
 
 #include "worker/protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operation view's calls as messages: the worker's RemoteView writes them, the window's
 // client applies them to its own view, one message per call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fields of the worker's messages: little-endian integers, length-prefixed strings, optionals
 // and vectors. The reader never trusts a length: a field that runs past the payload, an enum out of
 // range or bytes left over make the whole message refused, with a reason.

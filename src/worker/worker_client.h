@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the worker: starts it with a socketpair on its stdin and stdout, greets it,
 // and serves a run: the run's view calls and boxes arrive as messages and are made on the window's
 // own view and boxes, Abort goes out when the view asks for it, and the window's thread never

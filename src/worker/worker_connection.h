@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's one worker, shared by its runs and its device queries so that pkexec asks once a
 // session. A worker that went away is replaced by the next caller; what was open on it is lost
 // with it, which `generation` lets its handles see.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's platform when the disks are the root worker's: what touches a device (the drive
 // list, identities, opening volumes and disks, S.M.A.R.T., the partition table, mounting tools,
 // the restart) is asked of the worker; what is the user's own (files the user opens, settings, the

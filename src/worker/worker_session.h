@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's message handling: a Hello that picks the system (or a virtual machine), then runs
 // one at a time, each with its view and boxes sent to the window, and the window's device queries
 // between them, until Bye or the window goes away. Every message out of order, unknown or malformed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runs in the root worker. One worker serves the window's runs one after another (so that
 // pkexec asks once); a worker that went away is replaced at the next run.
 #pragma once

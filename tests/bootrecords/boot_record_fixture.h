@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual machine for the boot-record tests: disk 0 with one FAT32 partition d: (sectors 64 to
 // 1087), disk 1 blank; and the sectors a backup file may hold.
 #pragma once

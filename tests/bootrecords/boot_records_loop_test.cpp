@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boot records on a real loop disk with a FAT32 and an NTFS partition: the MBR backed up as the
 // disk's first sector; nothing written onto a mounted partition or under it, whatever the request;
 // on the command line --yes answers the question only, so that random bytes, a table that does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-cli mbr|bootsector backup|restore: usage, the question before a restore, statuses.
 #include <gtest/gtest.h>
 

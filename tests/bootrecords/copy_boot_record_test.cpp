@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backing up and restoring the MBR of a disk and the boot sector of a volume on a virtual machine:
 // what lands where, the messages of each failure, and the questions and refusals before a restore
 // writes.

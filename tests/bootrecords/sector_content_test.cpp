@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a backup file's sector is taken for, and which sectors are no record of the kind a restore
 // would replace.
 #include <gtest/gtest.h>

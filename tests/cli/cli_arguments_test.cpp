@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arguments that name no disk or drive, or that a command does not take: said plainly, with the
 // usage status when the text cannot be what the command wants, before any question is asked and
 // before anything is opened or written.

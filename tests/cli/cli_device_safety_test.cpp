@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line and devices in use: a run that writes refuses with the reason and exit status
 // 1, writing nothing; a run that only reads goes on and warns that what it made may be
 // inconsistent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's own help: the overview, each command's help and the version, and the manual
 // page and bash completion made from the same tables.
 #include <gtest/gtest.h>

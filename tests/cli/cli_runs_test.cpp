@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the operation commands say around the Part's log lines: an aborted run, a long wait for
 // the lock, the --json summary, and image paths that cannot be used.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Judging the attribute table: thresholds, the previous values of the disk number, the
 // notification the last changed or critical attribute leaves, the message boxes, and the values
 // taken from the raw counts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-drive attribute log in smartd's layout: the file name a drive's texts give, the line
 // written per query, reading it back, and what it tells over time.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-cli smart N [--history] [--json] on a virtual machine.
 #include <gtest/gtest.h>
 

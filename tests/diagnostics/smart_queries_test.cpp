@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's S.M.A.R.T. queries: a query whose drive hangs is waited for off the caller's
 // thread, which idles meanwhile; a query asked from that idling waits its turn at the devices; the
 // disk list's text chooses the disk.

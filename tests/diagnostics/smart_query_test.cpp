@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query sequence: the command blocks it sends, where it ends early, and that the channel is
 // closed on every path; the reads that come back empty or with a wrong checksum.
 #include <gtest/gtest.h>

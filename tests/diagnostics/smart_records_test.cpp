@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding the drive's replies: identity texts as the drive pads them, the 30 table entries with
 // the whole raw value, and the checksums.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status of a disk as both front ends get it, on virtual machines whose recorded replies
 // move between queries: evaluation, history per disk number, attribute log and size.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-cli disk copy: the panel's refusals, the run's log on stderr, exit statuses, Ctrl-C.
 #include <gtest/gtest.h>
 

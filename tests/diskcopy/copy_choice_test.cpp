@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk copy panel's choices: a disk's values, the pair check in either fetch order, "Next >>".
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk copy run on a virtual machine: the worked log, unreadable and unwritable blocks,
 // failed opens, and the disks the run reaches.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis of volumes whose allocation map has unreadable sectors, on a virtual machine that
 // injects them: sectors lost in the first FAT only change nothing; a sector lost in every copy,
 // or a lost $Bitmap sector, gives one warning, counts its clusters as used, and makes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 512-byte boot sector built field by field for the decoder tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Allocation maps with unreadable sectors, read from real volumes in memory: a FAT sector lost in
 // one copy comes from the next; one lost in every copy, or a lost $Bitmap sector, counts the
 // clusters it describes as used; what locates the map must still be readable. The reads are

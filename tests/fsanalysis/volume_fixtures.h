@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real FAT and NTFS volume images for the tests, made by the file systems' own tools, and what
 // those tools report about them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-cli image create / image restore: usage, refusals and exit statuses.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image creation on a virtual machine: the worked logs, unreadable data, lost writes, abort, the
 // cut of a longer old file and the closing of every handle.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The imaging runs and the devices they touch: a restore writes nothing to a volume that is in
 // use or that holds the image itself; no run takes a device for an image file. Each refusal comes
 // before the first write, with a message that names the device and the reason, every handle

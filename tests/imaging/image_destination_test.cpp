@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where an image may be written: file systems that hold files over 4 GiB only.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A restore that does not finish leaves the restore marker in the volume's sector 0: no FAT or
 // NTFS reader takes it for a file system, the drive list and the analysis say what it is, and the
 // restore panel takes the volume for what it held before, so that the image can go onto it again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run of image creation killed at a random moment (SIGKILL: no handler, no cleanup, as a crash
 // or a power cut) never changes an existing image file; the next run finishes over what the
 // killed one left.

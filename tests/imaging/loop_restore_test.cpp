@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Restores on real block devices (a loop disk the test made, nothing else is written to): an NTFS
 // image onto a larger NTFS partition is grown to fill the partition by ntfsresize, so that the
 // NTFS tools accept the volume with every file intact, and the host is not restarted; a restore

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Partial images (what a full disk, Ctrl-C or a crash leaves) are refused before a restore writes
 // anything, judged by the allocation inside the image itself; whole images still restore.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files the program makes for the user (the partial image, rescue maps, checksum files, boot-record
 // backups) are made new under names of their own: a link that someone planted at the very name a
 // file is made under (the worst case: the name guessed in time) is never followed, and what it

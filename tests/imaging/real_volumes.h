@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Volumes made by the file systems' own tools (mkntfs, mkfs.vfat) with files of known content,
 // for the imaging tests that need real allocations: round trips, partial images, enlargements.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The NTFS size adjustment on its own: what each failure changes, and that the adjustment itself
 // never restarts the computer (a restart is only asked for, when nothing else can be done).
 #include <gtest/gtest.h>

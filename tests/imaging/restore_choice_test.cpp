@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restore panel's choices: what the destination and the image are taken for.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image restore: the compatibility check, "Next >>", and the run on a virtual machine with its
 // worked log, unreadable image blocks, lost writes and the size adjustment at its end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Images of real file systems made by mkntfs and mkfs.vfat, created and restored through the
 // command line onto freshly formatted volumes of the same kind and size: the files read back
 // identical and the file-system checkers accept the result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Truncated images of volumes whose FAT has unreadable sectors, made and restored with
 // sectorama-cli: lost in the first FAT only, the image is as long as the whole volume's and
 // restores, though its first FAT holds the filler there; lost in both FATs, it is longer by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // filedisk on real loop devices: complete FAT32 and NTFS images attached read-only unless
 // --read-write asks otherwise, mounted for the user who started filedisk with that user's rights, a
 // truncated FAT32 image read-only always, an image never attached a second time when either

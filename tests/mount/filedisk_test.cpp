@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // filedisk and explorer for Linux, the refusals that need no loop device: bad arguments, files
 // that are no image, a symbolic link given as the image, a letter in use, and the explorer's
 // folder.

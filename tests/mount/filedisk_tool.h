@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built filedisk and explorer with their folders in a test's temporary folder, so that a
 // test never touches /media/sectorama or the records of the machine's own mounts.
 #pragma once

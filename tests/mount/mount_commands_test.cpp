@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mount and Unmount: the tool's command lines as argument vectors, read/write only when asked and
 // then after a warning about the image's checksum, the explorer only when asked and the tool
 // succeeded, the tool's failures and warnings shown, and no tool started for an image whose size

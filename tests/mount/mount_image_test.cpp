@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing an image on the mount panel: the file system by the OEM-name rule, the size in MiB, the
 // case-sensitive refusal of a truncated NTFS image, what a cancelled choice keeps, and what a
 // sector of no known kind or a file that cannot be opened leaves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files the package installs besides the programs: the desktop entry and the polkit action
 // that lets it start the window as root, the icons, and the manual pages written by hand.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failing-disk fixture the rescue tests stand on: a loop device over the faildisk daemon's file
 // fails exactly the reads that touch its bad bytes, with EIO, after the delay; every request the
 // kernel passed on is in the log with its offset and size; a write heals a bad sector only when

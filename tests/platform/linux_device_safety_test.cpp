@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runs on real block devices: loop disks attached by the test to image files it made,
 // partitioned by sfdisk and formatted by mkfs.vfat and mkntfs, mounted with fusefat and ntfs-3g.
 // A disk copy takes every sector of a disk that ends in the middle of a cylinder; nothing is

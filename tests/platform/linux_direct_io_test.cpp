@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads from and writes to real block devices go around the page cache where the device takes
 // that, and through it where it does not. The devices are loop devices the test attaches to image
 // files it made: with 512- or 4096-byte logical sectors they take direct writes of whole sectors;

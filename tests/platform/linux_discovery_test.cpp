@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk and volume discovery, geometry and the mount table, on fake sysfs trees and mountinfo text.
 #include <gtest/gtest.h>
 

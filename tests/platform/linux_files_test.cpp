@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The linux backend on plain files: open modes, sharing, positioned transfers, error texts and the
 // file system that holds a path.
 #include <gtest/gtest.h>

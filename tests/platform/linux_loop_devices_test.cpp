@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The linux backend on real block devices: loop devices attached by the test to image files it
 // made, partitioned by sfdisk, with partitions added by partx. Nothing else is written to.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A write the kernel took into its cache and then could not store is still counted. The image
 // file lies on an ext4 volume whose loop device stores into a file on a tmpfs of a few MiB: the
 // writes into the cache all succeed, the writeback behind them fails once the tmpfs is full.

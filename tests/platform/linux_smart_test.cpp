@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // S.M.A.R.T. on Linux: the ATA PASS-THROUGH(16) CDBs the commands become, the judgement of
 // what SG_IO brings back (sense data of both formats), through a scripted ioctl in place of a
 // SAT disk, which these machines do not have; and a loop disk, which gives no data and no error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Safe mode, exit, and started programs: which argument vectors the linux backend runs.
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux volume reader on real block devices (loop devices the test attaches to image files it
 // made), with logical sectors of 512 and 4096 bytes: it reads the device's bytes at any offset and
 // length, and leaves none of them in the page cache, where a failed page would take its readable

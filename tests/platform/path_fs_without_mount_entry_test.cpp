@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system that holds a path where the mount table has no entry for it: a chroot into a
 // plain folder (no /proc inside, and the folder is no mount point), or into a tmpfs mounted in a
 // private mount namespace.

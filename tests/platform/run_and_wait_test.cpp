@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside programs run and waited for: what happens when the child's streams cannot be set up,
 // and when a signal interrupts the wait for its output.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual disk that remaps: reads make unreadable sectors pending (once each), writes
 // reallocate them, and its S.M.A.R.T. data carry both counts, recorded or built in. Like a drive,
 // it remembers both from one run of the program to the next (remap.ini in the machine folder).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded S.M.A.R.T. replies on a virtual machine: the tagged layout checked at load, one
 // recording per query with the last repeating, and the disks that give none.
 #include <gtest/gtest.h>

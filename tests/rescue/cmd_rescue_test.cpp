@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-cli map show and image verify: exit statuses, messages and JSON; the checksum caught
 // a byte changed in an image's FAT; nothing read from what is not a regular file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maps against GNU ddrescue 1.27 itself: ddrescuelog reads every map we write with the same
 // totals as map show, ddrescue carries a rescue on from our map, and map show reads the maps
 // ddrescue writes (from files and from a loop device) with ddrescuelog's totals.

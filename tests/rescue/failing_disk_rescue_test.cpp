@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rescue on a disk that fails in the kernel as a dying drive does (the faildisk fixture: a
 // FUSE file whose chosen sectors fail with EIO, under a loop device): image creation, disk copy
 // and the full surface test lose exactly the unreadable sectors, a bad sector in the first FAT

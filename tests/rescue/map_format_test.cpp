@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map file's text: what the writer puts down, what the reader takes (ddrescue's variants
 // included) and what it refuses, with the line and the problem.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder's map covers exactly the bytes the run was to read, with equal neighbours merged,
 // whatever order and overlaps the blocks arrive in.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The totals as ddrescuelog -t prints them (its numbers here were taken from ddrescuelog 1.27),
 // and where maps are put.
 #include <gtest/gtest.h>

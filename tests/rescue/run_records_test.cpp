@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the runs leave behind for the real tools: the rescue maps of image creation and disk copy
 // (read by ddrescuelog with map show's totals, and carried on by ddrescue to a whole image), the
 // image checksums (accepted by sha256sum -c), and the restore's check of an image against its

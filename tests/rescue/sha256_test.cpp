@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 and the .sha256 files: the standard test vectors, fed in any pieces and on another
 // thread; checksum lines that sha256sum -c accepts, and sha256sum's own files read back.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help pages lie beside the built program, one for every panel, and their links lead to
 // pages that exist.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boot sectors that the decoders take for a FAT16, FAT32 or NTFS file system of a given size,
 // or for none of them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs sectorama-cli: in this process (runCli with string streams), or as a child process whose
 // stderr can be watched while it runs.
 #pragma once

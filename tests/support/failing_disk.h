@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A block device whose chosen sectors fail with EIO in the kernel, slowly, as a dying drive's do:
 // the faildisk FUSE daemon serves an image file with bad byte ranges, and a loop device is
 // attached over its file. Every request the daemon served is in its log, so a test can count

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A handle double that passes every call to the handle it owns and keeps the position the next
 // transfer starts at. Doubles derive from it and override only the calls they change.
 #pragma once

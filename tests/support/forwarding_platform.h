@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A platform double that passes every call to another platform, with hooks that let a test make
 // chosen calls fail or hand out its own doubles: the S.M.A.R.T. channel, file operations on
 // chosen paths, and the devices opened on chosen paths.

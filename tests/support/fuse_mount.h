@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FUSE file system mounted on a loop partition for a test (fusefat or ntfs-3g: this kernel has no
 // FAT or NTFS driver), as a user would mount it: the daemon on its own, another process holding
 // the device. Unmounted when destroyed, after which it waits until the daemon has let go of the

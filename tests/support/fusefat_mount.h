@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FAT image file mounted with fusefat, for the volumes mtools cannot read (a FAT32 of fewer
 // than 65,525 clusters). The daemon runs in the foreground on a thread of its own, so that the
 // unmount can wait for it to have written everything back into the image.

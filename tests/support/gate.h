@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A wait that the test ends: a double's call blocks on it as a read of a failing sector or a
 // S.M.A.R.T. command hangs in the kernel, until the test has seen what it wants and releases it.
 // A deadline opens it anyway, so that a wait on the wrong thread (the window's own) fails the test

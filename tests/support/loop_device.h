@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loop devices for the tests that need real block devices: attached to image files the test made,
 // detached (partitions first) on every path. Nothing else on the machine is written to.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a virtual machine folder for a test: image files and a machine.ini.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device held in memory whose flush, cut and seek can be told to fail: for the failures no
 // backend of a test machine can be made to show. The bytes live in a medium that outlives the
 // handle, since a run closes and drops the handles it was given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the page cache holds of a file or a device, for tests of what goes around it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command runner for the linux backend that records which argument vectors would run or start,
 // and runs nothing.
 #pragma once

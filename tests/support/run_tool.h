@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs an outside tool (mkfs.vfat, mkntfs, sfdisk, ...) with an argument vector, no shell, and
 // waits for it.
 #pragma once

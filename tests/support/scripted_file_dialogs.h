@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test double for the file dialogs: answers from a script, records what was asked.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test doubles for the two views: message boxes answered from a script, and an operation view
 // that records what a run shows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device in memory that reads like a disk: one transfer may span many blocks (a seek only sets
 // the position), a read that reaches an unreadable sector comes back short just before it, and a
 // read that reaches the stuck sector waits until the test releases it (or the gate's deadline

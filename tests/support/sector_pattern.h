@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Image files whose sectors can be told apart: sector i starts with i as a 64-bit little-endian
 // number, the rest a pattern that depends on i and never equals the 0xF6 filler.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/small_volumes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The smallest file-system structures that state which clusters are used, written over the start
 // of a test image, so that a restore, which reads an image's own allocation before it writes,
 // takes the image for what the test means it to be.

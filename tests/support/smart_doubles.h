@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Doubles for the S.M.A.R.T. channel: a scripted channel that records every call, which
 // ForwardingPlatform's onOpenSmart can hand out, and a channel whose commands hang until the test
 // lets them go.

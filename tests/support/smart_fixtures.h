@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // S.M.A.R.T. replies composed from their layouts (identify words, 30 attribute entries,
 // thresholds, checksums) and recordings in the tagged layout the virtual machine reads.
 #pragma once

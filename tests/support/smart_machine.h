@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Virtual machine disks that answer S.M.A.R.T. queries from recordings.
 #pragma once
 

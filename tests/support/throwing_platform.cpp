@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/throwing_platform.h"
 
 #include "support/forwarding_handle.h"

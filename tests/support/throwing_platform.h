@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A platform double over a real (virtual) platform: every call passes through, the handles it
 // hands out are counted while open, and a read of a chosen path can be made to throw, as a
 // failing allocation or a broken library would.

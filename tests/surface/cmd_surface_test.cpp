@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-cli surface-test: arguments, the log on stderr, the counts after the test, exit
 // statuses, the question before read/write mode, a disk in use, and Ctrl-C.
 #include <gtest/gtest.h>

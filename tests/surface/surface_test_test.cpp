@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The surface tests on a virtual machine: where the pieces and blocks are read, what read/write
 // mode leaves on the disk, the log, the boxes, abort, and the counts of the queries around a run.
 #include <gtest/gtest.h>

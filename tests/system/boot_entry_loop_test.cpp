@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safe-boot entry on a real loop disk whose first partition is mounted as c: through its FUSE
 // driver (this kernel has none for FAT or NTFS). Letters follow disk order, so the platform is
 // shown a /sys/block that holds only the test's disk: its first partition is then c:, and nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safe-boot menu entry on a virtual machine whose c: is a folder: the file's text and
 // attributes after each press, and the failures that must leave boot.ini, its backup and the
 // setting agreeing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lookup boot.ini is read with follows the Windows profile functions' rules.
 #include "system/profile_lookup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restart button and the outside tools: what the user is told, and what is started with
 // which arguments (on a virtual machine: events.log; on Linux: the argument vectors).
 #include <gtest/gtest.h>

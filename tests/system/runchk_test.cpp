@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check-disk script that the create panel starts: a read-only check of a FAT or NTFS volume,
 // the drive arriving as one argument, a volume inside a disk image as its extent. Run on small
 // image files standing for the devices.

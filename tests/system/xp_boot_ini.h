@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boot.ini of one Windows XP installation on the first partition, where the boot entry tests
 // start from.
 #pragma once

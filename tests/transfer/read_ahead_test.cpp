@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loop against a source it reads ahead of itself in large pieces: unreadable sectors inside
 // such a piece cost nothing but themselves, their blocks count as reading block by block counts
 // them, and an abort drops whatever was read past the last block it lets through.

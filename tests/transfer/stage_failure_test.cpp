@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's threads against what can go wrong on them: a stage that throws ends the run as a
 // failed one on the caller's thread (never std::terminate), with the map kept and both handles
 // closed; an Abort over a bad area waits for no more failing reads; a dead first block is waited

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transfer loop against devices that fail where no backend of a test machine can be made to
 // fail: the flush that hands cached writes to the device, the cut of a longer old image file, and
 // a seek that does not reach its place.

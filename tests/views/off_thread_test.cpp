@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work waited for off the caller's thread, by a thread per piece (offThread) or by one worker for
 // many: the work runs on another thread, the caller idles while it waits, and what the work
 // returns or throws comes back to the caller.

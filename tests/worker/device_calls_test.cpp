@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device calls' messages: every field comes back as it went, and a payload cut short, with an
 // unknown call or with bytes left over is refused.
 #include <gtest/gtest.h>

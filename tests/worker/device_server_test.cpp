@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's side of the window's device queries on a virtual machine: it opens devices alone
 // (never a file, a link or a file on a volume), answers calls on the numbers it gave out and
 // refuses any other, caps what one call transfers, starts only its own tools, and in a session

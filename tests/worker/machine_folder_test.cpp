@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which machine folders a worker takes: a user's worker any (its own rights apply), a root worker
 // only those that no other user could have changed, along the whole path.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's wire format: every run's inputs and results survive the trip with each field
 // intact, and whatever arrives cut short, too long, of an unknown kind or with bytes to spare is
 // refused with a reason instead of being half read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's message handling over a real socketpair, with runs that only talk: messages out of
 // order, unknown or malformed get an Error and the worker carries on; a run's questions wait for
 // their answers; Abort reaches the run; a window that goes away ends the run as an Abort does and

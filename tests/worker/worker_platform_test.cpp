@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's platform over the built worker on a virtual machine: the drive list, identities,
 // a volume's first sector, its size, geometry and bitmap, a read larger than one call, all as
 // the machine's own platform gives them; files stay the window's; a worker that went away takes

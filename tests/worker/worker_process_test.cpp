@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built worker on virtual machines: each run through it shows the window exactly what the
 // same run in-process shows (lines, statuses, boxes, progress, result, the bytes it wrote),
 // Abort and questions included; a worker killed mid-run leaves the window with a failed run and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sectorama-clidocs man FILE | completion FILE: writes the manual page or the bash completion of
 // sectorama-cli from the program's own tables, at build time, so that they never differ from
 // --help.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // filedisk /mount and /umount on Linux: an image file attached through a loop device and mounted
 // on its letter's folder with the file system's driver (the kernel's when it has one, else the
 // FUSE one), and detached again by the letter's record.

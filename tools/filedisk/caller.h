@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whom filedisk works for: the user who ran it through pkexec or sudo, or else the process's real
 // user (a root login, or filedisk run without root). The image is opened with that user's rights,
 // and the mounted files belong to that user, so that being started as root gives no one access to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read/write attachment and the image's checksum, FILE.sha256, which describes the image as it
 // was made: once the image was written through a letter the checksum no longer holds, and a check
 // against it would only report a mismatch. So /umount renames it FILE.sha256.old, kept for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where filedisk keeps what it attached: each drive letter "x:" is a mount point MEDIA/x and a
 // record STATE/x. MEDIA is /media/sectorama and STATE /run/sectorama/filedisk (cleared at boot, as
 // loop devices are), unless SECTORAMA_FILEDISK_MEDIA / SECTORAMA_FILEDISK_STATE name others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // explorer for Linux: opens the folder of a letter that filedisk mounted, with the desktop's file
 // manager (xdg-open).
 //   explorer x:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // filedisk for Linux: attaches a raw image file to a drive letter and detaches it again.
 //   filedisk /mount N PATH SIZEM x: [--read-write]
 //       N, the device number, is recorded; SIZEM is accepted and never used: the image is not

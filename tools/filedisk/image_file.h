@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image file, opened once with the caller's rights and never through a symbolic link. What
 // filedisk learns of the image (its kind, its identity, its file system) and what it attaches to
 // the loop device all come from this one descriptor, so that a name swapped meanwhile changes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loop devices that hold an image file now, whoever attached them. Found as `losetup -j`
 // finds them, by the file's device and inode, so that the same file under another name (a hard
 // link) counts too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an image file holds: a FAT or NTFS file system, and whether the file reaches to the end
 // of it (a truncated image does not, and is attached read-only since writes past its end fail).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A loop device set up on an image file that is open already, so that what the device reads is
 // the very file that was checked, not whatever a name points to by then.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command that mounts an attached image: the kernel's driver when it has one, else the FUSE
 // one (common on small kernels without vfat or ntfs3). Whatever the driver, nothing on the image
 // runs or counts as a device or a set-user-ID program, and its files belong to the caller alone,

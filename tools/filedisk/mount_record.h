@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What filedisk records for an attached letter, so that /umount undoes exactly that: one
 // "key=value" line each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bootrecords/ui/boot_record_window.h"
 
 #include "bootrecords/copy_boot_record.h"

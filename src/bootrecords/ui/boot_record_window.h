@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two boot-record windows, frmMBRBR (a disk's master boot record) and frmBoot (a volume's boot
 // sector): one window built from its kind's texts, whose Apply runs the one copy algorithm.
 #pragma once

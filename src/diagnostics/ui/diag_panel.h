@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostics panel of the main window: the disk choice and the test options, and the two
 // pages that show a disk's identity, its notification and its attribute list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostics panel's handlers: the ">" button's query of the chosen disk, and how a query's
 // result is shown on the two pages. The core queries and judges; these only move its typed
 // result into the controls.

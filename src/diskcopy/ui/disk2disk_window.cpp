@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "diskcopy/ui/disk2disk_window.h"
 
 #include "diskcopy/ui/disk_copy_panel_handlers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk2Disk: the operation window that copies the disk copy panel's source disk onto its
 // destination.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk copy panel's controls, by their names: the source and destination disks with the
 // geometry each shows.
 #pragma once

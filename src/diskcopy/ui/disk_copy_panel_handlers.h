@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk copy panel's handlers: the ">" buttons that show a disk's values with the pair check,
 // and "Next >>". Each reads the controls into the core's choice, runs the core and shows the
 // result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fsanalysis/ui/cluster_map_picture.h"
 
 #include <QImage>

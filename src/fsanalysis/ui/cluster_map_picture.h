@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cluster map drawn into the create panel's picture `picImage`: one column per pixel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fsanalysis/ui/create_panel_analysis.h"
 
 #include "device/device_paths.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The create panel's analysis handlers: a change of `drvDrive` and the refresh button `Command15`
 // analyse the volume and show the results; `Command1` opens the details window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "File System Details" window: the rows of the last boot-sector decoding in the report list
 // `lvInfo`. The rows live in the main window (MainHost::detailRows()); the window shows them.
 #pragma once

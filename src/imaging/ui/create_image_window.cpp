@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/ui/create_image_window.h"
 
 #include "imaging/ui/create_panel_plan.h"

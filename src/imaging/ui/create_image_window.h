@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image creation window `CreateImage`: an operation window whose run copies the create
 // panel's volume into the chosen image file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The create panel's controls, by their names: the volume to image with its cluster map and
 // remarks, the complete or truncated choice and the image file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The create panel's controls read as the image creation takes them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RestoreImage: the operation window that writes an image file onto the restore panel's
 // destination, with the NTFS size adjustment at its end (and a restart where it asks for one).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/ui/restore_panel.h"
 #include "shell/ui/drive_list_box.h"
 #include "shell/ui/panel_widgets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restore panel's controls, by their names: the destination volume with its file system, and
 // the image file with the file system it holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mount/ui/mount_panel.h"
 
 #include "shell/ui/panel_widgets.h"

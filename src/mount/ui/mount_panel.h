@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mount panel of the main window: the image to attach with the letter and device number for
 // it, and the letter to detach. Built into the panel area; the handlers reach the controls through
 // these members.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "mount/ui/mount_panel_handlers.h"
 
 #include "fsanalysis/ui/fs_details_window.h"

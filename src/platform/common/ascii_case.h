@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Case conversion of ASCII letters only, whatever the C locale says: device paths, drive letters,
 // file-system names and INI keys are compared the way the system compares them.
 #pragma once

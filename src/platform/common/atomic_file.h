@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small file of the program's own (settings, a virtual machine's state) replaced whole: the new
 // content goes to a temporary file beside it, which is renamed over it, so that a reader finds the
 // old content or the new, never a part, and a failure leaves the old file as it was.

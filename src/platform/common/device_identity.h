@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts and results shared by the backends when an identity is opened or judged.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parses the paths the core opens: "\\.\c:", "\\.\PhysicalDriveN" (any case), "x:\..." files on a
 // lettered volume, and host file paths.
 #pragma once

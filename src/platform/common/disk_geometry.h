@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The geometry a disk reports, made from its size.
 #pragma once
 

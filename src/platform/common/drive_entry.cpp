@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/common/drive_entry.h"
 
 #include "platform/volume/restore_marker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of a drive list entry, as both backends give it.
 #pragma once
 

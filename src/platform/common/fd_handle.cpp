@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/common/fd_handle.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A handle over one descriptor with its own position, the part that host files and virtual
 // devices share: where a transfer lands is the subclass's (readAt, writeAt), the rest is here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puts one host file in another's place in a single step.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A regular host file opened with the program's open rules: creation without truncation, and
 // share mode 0 as an exclusive advisory lock that other opens respect.
 #pragma once

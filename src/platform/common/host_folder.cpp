@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files of a host folder: the same on every backend, since a virtual machine's folders are
 // host folders too.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry values as an INI-style text file: one section per key path, one line per value.
 // Every write replaces the file atomically (temporary file, fsync, rename), so a crash leaves
 // either the old or the new file, never a torn one.

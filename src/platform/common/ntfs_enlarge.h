@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Completes an NTFS enlargement with ntfs-3g's ntfsresize: the file system grows to the new size
 // with its $Bitmap, so that no restart (and no chkdsk) is needed to finish it.
 #pragma once

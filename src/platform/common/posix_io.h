@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole transfers on a file descriptor: loops over partial transfers and EINTR, stops at the
 // first error or end of file, and returns the count that was transferred.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-only attribute as a host file's mode bits, for every backend that keeps attributes on
 // host files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs an outside program with an argument vector (never through a shell) and waits for it.
 #pragma once
 

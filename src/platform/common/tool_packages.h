@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What to say when an outside tool cannot be started: its name and, for the tools this program
 // relies on, the Debian package that has it, so that a stock install can be mended at once.
 #pragma once

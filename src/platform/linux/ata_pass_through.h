@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ATA commands in SCSI ATA PASS-THROUGH(16) CDBs (SAT), and the judgement of what SG_IO brought
 // back: the SCSI and host status, and the sense data in either format.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole disks and partitions as sysfs shows them, and the geometry a disk reports.
 #pragma once
 

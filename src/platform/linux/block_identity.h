@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block devices as identities: what a choice resolves to, and the open that holds a run to it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts outside programs with an argument vector, never through a shell. An interface so that
 // tests can see which command would run without running it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CreateFile's access, share and creation values carried out with open(2).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who uses a block device besides this process: the three traces a user leaves on Linux. A
 // kernel mount shows in mountinfo (by device number, or by its source path); a device mapper or
 // RAID holder shows under sysfs holders; any other process, a FUSE file system (fusefat) among

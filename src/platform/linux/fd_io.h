@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw volumes read through a descriptor.
 #pragma once
 

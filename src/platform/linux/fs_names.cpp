@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/fs_names.h"
 
 #include <blkid/blkid.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system names Windows would report (GetVolumeInformation), for devices and for mounts.
 #pragma once
 

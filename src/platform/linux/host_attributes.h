@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-only, hidden and system bits of a host file, kept where its file system's driver
 // keeps them: ntfs-3g's system.ntfs_attrib_be attribute, the vfat driver's attribute ioctls, or,
 // for read-only only, the file's mode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system that holds a host path, named as volumes are named ("NTFS", "FAT32", "EXT4",
 // "TMPFS", ...), from the mount table, or from statfs() where the table has no entry for it (a
 // chroot, a container, a private mount namespace). A path that does not exist yet is judged by its

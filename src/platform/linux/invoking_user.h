@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user a root process works for: whoever ran it through pkexec or sudo. Files the program
 // creates are handed to that user, and desktop programs run as that user, never as root.
 #pragma once

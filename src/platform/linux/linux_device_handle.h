@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open disk or partition: positioned transfers, size and geometry, the O_EXCL lock.
 #pragma once
 

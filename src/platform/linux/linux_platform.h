@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real machine: block devices from /sys/block, O_EXCL as the lock, S.M.A.R.T. through SG_IO,
 // settings in /var/lib/sectorama/registry.ini.
 #pragma once

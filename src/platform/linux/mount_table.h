@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where file systems are mounted, from /proc/self/mountinfo.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BLKRRPART: the kernel drops a disk's partitions and reads its table again, refused while any
 // partition is in use.
 #pragma once

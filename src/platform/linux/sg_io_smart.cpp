@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/sg_io_smart.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // S.M.A.R.T. on Linux: the commands go to the disk as ATA PASS-THROUGH(16) through SG_IO, which
 // libata and most USB bridges translate. Disks without that path (NVMe, virtio, loop) refuse the
 // ioctl and so give no data, as a drive that refuses the commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which commands stand for ExitWindowsEx, and how a rescue boot shows on the kernel command line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program started as another user by a root process: the desktop programs (a browser, a file
 // manager, a terminal window) run as the user who started this program, never as root.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The volumes that get drive letters: every partition, and every disk without partitions,
 // lettered from c: in disk and partition order, whether or not its file system is recognised, so
 // that a damaged boot sector moves no other letter.

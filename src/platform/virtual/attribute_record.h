@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The attributes of a virtual machine's files: read-only as the host file's mode, hidden and
 // system in a small record beside the file (".NAME.attributes", holding the words "hidden" and
 // "system"), which a host folder could not keep otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drives behind the demo machine's disks, as S.M.A.R.T. recordings: a healthy one on disk 0,
 // and on disk 2 a worn one whose reallocated sectors grow between its first and later queries.
 // Disk 1 answers no S.M.A.R.T. commands, as a disk behind a bridge that does not pass them.

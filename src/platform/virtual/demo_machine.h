@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the demo virtual machine: disk 0 with an NTFS c: and a FAT32 d: holding files, a blank
 // disk 1 of the same size, and a smaller disk 2 with a FAT16 e: and some unreadable sectors; disks
 // 0 and 2 answer S.M.A.R.T. queries (demo_drives.h).

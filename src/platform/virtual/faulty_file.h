@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host file of a virtual machine with injected faults: reads and writes that touch a listed
 // sector fall short there, as they do on the machine's disks. Everything else is the file's own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An NTFS enlargement on a virtual machine: ntfsresize works on a whole file, so the volume's
 // bytes are grown in a scratch copy and written back where they changed.
 #pragma once

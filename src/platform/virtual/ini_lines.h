@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line syntax of a virtual machine's ini files (machine.ini, remap.ini): "; comments" at the
 // start of a line or after a blank, "[section]" and "key = value", names without regard to case.
 #pragma once

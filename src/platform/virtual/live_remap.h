@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual disk that remaps as a drive does (machine.ini: remap = yes): a read that fails at an
 // unreadable sector makes it pending; a write over it reallocates it, after which it reads what
 // was written. The counts feed the disk's S.M.A.R.T. replies. Shared by every handle on the disk's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The S.M.A.R.T. replies of a remapping virtual disk: its recording (or, without one, a small
 // healthy drive of its own) with the live reallocated and pending counts in the raw values of
 // attributes 5 and 197.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // machine.ini as data, read and checked in full before anything uses it.
 #pragma once
 

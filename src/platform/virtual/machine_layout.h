@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where every disk and volume of a virtual machine lies in its image files.
 #pragma once
 

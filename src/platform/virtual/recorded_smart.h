@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded S.M.A.R.T. replies in the tagged layout `skdump --save` writes: records of a 4-byte
 // ASCII tag, a 4-byte big-endian length and the payload: IDFY (512 bytes of IDENTIFY DEVICE),
 // SMST (4 bytes, the S.M.A.R.T. status, optional), SMDT (512 bytes of READ DATA) and SMTH (512

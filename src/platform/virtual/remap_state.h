@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the remapping disks of a virtual machine have reallocated and hold pending, kept in the
 // machine folder from one run of the program to the next, as a drive keeps them:
 //   remap.ini

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sets of sectors given as "2048-2111, 90000": where reads or writes of a virtual device fail.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composes what a drive returns to the S.M.A.R.T. commands (identify words, the 30-entry
 // attribute and threshold tables with their checksum bytes) and writes them as a recording in the
 // tagged layout, so that a virtual machine's disks can be given drives to answer with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk or volume of a virtual machine: a window on an image file, with injected faults.
 #pragma once
 

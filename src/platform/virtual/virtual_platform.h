@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual machine: a folder with machine.ini and the image files it names.
 #pragma once
 

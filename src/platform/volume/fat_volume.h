@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FAT12/16/32 as Windows reports it: the data clusters counted from FAT cluster 2, one bitmap
 // bit per data cluster, set when the cluster's FAT entry is non-zero.
 #pragma once

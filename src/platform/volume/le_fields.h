@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian fields of on-disk structures, read from byte spans. A field that does not lie
 // wholly inside the span reads as 0, so a short or hostile buffer can never be read past its end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a volume's allocation map (its FAT, or NTFS's $Bitmap) on a failing disk: in large
 // reads, with only a read that fails taken again sector by sector, so that an unreadable sector
 // costs only itself; and the clusters that unreadable map sectors describe, counted as used.

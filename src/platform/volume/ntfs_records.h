@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of an NTFS MFT record the bitmap reader needs: update-sequence fixups, the unnamed
 // $DATA attribute and its runlist. Pure functions on byte spans; every offset is range-checked.
 #pragma once

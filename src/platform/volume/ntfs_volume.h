@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // NTFS as Windows reports it: total clusters = total sectors / sectors per cluster (LCN 0 =
 // sector 0), and the used-cluster bitmap is the unnamed $DATA of $Bitmap (MFT record 6).
 #pragma once

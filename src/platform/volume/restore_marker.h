@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sector that stands in a volume's boot sector while a restore writes the volume: written
 // before anything else and replaced by the image's boot sector only when everything else is
 // written, so that a restore that stops on the way (an abort, a crash, a power cut) leaves a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A boot sector counts in its volume's own logical sectors (512 to 4096 bytes) and, on NTFS, in
 // clusters whose size byte may be an exponent. Every count the program moves is in 512-byte
 // sectors, so these turn the one into the other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a raw volume's own structures (FAT tables, NTFS $Bitmap) to answer what Windows answers
 // from its mounted file system: the total cluster count and the used-cluster bitmap. Shared by
 // every backend; the bytes come through a reader, so the same code serves devices and images.

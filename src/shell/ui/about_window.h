@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: a small fixed tool window with the program's build number.
 #pragma once
 

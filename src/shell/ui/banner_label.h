@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The product banner: a text-effect label that draws its text over a soft shadow.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's pictures, drawn in code: toolbar and panel buttons, the task list's pictures and
 // the attribute list's row pictures.
 // Each is drawn on a 16 x 16 grid and scaled, so it stays sharp at any size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive list of a panel: the platform's volumes, "c: [LABEL]" ...
 #pragma once
 

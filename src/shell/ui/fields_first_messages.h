@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes of a panel handler whose core step works on a copy of the panel's fields: before
 // each box the copy is written to the controls, so that the box appears over the values it speaks
 // of, as it does where the controls themselves are the fields.

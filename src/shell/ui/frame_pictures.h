@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the drawn window frame, drawn in code from the skin's colours.
 #pragma once
 

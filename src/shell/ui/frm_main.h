@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: drawn frame, toolbar and six panels of which one is visible; it owns the state
 // that the panels and the operation windows share, and the windows that live beside it.
 #pragma once

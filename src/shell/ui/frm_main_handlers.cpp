@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the toolbar, the title buttons and the Back buttons do, and where the panels' own handlers
 // and the task list's clicks are connected.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and end of the main window, and the windows that live beside it.
 #include <QCloseEvent>
 

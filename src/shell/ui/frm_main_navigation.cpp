@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Panel switching: the shows, the Back buttons and the ring, each run as its list of steps.
 #include "device/disk_list.h"
 #include "fsanalysis/ui/create_panel_analysis.h"

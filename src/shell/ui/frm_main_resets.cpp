@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel resets, public so that the operation windows can clear the panel they came from.
 #include "shell/ui/drive_list_box.h"
 #include "shell/ui/frm_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a panel's handlers and the windows beside the main window ask of it: its services, the
 // windows it keeps, the program's end and the panel switches. frmMain implements it; panels and
 // windows hold a MainHost and the panel they belong to, never frmMain itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the main window's home panel, by their names, and the size every panel has. The
 // task panels live with their tasks' windows; the header brings the diagnostics panel's in, as the
 // main window's callers reach it through this one.

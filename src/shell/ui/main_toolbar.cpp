@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/main_toolbar.h"
 
 #include "shell/ui/drawn_icons.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbar strip of the main window: thirteen picture buttons.
 #pragma once
 

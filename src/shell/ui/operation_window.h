@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Base of the operation windows (image creation, restore, disk copy, drive test): status line,
 // progress bar, log, start / Abort / Exit buttons and the hidden abort field, offered to the
 // running block loop as an OperationView.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ui/panel_widgets.h"
 
 #include "shell/panel_catalog.h"

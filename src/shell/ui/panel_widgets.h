@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small builders for the controls of the main window's panels: each control gets its name as
 // object name, its place in pixels, its tooltip.
 #pragma once

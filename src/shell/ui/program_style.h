@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look shared by all windows: style, and the system fonts mapped to metric-compatible ones.
 #pragma once
 

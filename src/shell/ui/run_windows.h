@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowed program once its command line is read: platform, services, main window, loop.
 #pragma once
 

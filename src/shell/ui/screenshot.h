@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // For scripts/screenshot: show a panel or window, then write a picture of the screen area that
 // the program's windows cover and leave the event loop.
 #pragma once

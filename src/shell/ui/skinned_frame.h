@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawn window frame that every skinned window wears: title bar pieces, borders, corners,
 // round title buttons, the title text, and the rounded outline that clips the window.
 #pragma once

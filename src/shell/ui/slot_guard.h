@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the windows' handlers end: Qt's event loop cannot carry an exception, so none may leave
 // a slot. What a handler throws is shown in an error box with its text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home panel's task list: its build, which queries every disk, and what a click starts.
 #include <QCoreApplication>
 

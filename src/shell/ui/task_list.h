@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the task list's items carry beside their text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Base of the skinned windows that live beside the main window (operation windows, boot record
 // windows): the tool variant of the drawn frame, centred on its owner, not in the taskbar.
 // Closing it in any way runs its close handling, and a closed window is deleted.

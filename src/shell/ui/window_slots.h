@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows that live beside the main window, in the order in which closing the program
 // closes them. Each slot holds the window while it exists; a closed window is deleted, so an
 // empty slot means the window is not loaded.

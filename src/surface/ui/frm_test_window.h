@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FrmTest: the drive test window. Its run reads the diagnostics panel's choice once, at its start,
 // and runs the surface test between two S.M.A.R.T. queries of the disk chosen then.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's system controls: the safe-boot menu entry (`bootmenu`), the restart button
 // (`Command29`), the help button (`Command19`) and the create panel's outside tools, the
 // defragmenter (`Command3`) and the check of the chosen drive (`Command14`). Each handler reads

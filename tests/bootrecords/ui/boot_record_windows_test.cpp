@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The boot-record windows frmMBRBR and frmBoot: opened from the toolbar with their device lists,
 // backup and restore through the browse dialog and Apply on a virtual machine, the refusal of a
 // file that is no record of the kind, the warning before a boot sector of another file system, the

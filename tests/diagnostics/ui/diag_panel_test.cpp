@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostics panel filled by its ">" button from recorded drives: the identity, size and
 // temperature, the badge and its message, the attribute rows with their pictures, the columns
 // and the long names in them, what a refused table shows, and what a disk without S.M.A.R.T.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk2Disk on a virtual machine: a run copies the source's sectors onto the destination with the
 // core's log, Abort, diskcopied outliving the window, a disk that cannot be opened, and Exit.
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window on a machine with three disks of small geometries, its disk copy panel shown,
 // for the tests of the panel and Disk2Disk.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk copy panel's wiring: the ">" buttons show a disk's values and frame caption, the pair
 // check decides "Next >>", and "Next >>" warns outside safe mode before Disk2Disk opens.
 #include "diskcopy/ui/disk_copy_machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The create panel's analysis on a virtual machine: choosing a drive or refreshing shows the
 // core's results and draws the map; failures and diskettes leave or clear what they should.
 #include <QPlainTextEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window on a machine with real volumes for the create panel's window tests, and the
 // steps a user takes on that panel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "File System Details" window of the create panel: the rows of the last decoding, its
 // shape, and its list going with it when it is closed.
 #include <QHeaderView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The create panel's image file choice (Command2) and "Next >>" (Command7), which opens
 // CreateImage.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs of CreateImage driven through its buttons on a virtual machine: the copy and its log,
 // Abort, the panel changed during a run, a source that cannot be opened, and the ways the
 // window closes, each of which clears the create panel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RestoreImage on a virtual machine: a run writes the image onto the panel's destination with
 // the core's log, an NTFS image onto a larger NTFS volume ends in its enlargement (the program
 // stays), Abort, a destination that cannot be opened, and leaving the window.

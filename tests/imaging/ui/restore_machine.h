@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window on a machine with restore destinations of each kind, and image files made on
 // demand, for the tests of the restore panel and RestoreImage.
 #pragma once

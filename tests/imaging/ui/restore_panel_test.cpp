@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The restore panel's wiring: the destination and image choices show their kinds and sizes, the
 // check decides "Next >>", and "Next >>" warns outside safe mode before RestoreImage opens.
 #include "imaging/ui/restore_machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mount panel's wiring: the image choice shows its file system or refuses a truncated NTFS
 // image, Mount and Unmount run the tool (and start the explorer when asked) with argument vectors,
 // which a virtual machine writes to events.log, read/write only when its box is checked, the

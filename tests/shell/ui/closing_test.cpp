@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the main window closes the windows beside it in their order, then itself.
 #include <QLabel>
 #include <QPointer>

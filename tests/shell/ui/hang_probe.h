@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches a window while something it waits for hangs (a read of a failing sector, a S.M.A.R.T.
 // command): once `hung()` holds, the probe asks `painted` to repaint; once it has repainted, the
 // probe runs `meanwhile` (a click the window must take) and lets the wait end with `release`. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window on a virtual machine made for the test, with scripted message boxes and file
 // dialogs, and a program end that is only counted.
 #pragma once

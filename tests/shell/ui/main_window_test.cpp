@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a virtual machine: start-up, panel switching, resets and disk lists,
 // the task list, help, and the end of the program on a disk that cannot be opened.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operation window base: run state, log, progress, abort, and closing during a run.
 #include <QLabel>
 #include <QLineEdit>

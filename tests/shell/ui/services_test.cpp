@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message box and file dialog services as the user meets them.
 #include <QApplication>
 #include <QFileDialog>

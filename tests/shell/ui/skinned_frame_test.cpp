@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawn frame on real windows: element places, outline, caption, dragging, always on top.
 #include <QLabel>
 #include <QPointer>

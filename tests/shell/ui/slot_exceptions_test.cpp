@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An exception thrown inside a handler of the windows ends at the slot: its text in an error box,
 // every handle the handler held closed, and the windows still usable and closable.
 #include <QLabel>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An operation window's run waiting for a read that hangs on a failing sector: once the read
 // waits and the progress bar has repainted, the probe clicks Abort, notes whether the window took
 // it, and lets the read go.

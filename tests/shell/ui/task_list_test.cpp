@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home panel's task list: its items and pictures per disk in their insertion order, what a
 // click on each kind of item starts, a start-up query that hangs, and a disk that cannot be opened
 // at start-up.

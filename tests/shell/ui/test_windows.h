@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small windows for the tests of the window bases: they record their close handling.
 #pragma once
 

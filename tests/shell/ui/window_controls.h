@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reaching the controls of a window beside the main window by their names, for the tests of the
 // operation windows.
 #pragma once

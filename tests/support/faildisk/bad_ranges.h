@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte ranges of the served disk that fail to read: disjoint, merged, end exclusive.
 #pragma once
 

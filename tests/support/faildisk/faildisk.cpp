@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // faildisk: a disk whose chosen byte ranges fail to read, slowly, as a dying drive's do. It serves
 // one file, `disk`, whose bytes are an image file's; a loop device over that file is a block
 // device whose bad sectors fail with EIO in the kernel. Test support only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FrmTest on a virtual machine whose disk 0 remaps: "Next >>", a read/write run that asks first
 // and reallocates, Abort, a quick test read that hangs, a disk changed on the panel during a run, a
 // refused block size, a disk that cannot be opened, and the task list's quick test opening.

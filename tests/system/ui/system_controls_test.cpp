@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system controls of the main window on a virtual machine: what each button tells the user
 // and what it starts (events.log), through the window.
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmMain's create image window with its runs in the worker (the built program, on the test's
 // virtual machine): the image, the log and the window's state come out as with a run in-process,
 // and a second run goes to the same worker.

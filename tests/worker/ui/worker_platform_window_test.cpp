@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // frmMain on a virtual machine whose disks are the worker's (the built program): the create
 // panel's drive list and its analysis of the first drive are the machine's, asked of the worker,
 // and the runs share that worker.
