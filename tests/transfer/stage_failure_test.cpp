@@ -119,6 +119,11 @@ TEST(StageFailures, ADeadFirstBlockIsWaitedOutWithTheViewIdling) {
     source->stuckSector = 32 * 64 + 5;  // in the second read ahead
     HandlePtr sourceField = std::make_unique<SectorDevice>(source);
     RecordingView view;
+    // The run must end while the reader hangs: its first pump waits for the reader to get there.
+    view.onPump = [&](int) {
+        for (int i = 0; i < 5000 && !source->stuck(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     int idlesWhileStuck = 0;
     view.onIdle = [&](int) {
         if (!source->stuck()) return;
@@ -126,7 +131,7 @@ TEST(StageFailures, ADeadFirstBlockIsWaitedOutWithTheViewIdling) {
     };
     // Without idling the run would wait for ever: released from here after a while.
     std::thread fallback([&] {
-        for (int i = 0; i < 200 && idlesWhileStuck < 5; ++i)
+        for (int i = 0; i < 1000 && idlesWhileStuck < 5; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         source->release();
     });
