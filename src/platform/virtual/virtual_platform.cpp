@@ -432,7 +432,8 @@ class VirtualPlatform final : public Platform {
 
     bool appendEvent(const std::string& line) {
         const std::string file = (config_.dir / "events.log").string();
-        const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+        const UniqueFd fd(
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644));
         const std::string text = line + "\n";
         return fd.valid() &&
                ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
