@@ -4,8 +4,7 @@
 # libexec/sectorama, where the programs look for them relative to their own folder; the help pages
 # where the program looks for them from that folder; the desktop entry naming the installed
 # program and the polkit action naming the installed worker; the icons,
-# the compressed manual pages, the bash completion and the package's documentation; and nothing
-# else.
+# the compressed manual pages, the bash completion and the AppStream metadata; and nothing else.
 #   cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -DLIBEXECDIR=libexec -DSOURCE=DIR -P check_install.cmake
 if(NOT BUILD OR NOT PREFIX OR NOT BINDIR OR NOT LIBEXECDIR OR NOT SOURCE)
     message(FATAL_ERROR "usage: cmake -DBUILD=DIR -DPREFIX=DIR -DBINDIR=bin -DLIBEXECDIR=libexec "
@@ -52,8 +51,7 @@ list(APPEND expected
     share/man/man1/explorer.1.gz
     share/man/man1/runchk.1.gz
     share/bash-completion/completions/sectorama-cli
-    share/doc/sectorama/copyright
-    share/doc/sectorama/changelog.gz)
+    share/metainfo/org.quillfen.sectorama.metainfo.xml)
 
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
 set(missing ${expected})

@@ -93,13 +93,16 @@ const ProgramHelp& programHelp() {
             {"SECTORAMA_MACHINE", "The virtual machine folder to use when --machine is not given."},
         },
         {
-            {"/var/lib/sectorama/registry.ini", "The program's settings."},
+            {"/var/lib/sectorama/registry.ini",
+             "The program's settings; removed when the package is purged."},
             {"/var/lib/sectorama/smart/",
              "One S.M.A.R.T. attribute log per drive (MODEL-SERIAL.ata.csv), in the layout of "
-             "smartd --attributelog."},
+             "smartd --attributelog. Kept when the package is purged: it is the record of the "
+             "user's drives, which a later install carries on."},
             {"/var/lib/sectorama/maps/",
              "The rescue maps of disk copies (MODEL-SERIAL-copy-DATE.map), in GNU ddrescue's "
-             "mapfile format."},
+             "mapfile format. Kept when the package is purged: they say what was rescued and "
+             "let a stopped run carry on."},
             {"DIR/machine.ini",
              "A virtual machine's description; its registry.ini, smart/, maps/ and "
              "events.log (what would have been started or restarted) lie "

@@ -33,7 +33,7 @@ TEST(Licence, EverySourceFileAndScriptSaysGplThreeOrLater) {
     const std::string licence = head(source / "LICENSE");
     EXPECT_NE(licence.find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
     EXPECT_NE(licence.find("Version 3"), std::string::npos);
-    std::ifstream copyright(source / "data/doc/copyright");
+    std::ifstream copyright(source / "debian/copyright");
     const std::string text{std::istreambuf_iterator<char>(copyright), {}};
     EXPECT_NE(text.find("License: GPL-3.0-or-later"), std::string::npos);
     EXPECT_EQ(text.find("All rights reserved"), std::string::npos);

@@ -29,9 +29,8 @@ TEST(PackageFiles, TheDesktopEntryStartsTheWindowAsTheUserAndPkexecOnlyTheWorker
     const fs::path entry = kBuilt / "sectorama.desktop";
     const std::string desktop = test::readText(entry);
     ASSERT_FALSE(desktop.empty());
-    const std::string categories = valueOf(desktop, "Categories");
-    EXPECT_NE(categories.find("System;"), std::string::npos);
-    EXPECT_NE(categories.find("Utility;"), std::string::npos);
+    // One main category, so that menus list the program once.
+    EXPECT_EQ(valueOf(desktop, "Categories"), "System;Filesystem;");
     EXPECT_EQ(valueOf(desktop, "Icon"), "sectorama");
 
     const std::string exec = valueOf(desktop, "Exec");
@@ -59,6 +58,19 @@ TEST(PackageFiles, TheDesktopEntryStartsTheWindowAsTheUserAndPkexecOnlyTheWorker
 }
 
 // Each PNG is as large as the theme folder it lies in says.
+// Software centres read the AppStream metadata; it names the desktop entry and the programs.
+TEST(PackageFiles, TheAppStreamMetadataValidates) {
+    const fs::path metainfo = kSource / "data/org.quillfen.sectorama.metainfo.xml";
+    const std::string text = test::readText(metainfo);
+    EXPECT_NE(text.find("<launchable type=\"desktop-id\">sectorama.desktop</launchable>"),
+              std::string::npos);
+    EXPECT_NE(text.find("<project_license>GPL-3.0-or-later</project_license>"), std::string::npos);
+    if (!test::haveTool("appstreamcli")) GTEST_SKIP() << "appstreamcli is not installed";
+    const test::ToolResult checked =
+        test::runTool({"appstreamcli", "validate", "--pedantic", "--no-net", metainfo.string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
 TEST(PackageFiles, TheIconsHaveTheirSizes) {
     const fs::path theme = kSource / "data/icons/hicolor";
     EXPECT_TRUE(fs::exists(theme / "scalable/apps/sectorama.svg"));
