@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "diagnostics/smart_history.h"
-#include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
 #include "support/temp_dir.h"
 
@@ -30,11 +29,9 @@ AttributeTable table(uint64_t reallocated, uint64_t pending, uint64_t temperatur
 
 TEST(SmartHistoryFile, ThreeQueriesWithARisingReallocatedCountAndMalformedLinesBetween) {
     test::TempDir temp;
-    test::MachineBuilder machine(temp.path());
-    machine.write();
-    VirtualLoad loaded = loadVirtualMachine(temp.path().string());
-    ASSERT_TRUE(loaded.platform) << loaded.error;
-    Platform& platform = *loaded.platform;
+    const std::unique_ptr<Platform> machine = test::loadEmptyMachine(temp.path());
+    ASSERT_TRUE(machine);
+    Platform& platform = *machine;
     const std::string folder = platform.smartLogFolder();
     DriveIdentity drive;
     drive.model = "MODEL X";
