@@ -10,6 +10,7 @@
 
 #include "diagnostics/attribute_evaluation.h"
 #include "diagnostics/attribute_log.h"
+#include "diagnostics/smart_history.h"
 #include "diagnostics/smart_texts.h"
 #include "platform/linux/ata_pass_through.h"
 #include "platform/virtual/recorded_smart.h"
@@ -77,7 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                              std::min<std::size_t>(512, size - std::min(size, k * 512)));
     };
     judge(part(0), part(1), part(2));
-    parseAttributeLogLine(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    if (const std::optional<LoggedQuery> query = parseAttributeLogLine(text)) {
+        // A log of that line twice, and of a later copy: series, rises, the plotted ones.
+        LoggedQuery later = *query;
+        later.when = "2099-12-31 23:59:59";
+        const SmartHistory history = buildSmartHistory({*query, *query, later});
+        riseLines(history);
+        predictingSeries(history);
+    }
+    parseLogTime(text.substr(0, 19));
     parseSense(input);
     return 0;
 }

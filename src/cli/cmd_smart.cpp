@@ -5,6 +5,7 @@
 
 #include "cli/cli.h"
 #include "cli/command_list.h"
+#include "cli/smart_history_output.h"
 #include "cli/smart_output.h"
 #include "cli/terminal_messages.h"
 #include "diagnostics/attribute_log.h"
@@ -94,17 +95,25 @@ int runHistory(CommandContext& context, Platform& platform, int disk) {
         return kExitNoSmartData;
     }
     const std::string folder = platform.smartLogFolder();
-    const std::string file = folder + "/" + attributeLogFileName(*query.identify.identity);
-    const std::optional<AttributeLogSummary> summary =
-        readAttributeLog(platform, folder, *query.identify.identity);
-    if (!summary) {
-        context.err << "No attribute log of disk " << disk << " yet (" << file << ").\n";
+    AttributeLogReport report;
+    report.drive = *query.identify.identity;
+    report.logFile = folder + "/" + attributeLogFileName(report.drive);
+    // One read serves the summary and the series, so that both tell of the same lines.
+    std::vector<LoggedQuery> queries;
+    const bool found =
+        readAttributeLogQueries(platform, folder, report.drive, [&](const LoggedQuery& q) {
+            report.summary.add(q);
+            queries.push_back(q);
+        });
+    if (!found) {
+        context.err << "No attribute log of disk " << disk << " yet (" << report.logFile << ").\n";
         return kExitOk;
     }
+    report.history = buildSmartHistory(std::move(queries));
     if (context.json) {
-        printAttributeHistoryJson(context.out, file, *summary);
+        printAttributeHistoryJson(context.out, report);
     } else {
-        printAttributeHistory(context.out, file, *summary);
+        printAttributeHistory(context.out, report);
     }
     return kExitOk;
 }

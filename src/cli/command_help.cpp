@@ -255,7 +255,9 @@ const std::vector<CommandHelp>& commandHelp() {
          "Queries the disk as the diagnostics panel does: its identity, every attribute with its "
          "threshold and status, the temperature and the reallocated and pending sector counts, "
          "compared with the values seen last time. With --history it sums up the drive's "
-         "attribute log instead.",
+         "attribute log instead, and says which failure counts (reallocated, pending or "
+         "uncorrectable sectors...) rose at the last query; --json adds every attribute's values "
+         "at each logged query.",
          {{"N", "The disk number, as disks lists it."}},
          {{"--history", "Sum up the attribute log of the drive instead of querying it."}},
          "The drive's attribute log and its last values in the settings (a query only).",

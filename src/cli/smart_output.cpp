@@ -44,11 +44,6 @@ std::string visible(const std::string& text) {
     return out;
 }
 
-template <typename T>
-std::string jsonOptional(const std::optional<T>& value) {
-    return value ? std::to_string(*value) : "null";
-}
-
 void printIdentity(std::ostream& out, const std::optional<DriveIdentity>& identity) {
     if (!identity) {
         out << "  (no identity)\n";
@@ -74,11 +69,6 @@ void printAttributes(std::ostream& out, const AttributeEvaluation& evaluation) {
     out << '\n';
     line({"", "ID", "Attribute", "Value", "Worst", "Threshold", "Status", "Warranty"});
     for (const AttributeRow& row : evaluation.rows) line(attributeColumns(row));
-}
-
-void printHistoryValue(std::ostream& out, const LoggedValue& v) {
-    out << "{\"when\": " << jsonString(v.when) << ", \"value\": " << static_cast<int>(v.value)
-        << ", \"raw\": " << v.raw << "}";
 }
 
 }  // namespace
@@ -132,53 +122,6 @@ void printSmartStatusJson(std::ostream& out, const SmartStatus& status) {
         << ",\n  \"pending\": " << jsonOptional(e.pendingSectors)
         << ",\n  \"totalSectors\": " << status.totalSectors
         << ",\n  \"sizeText\": " << jsonString(status.sizeText) << "\n}\n";
-}
-
-void printAttributeHistory(std::ostream& out, const std::string& logFile,
-                           const AttributeLogSummary& summary) {
-    out << "Attribute log " << logFile << ": " << summary.queries()
-        << " queries\n\nAttributes that changed:\n";
-    bool any = false;
-    for (const AttributeTrack& t : summary.attributes()) {
-        if (!t.changed) continue;
-        any = true;
-        out << "  " << std::setw(3) << static_cast<int>(t.id) << "  " << attributeNameText(t.id)
-            << ": value " << static_cast<int>(t.first.value) << " -> "
-            << static_cast<int>(t.last.value) << ", raw " << t.first.raw << " -> " << t.last.raw
-            << "  (" << t.first.when << " -> " << t.last.when << ")\n";
-    }
-    if (!any) out << "  none\n";
-    out << "\nReallocated and pending sectors:\n";
-    for (const SectorCounts& c : summary.countsOverTime()) {
-        out << "  " << c.when << "  reallocated "
-            << (c.reallocated ? std::to_string(*c.reallocated) : "-") << "  pending "
-            << (c.pending ? std::to_string(*c.pending) : "-") << '\n';
-    }
-}
-
-void printAttributeHistoryJson(std::ostream& out, const std::string& logFile,
-                               const AttributeLogSummary& summary) {
-    out << "{\n  \"log\": " << jsonString(logFile) << ",\n  \"queries\": " << summary.queries()
-        << ",\n  \"changes\": [";
-    bool first = true;
-    for (const AttributeTrack& t : summary.attributes()) {
-        if (!t.changed) continue;
-        out << (first ? "\n    " : ",\n    ") << "{\"id\": " << static_cast<int>(t.id)
-            << ", \"name\": " << jsonString(attributeNameText(t.id)) << ", \"first\": ";
-        printHistoryValue(out, t.first);
-        out << ", \"last\": ";
-        printHistoryValue(out, t.last);
-        out << "}";
-        first = false;
-    }
-    out << (first ? "]" : "\n  ]") << ",\n  \"counts\": [";
-    const std::vector<SectorCounts> counts = summary.countsOverTime();
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        out << (i == 0 ? "\n    " : ",\n    ") << "{\"when\": " << jsonString(counts[i].when)
-            << ", \"reallocated\": " << jsonOptional(counts[i].reallocated)
-            << ", \"pending\": " << jsonOptional(counts[i].pending) << "}";
-    }
-    out << (counts.empty() ? "]" : "\n  ]") << "\n}\n";
 }
 
 }  // namespace sectorama::cli

@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the smart command shows a disk's S.M.A.R.T. status and its attribute log.
+// How the smart command shows a disk's S.M.A.R.T. status.
 #pragma once
 
 #include <iosfwd>
 #include <string>
 
-#include "diagnostics/attribute_log_summary.h"
 #include "diagnostics/smart_status.h"
 
 namespace sectorama::cli {
 
 void printSmartStatus(std::ostream& out, const SmartStatus& status);
 void printSmartStatusJson(std::ostream& out, const SmartStatus& status);
-
-// The attributes that ever changed, and the reallocated and pending counts over time.
-void printAttributeHistory(std::ostream& out, const std::string& logFile,
-                           const AttributeLogSummary& summary);
-void printAttributeHistoryJson(std::ostream& out, const std::string& logFile,
-                               const AttributeLogSummary& summary);
 
 }  // namespace sectorama::cli

@@ -2,6 +2,7 @@
 #include "diagnostics/attribute_log.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <ctime>
 
@@ -12,6 +13,9 @@ namespace sectorama {
 namespace {
 
 constexpr std::size_t kTimeTextLength = 19;  // yyyy-mm-dd HH:MM:SS
+// A line holds a time and at most 30 triplets of at most 1 + 3 + 3 + 15 + 3 characters.
+constexpr std::size_t kLongestLine = 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
 
 // "yyyy-mm-dd HH:MM:SS", digits where the pattern has them.
 bool isTimeText(std::string_view text) {
@@ -67,6 +71,19 @@ std::string logTimeText(std::chrono::sys_seconds when) {
     return text;
 }
 
+std::optional<std::chrono::sys_seconds> parseLogTime(std::string_view text) {
+    using namespace std::chrono;
+    if (!isTimeText(text)) return std::nullopt;
+    const auto field = [text](std::size_t at, std::size_t length) {
+        return *number<int>(text.substr(at, length));
+    };
+    const year_month_day date{year{field(0, 4)}, month{static_cast<unsigned>(field(5, 2))},
+                              day{static_cast<unsigned>(field(8, 2))}};
+    const int hh = field(11, 2), mm = field(14, 2), ss = field(17, 2);
+    if (!date.ok() || hh > 23 || mm > 59 || ss > 59) return std::nullopt;
+    return sys_days{date} + hours{hh} + minutes{mm} + seconds{ss};
+}
+
 std::string attributeLogLine(std::chrono::sys_seconds when, const AttributeTable& attributes) {
     std::string line = logTimeText(when) + ";";
     for (const AttributeEntry& entry : attributes) {
@@ -117,6 +134,36 @@ std::optional<LoggedQuery> parseAttributeLogLine(std::string_view line) {
         line = end == std::string_view::npos ? std::string_view() : line.substr(end);
     }
     return query;
+}
+
+bool readAttributeLogQueries(Platform& platform, const std::string& folder,
+                             const DriveIdentity& identity,
+                             const std::function<void(const LoggedQuery&)>& take) {
+    const std::string name = attributeLogFileName(identity);
+    if (folder.empty() || name.empty()) return false;
+    OpenResult opened =
+        platform.open(folder + "/" + name, {kGenericRead, kShareReadWrite, kOpenExisting, 0});
+    if (!opened.ok()) return false;
+    std::string line;
+    bool overlong = false;
+    std::array<uint8_t, kReadChunk> chunk{};
+    for (std::size_t got; (got = opened.handle->read(chunk)) > 0;) {
+        for (std::size_t i = 0; i < got; ++i) {
+            const char c = static_cast<char>(chunk[i]);
+            if (c != '\n') {
+                overlong = overlong || line.size() >= kLongestLine;
+                if (!overlong) line += c;
+                continue;
+            }
+            if (!overlong) {
+                if (const auto query = parseAttributeLogLine(line)) take(*query);
+            }
+            line.clear();
+            overlong = false;
+        }
+    }
+    opened.handle->close();
+    return true;
 }
 
 }  // namespace sectorama

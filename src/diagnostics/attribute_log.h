@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ std::string attributeLogFileName(const DriveIdentity& identity);
 
 // "yyyy-mm-dd HH:MM:SS" in UTC.
 std::string logTimeText(std::chrono::sys_seconds when);
+// The time such a text names; nullopt for a text that is not one or names no real date.
+std::optional<std::chrono::sys_seconds> parseLogTime(std::string_view text);
 
 // One line, newline included; the table's empty entries are left out.
 std::string attributeLogLine(std::chrono::sys_seconds when, const AttributeTable& attributes);
@@ -49,5 +52,12 @@ struct LoggedQuery {
 
 // nullopt for a line that is not in the layout (it is then skipped).
 std::optional<LoggedQuery> parseAttributeLogLine(std::string_view line);
+
+// Reads the drive's log from `folder` through the platform and hands each query to `take`, in
+// the file's order. False when the file cannot be opened; lines that are not in the layout, or
+// longer than any line the layout allows, are skipped.
+bool readAttributeLogQueries(Platform& platform, const std::string& folder,
+                             const DriveIdentity& identity,
+                             const std::function<void(const LoggedQuery&)>& take);
 
 }  // namespace sectorama

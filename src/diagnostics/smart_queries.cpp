@@ -18,7 +18,9 @@ SmartStatus SmartQueries::query(int diskNumber, std::chrono::sys_seconds now) {
         const std::lock_guard turn(turn_);
         return readSmart(platform_, diskNumber);
     });
-    return judgeSmart(platform_, messages_, diskNumber, std::move(reading), now);
+    SmartStatus status = judgeSmart(platform_, messages_, diskNumber, std::move(reading), now);
+    if (judged_) judged_(status);
+    return status;
 }
 
 std::optional<SmartStatus> SmartQueries::query(std::string_view diskText,

@@ -22,6 +22,9 @@ class SmartQueries {
     // milliseconds while a query waits (a window lets its event loop run there).
     SmartQueries(Platform& platform, Messages& messages, std::function<void()> idle);
 
+    // Called with every judged query on the caller's thread, after its line went to the log.
+    void setJudged(std::function<void(const SmartStatus&)> judged) { judged_ = std::move(judged); }
+
     SmartStatus query(int diskNumber, std::chrono::sys_seconds now);
     // The disk the disk list's text names. Empty text warns "Please select a physical disk
     // first!" and queries nothing (nullopt); a text that is no disk number names no disk.
@@ -31,6 +34,7 @@ class SmartQueries {
     Platform& platform_;
     Messages& messages_;
     std::function<void()> idle_;
+    std::function<void(const SmartStatus&)> judged_;
     std::mutex turn_;  // held by the thread that reads a device
 };
 

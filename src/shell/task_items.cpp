@@ -10,10 +10,12 @@ constexpr std::string_view kStatusPrefix = "Status Drive ";
 constexpr std::string_view kTemperaturePrefix = "Temp Drive ";
 
 // The items are told apart by their prefix without its last blank, as a click compares them;
-// the disk text is what follows the whole prefix.
+// the disk text is what follows the whole prefix on the first line (a status item may say more
+// below it).
 std::optional<std::string> diskTextAfter(std::string_view text, std::string_view prefix) {
     if (!text.starts_with(prefix.substr(0, prefix.size() - 1))) return std::nullopt;
-    return std::string(text.size() > prefix.size() ? text.substr(prefix.size()) : "");
+    const std::string_view disk = text.size() > prefix.size() ? text.substr(prefix.size()) : "";
+    return std::string(disk.substr(0, disk.find('\n')));
 }
 
 }  // namespace
@@ -28,6 +30,12 @@ std::string quickTestItemText(int diskNumber) {
 
 std::string statusItemText(int diskNumber) {
     return std::string(kStatusPrefix) + std::to_string(diskNumber);
+}
+
+std::string statusItemText(int diskNumber, const std::vector<std::string>& rises) {
+    std::string text = statusItemText(diskNumber);
+    for (const std::string& line : rises) text += "\n" + line;
+    return text;
 }
 
 std::string temperatureItemText(int diskNumber, std::string_view temperature) {

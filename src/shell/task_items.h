@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "diagnostics/attribute_evaluation.h"
 #include "shell/panel.h"
@@ -54,6 +55,9 @@ int diskItemPosition(int diskNumber);
 
 std::string quickTestItemText(int diskNumber);
 std::string statusItemText(int diskNumber);
+// With the lines that say which failure counts rose at the drive's last query, one a line under
+// "Status Drive n".
+std::string statusItemText(int diskNumber, const std::vector<std::string>& rises);
 // "Temp Drive n " and the temperature text, which is empty when the disk reported none.
 std::string temperatureItemText(int diskNumber, std::string_view temperature);
 
@@ -63,7 +67,8 @@ std::optional<int> statusItemPicture(std::optional<Notification> notification);
 
 struct TaskClick {
     TaskAction action;
-    // QuickTest and DriveStatus: the text after the item's prefix, which names the disk.
+    // QuickTest and DriveStatus: the text after the item's prefix up to the end of its first
+    // line, which names the disk.
     std::string diskText;
 };
 

@@ -7,7 +7,6 @@
 
 #include "diagnostics/attribute_log.h"
 #include "diagnostics/attribute_log_summary.h"
-#include "platform/virtual/virtual_platform.h"
 #include "support/machine_builder.h"
 #include "support/temp_dir.h"
 
@@ -111,11 +110,9 @@ TEST(AttributeLogSummary, WhatChangedAndHowTheCountsGrew) {
 
 TEST(AttributeLogFile, AppendsThroughThePlatformAndReadsBackOnlyWholeLines) {
     test::TempDir temp;
-    test::MachineBuilder machine(temp.path());
-    machine.write();
-    VirtualLoad loaded = loadVirtualMachine(temp.path().string());
-    ASSERT_TRUE(loaded.platform) << loaded.error;
-    Platform& platform = *loaded.platform;
+    const std::unique_ptr<Platform> machine = test::loadEmptyMachine(temp.path());
+    ASSERT_TRUE(machine);
+    Platform& platform = *machine;
     const std::string folder = platform.smartLogFolder();
     const DriveIdentity id = drive("MODEL X", "SN1");
     AttributeTable table{};

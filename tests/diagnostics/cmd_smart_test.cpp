@@ -182,14 +182,46 @@ TEST_F(SmartCommand, HistoryShowsWhatChangedAndTheCountsOverTime) {
         r.out, std::regex("  197  CURRENT_PENDING_SECTOR_COUNT: value 100 -> 100, raw 0 -> 0")))
         << r.out;
     EXPECT_EQ(r.out.find("TEMPERATURE"), std::string::npos);  // never changed
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("  " + time + "  reallocated 8  pending 2\n  " +
-                                                    time + "  reallocated 300  pending 0\n$")))
+    // The counts over time, then the count that rose at the last query.
+    const std::string date = R"(\d{4}-\d\d-\d\d)";
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("  " + time + "  reallocated 8  pending 2\n  " + time +
+                          "  reallocated 300  pending 0\n\nReallocated sectors rose from 8 to 300 "
+                          "since " +
+                          date + "\n$")))
         << r.out;
 
     const test::CliRun json = run({"0", "--history", "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"queries\": 3,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"reallocated\": 300, \"pending\": 0}"), std::string::npos)
         << json.out;
+    EXPECT_NE(json.out.find("\"drive\": {\"model\": \"MODEL X" + std::string(33, ' ') +
+                            "\", \"serial\": \"SN\\u00001                \"}"),
+              std::string::npos)
+        << json.out;
+    // Every attribute with a point per query, and the rise as the text shows it.
+    const std::string point = "\\{\"time\": \"" + time + "\", \"value\": ";
+    EXPECT_TRUE(std::regex_search(
+        json.out,
+        std::regex("\n    \\{\"key\": \"5\", \"id\": 5, \"name\": \"REALLOC_SECTOR_COUNT\", "
+                   "\"points\": \\[" +
+                   point + "100, \"raw\": 0\\}, " + point + "100, \"raw\": 8\\}, " + point +
+                   "98, \"raw\": 300\\}\\]\\},\n")))
+        << json.out;
+    for (const char* id : {"194", "197", "201"})
+        EXPECT_NE(json.out.find("{\"key\": \"" + std::string(id) + "\", \"id\": " + id + ", "),
+                  std::string::npos)
+            << id;
+    EXPECT_TRUE(std::regex_search(
+        json.out, std::regex("\n  \"rises\": \\[\"Reallocated sectors rose from 8 to 300 since " +
+                             date + "\"\\]\n\\}\n$")))
+        << json.out;
+
+    // A query that changed nothing leaves no rise to tell.
+    ASSERT_EQ(run({"0"}).status, 0);
+    EXPECT_NE(run({"0", "--history", "--json"}).out.find("\"rises\": []"), std::string::npos);
+    EXPECT_EQ(run({"0", "--history"}).out.find("rose"), std::string::npos);
     EXPECT_EQ(run({"1", "--history"}).status, 4);
 }
 

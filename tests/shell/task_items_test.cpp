@@ -19,6 +19,8 @@ TEST(TaskItems, AClickIsToldApartByTheItemsTextAndNamesTheDiskThatFollowsItsPref
         {"Quick Test Drive 0", TaskActionKind::QuickTest, Panel::None, "0"},
         {"Quick Test Drive 12", TaskActionKind::QuickTest, Panel::None, "12"},
         {"Status Drive 12", TaskActionKind::DriveStatus, Panel::None, "12"},
+        {"Status Drive 3\nReallocated sectors rose from 300 to 316 since 2026-11-30",
+         TaskActionKind::DriveStatus, Panel::None, "3"},
         // The first 16 and 12 characters decide, as the items are compared.
         {"Quick Test Drive", TaskActionKind::QuickTest, Panel::None, ""},
         {"Status Drivex7", TaskActionKind::DriveStatus, Panel::None, "7"},
@@ -40,6 +42,11 @@ TEST(TaskItems, AClickIsToldApartByTheItemsTextAndNamesTheDiskThatFollowsItsPref
 TEST(TaskItems, DiskItemsCarryTheDiskNumberAndTheStatusLight) {
     EXPECT_EQ(quickTestItemText(12), "Quick Test Drive 12");
     EXPECT_EQ(statusItemText(3), "Status Drive 3");
+    EXPECT_EQ(statusItemText(3, {}), "Status Drive 3");
+    EXPECT_EQ(statusItemText(0, {"Pending sectors rose from 0 to 2 since 2026-12-01",
+                                 "Interface CRC errors rose from 7 to 9 since 2026-12-01"}),
+              "Status Drive 0\nPending sectors rose from 0 to 2 since 2026-12-01\n"
+              "Interface CRC errors rose from 7 to 9 since 2026-12-01");
     EXPECT_EQ(temperatureItemText(0, "38 \u00B0C"), "Temp Drive 0 38 \u00B0C");
     EXPECT_EQ(temperatureItemText(1, ""), "Temp Drive 1 ");
     EXPECT_EQ(diskItemPosition(0), 7);

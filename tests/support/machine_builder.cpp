@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/virtual/virtual_platform.h"
+
 namespace sectorama::test {
 
 namespace {
@@ -106,6 +108,12 @@ std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffs
 std::string readText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::unique_ptr<Platform> loadEmptyMachine(const std::filesystem::path& dir) {
+    MachineBuilder machine(dir);
+    machine.write();
+    return loadVirtualMachine(dir.string()).platform;
 }
 
 }  // namespace sectorama::test

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace sectorama::test {
 
@@ -56,5 +59,9 @@ std::vector<uint8_t> readAt(const std::filesystem::path& file, uint64_t byteOffs
                             std::size_t count);
 // A whole file as text; empty when it does not exist.
 std::string readText(const std::filesystem::path& file);
+
+// A machine without disks written to `dir` and loaded, for what lives in its folders (the
+// S.M.A.R.T. logs); nullptr when it cannot be loaded.
+std::unique_ptr<Platform> loadEmptyMachine(const std::filesystem::path& dir);
 
 }  // namespace sectorama::test

@@ -107,7 +107,7 @@ void sizeColumns(QTreeWidget* list) {
 }
 
 void buildAttributePage(DiagPanel& d, QWidget* page) {
-    d.listsmart = placed<QTreeWidget>(page, "listsmart", QRect(4, 4, 462, 168));
+    d.listsmart = placed<QTreeWidget>(page, "listsmart", QRect(4, 4, 462, 142));
     d.listsmart->setRootIsDecorated(false);
     d.listsmart->setUniformRowHeights(true);
     d.listsmart->setIconSize(QSize(16, 16));
@@ -125,6 +125,9 @@ void buildAttributePage(DiagPanel& d, QWidget* page) {
         "QTreeView::item { border-right: 1px solid rgb(218, 218, 218);"
         " border-bottom: 1px solid rgb(218, 218, 218); }");
     sizeColumns(d.listsmart);
+    d.cmdHistory = makeButton(page, "cmdHistory", "History...", QRect(376, 149, 90, 24),
+                              "Show how the drive's attributes went over time");
+    d.cmdHistory->setEnabled(false);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "diagnostics/smart_records.h"
+
 namespace sectorama::ui {
 
 struct DiagPanel {
@@ -45,6 +47,7 @@ struct DiagPanel {
     QLabel* lblbad;
     QLabel* lblmessage;
     QTreeWidget* listsmart;
+    QPushButton* cmdHistory;  // the shown drive's attribute history, enabled while one is shown
     // Never shown: the reallocated and pending sector counts of the last query that had them,
     // as decimal text; the surface test compares them before and after its run.
     QLabel* lblRAWreals;
@@ -54,6 +57,8 @@ struct DiagPanel {
     // The same counts as numbers.
     std::optional<uint64_t> reallocatedSectors;
     std::optional<uint64_t> pendingSectors;
+    // The drive the panel shows, whose attribute history cmdHistory opens.
+    std::optional<DriveIdentity> identity;
 
     // Counts the choices of what the panel shows: a change of phsmart's text, a query started, a
     // reset. While a query waits the window serves clicks, so a query's answer is shown only

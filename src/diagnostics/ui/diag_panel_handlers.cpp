@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diagnostics/smart_texts.h"
+#include "diagnostics/ui/smart_history_window.h"
 #include "shell/ui/drawn_icons.h"
 #include "shell/ui/main_host.h"
 
@@ -27,12 +28,15 @@ void showIdentity(DiagPanel& d, const DriveIdentity& identity) {
     d.Text13->setText(QString::number(identity.cylinders));
     d.Text14->setText(QString::number(identity.heads));
     d.Text15->setText(QString::number(identity.sectorsPerTrack));
+    d.identity = identity;
+    d.cmdHistory->setEnabled(true);
 }
 
 // A disk that gives no identity must not show the one of the disk queried before it.
 void clearIdentity(DiagPanel& d) {
     for (QLineEdit* field : {d.Text10, d.Text11, d.Text12, d.Text13, d.Text14, d.Text15})
         field->clear();
+    forgetDrive(d);
 }
 
 // The drive's badge, or none when nothing could be judged, and the line under it.
@@ -85,6 +89,11 @@ void clearReadings(DiagPanel& d) {
 
 }  // namespace
 
+void forgetDrive(DiagPanel& panel) {
+    panel.identity.reset();
+    panel.cmdHistory->setEnabled(false);
+}
+
 void showSmartStatus(DiagPanel& panel, const SmartStatus& status) {
     if (status.query.identify.identity) {
         showIdentity(panel, *status.query.identify.identity);
@@ -115,8 +124,13 @@ std::optional<SmartStatus> GetIt(SmartQueries& queries, DiagPanel& panel) {
 }
 
 void wireDiagPanel(MainHost& main, DiagPanel& panel) {
+    registerSmartHistory(main);
     QObject::connect(panel.Command31, &QAbstractButton::clicked, &main.widget(),
                      main.caught([&main, &panel] { GetIt(main.smartQueries(), panel); }));
+    QObject::connect(panel.cmdHistory, &QAbstractButton::clicked, &main.widget(),
+                     main.caught([&main, &panel] {
+                         if (panel.identity) showSmartHistory(main, *panel.identity);
+                     }));
     QObject::connect(panel.phsmart, &QComboBox::editTextChanged, &main.widget(),
                      [&panel] { panel.choose(); });
 }

@@ -37,4 +37,7 @@ std::optional<SmartStatus> GetIt(SmartQueries& queries, DiagPanel& panel);
 // unless the attribute table itself came through. The size is always set.
 void showSmartStatus(DiagPanel& panel, const SmartStatus& status);
 
+// The panel shows no drive any more: its history cannot be opened.
+void forgetDrive(DiagPanel& panel);
+
 }  // namespace sectorama::ui

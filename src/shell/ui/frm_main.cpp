@@ -44,6 +44,7 @@ frmMain::frmMain(Platform& platform, Messages& messages, FileDialogs& fileDialog
     homePanel.dispatchlst->setToolTip("Click on icon to perform task ... ");
 
     windows_.setFactory(WindowSlot::About, [this] { return new AboutWindow(this); });
+    smartQueries_.setJudged([this](const SmartStatus& status) { noteRises(status); });
     wireHandlers();
 
     if (const QScreen* screen = this->screen()) {

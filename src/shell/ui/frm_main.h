@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <span>
 
 #include "diagnostics/smart_queries.h"
@@ -129,6 +130,10 @@ class frmMain final : public QWidget, public MainHost {
     // (`panelChoice`, then the choice the query made), else without touching the panel.
     std::optional<SmartStatus> queryForTaskList(int diskNumber,
                                                 std::optional<uint64_t>& panelChoice);
+    // After every query: which failure counts of the disk rose since its query before, shown by
+    // its status item (at once when it is listed, else when the build lists it).
+    void noteRises(const SmartStatus& status);
+    void showStatusItem(QListWidgetItem* item, int diskNumber) const;
 
     Platform& platform_;
     Messages& messages_;
@@ -144,6 +149,7 @@ class frmMain final : public QWidget, public MainHost {
     bool closed_ = false;
     bool buildingTaskList_ = false;
     bool taskListStale_ = false;
+    std::map<int, std::vector<std::string>> rises_;  // per disk number, from its last query
 };
 
 }  // namespace sectorama::ui

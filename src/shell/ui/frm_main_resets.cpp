@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The panel resets, public so that the operation windows can clear the panel they came from.
+#include "diagnostics/ui/diag_panel_handlers.h"
 #include "shell/ui/drive_list_box.h"
 #include "shell/ui/frm_main.h"
 
@@ -75,6 +76,7 @@ void frmMain::cleardiag() {
     d.lblwarn->hide();
     d.lblok->hide();
     d.SSTab1->setCurrentIndex(0);
+    forgetDrive(d);
 }
 
 }  // namespace sectorama::ui

@@ -46,11 +46,15 @@ bool clickTask(frmMain& main, const QString& text) {
 }
 
 bool showNamed(frmMain& main, const QString& name, const QString& drive) {
-    if (name == QLatin1String("FrameDiag") && !drive.isEmpty()) {
+    const bool history = name == QLatin1String("frmSmartHistory");
+    if ((history || name == QLatin1String("FrameDiag")) && !drive.isEmpty()) {
         main.showPanel(Panel::Diagnostics);
         main.diagPanel.phsmart->setEditText(drive);
         main.diagPanel.Command31->click();
-        return true;
+        if (!history) return true;
+        main.diagPanel.SSTab1->setCurrentIndex(kAttributePage);
+        main.diagPanel.cmdHistory->click();
+        return main.windows().window(WindowSlot::frmSmartHistory) != nullptr;
     }
     if (clickTask(main, name)) return true;
     const bool details = name == QLatin1String("FSDetails");

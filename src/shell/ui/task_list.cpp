@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "device/disk_list.h"
+#include "diagnostics/smart_history.h"
 #include "diagnostics/smart_texts.h"
 #include "diagnostics/ui/diag_panel_handlers.h"
 #include "shell/navigation_steps.h"
@@ -67,6 +68,7 @@ bool frmMain::fillTaskList() {
             status && status->evaluation ? &*status->evaluation : nullptr;
         insertItem(list, diskItemPosition(n), statusItemText(n),
                    statusItemPicture(status ? status->badge() : std::nullopt));
+        showStatusItem(list->item(diskItemPosition(n) - 1), n);
         const std::string temperature = evaluation && evaluation->temperatureCelsius
                                             ? temperatureText(*evaluation->temperatureCelsius)
                                             : std::string();
@@ -87,6 +89,30 @@ std::optional<SmartStatus> frmMain::queryForTaskList(int diskNumber,
     PanelQuery query = queryPanelDisk(smartQueries_, diagPanel);
     panelChoice = query.choice;
     return std::move(query.status);
+}
+
+void frmMain::noteRises(const SmartStatus& status) {
+    const int n = status.diskNumber;
+    const std::optional<DriveIdentity>& drive = status.query.identify.identity;
+    rises_[n] =
+        status.logged && drive ? loggedRiseLines(platform_, *drive) : std::vector<std::string>{};
+    QListWidget* list = homePanel.dispatchlst;
+    for (int i = 0; i < list->count(); ++i) {
+        const std::optional<TaskClick> click = taskClick(list->item(i)->text().toStdString());
+        if (click && click->action.kind == TaskActionKind::DriveStatus &&
+            click->diskText == std::to_string(n))
+            showStatusItem(list->item(i), n);
+    }
+}
+
+void frmMain::showStatusItem(QListWidgetItem* item, int diskNumber) const {
+    const auto found = rises_.find(diskNumber);
+    const std::vector<std::string> none;
+    const std::vector<std::string>& rises = found == rises_.end() ? none : found->second;
+    item->setText(QString::fromStdString(statusItemText(diskNumber, rises)));
+    std::string tip;
+    for (const std::string& line : rises) tip += (tip.empty() ? "" : "\n") + line;
+    item->setToolTip(QString::fromStdString(tip));
 }
 
 void frmMain::dispatchTask(QListWidgetItem* item) {

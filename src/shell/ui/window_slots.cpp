@@ -5,8 +5,8 @@ namespace sectorama::ui {
 namespace {
 
 constexpr std::array<const char*, kClosingOrder.size()> kSlotNames{
-    "About",    "CreateImage", "Disk2Disk", "frmBoot",
-    "frmMBRBR", "FrmTest",     "FSDetails", "RestoreImage"};
+    "About",   "CreateImage", "Disk2Disk",    "frmBoot",        "frmMBRBR",
+    "FrmTest", "FSDetails",   "RestoreImage", "frmSmartHistory"};
 
 }  // namespace
 

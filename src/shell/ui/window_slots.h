@@ -20,12 +20,14 @@ enum class WindowSlot {
     frmMBRBR,
     FrmTest,
     FSDetails,
-    RestoreImage
+    RestoreImage,
+    frmSmartHistory
 };
 
 inline constexpr std::array kClosingOrder{
-    WindowSlot::About,    WindowSlot::CreateImage, WindowSlot::Disk2Disk, WindowSlot::frmBoot,
-    WindowSlot::frmMBRBR, WindowSlot::FrmTest,     WindowSlot::FSDetails, WindowSlot::RestoreImage};
+    WindowSlot::About,     WindowSlot::CreateImage,  WindowSlot::Disk2Disk,
+    WindowSlot::frmBoot,   WindowSlot::frmMBRBR,     WindowSlot::FrmTest,
+    WindowSlot::FSDetails, WindowSlot::RestoreImage, WindowSlot::frmSmartHistory};
 
 // The window's object name, which is also its slot's name ("About" for the About window).
 const char* slotName(WindowSlot slot);
