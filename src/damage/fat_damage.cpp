@@ -19,8 +19,6 @@ namespace {
 
 // A damaged volume can hold millions of malformed entries; past this many the rest are counted.
 constexpr std::size_t kMostProblems = 1000;
-// A long name takes at most 20 entries before its short one.
-constexpr int64_t kLongestLongName = 20 * 32;
 
 std::string childPath(const std::string& folder, const std::string& name) {
     return (folder == "/" ? folder : folder + "/") + name;
@@ -151,10 +149,7 @@ class FatWalk {
     }
 
     void entryDamage(const std::string& path, const FatDirEntry& entry) {
-        const std::vector<ByteRange> before = bad_.within(
-            std::max<int64_t>(0, entry.entryOffset - kLongestLongName), entry.entryOffset);
-        std::vector<ByteRange> where;
-        if (!before.empty()) where.push_back(before.back());
+        const std::vector<ByteRange> where{entry.lostBefore};
         report_.files.push_back(
             {path, entry.folder, DamagedPart::Entry, sizeOf(where), where, std::nullopt,
              entry.longNameLost

@@ -112,6 +112,11 @@ void FatDirectoryParser::feed(int64_t offset, std::span<const uint8_t> bytes,
                 unreadable_.push_back(inFolder);
             }
             if (!ended_) {
+                if (lastLoss_.end == volumeAt && lossJustBefore_) {
+                    lastLoss_.end += kSlot;
+                } else {
+                    lastLoss_ = {volumeAt, volumeAt + kSlot};
+                }
                 lost_ += kSlot;
                 resetLongName();
                 lossSinceEntry_ = true;
@@ -176,6 +181,7 @@ void FatDirectoryParser::slot(int64_t offset, std::span<const uint8_t> e) {
             entry.longNameLost = brokenLongName_ && lossSinceEntry_;
             entry.longNameMaybeLost = !entry.longNameLost && !brokenLongName_ && lossBefore &&
                                       entry.name.find('~') != std::string::npos;
+            if (entry.longNameLost || entry.longNameMaybeLost) entry.lostBefore = lastLoss_;
         }
         entry.folder = (attributes & kFolder) != 0;
         const uint64_t high = fat32_ ? le16(e, 20) : 0;

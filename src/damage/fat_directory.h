@@ -22,6 +22,7 @@ struct FatDirEntry {
     // Its long name's entries lie (or may lie) on unreadable bytes: named by its short name.
     bool longNameLost = false;
     bool longNameMaybeLost = false;
+    ByteRange lostBefore;  // the unreadable bytes just before it (volume offsets), when either
 };
 
 class FatDirectoryParser {
@@ -55,6 +56,7 @@ class FatDirectoryParser {
     bool brokenLongName_ = false;  // a long-name entry that fits no sequence since the last entry
     bool lossSinceEntry_ = false;  // an unreadable slot since the last short entry
     bool lossJustBefore_ = false;  // the slot just before was unreadable
+    ByteRange lastLoss_;           // the last run of unreadable slots, as volume offsets
 };
 
 // The checksum of an 11-byte short name, as long-name entries carry it.
