@@ -45,8 +45,8 @@ std::optional<FilesArgs> parseArgs(CommandContext& context, int& status) {
             if (ec != std::errc() || end != text.data() + text.size() || sectors < 0 ||
                 sectors > (int64_t{1} << 54)) {
                 context.refuse(std::string(kName) +
-                               "--offset needs a whole number of 512-byte sectors, not \"" +
-                               text + "\"");
+                               "--offset needs a whole number of 512-byte sectors, not \"" + text +
+                               "\"");
                 status = kExitUsage;
                 return std::nullopt;
             }
@@ -69,8 +69,7 @@ std::optional<FilesArgs> parseArgs(CommandContext& context, int& status) {
     return parsed;
 }
 
-OpenedVolume openTarget(Platform& platform, const FilesArgs& args,
-                        int& status) {
+OpenedVolume openTarget(Platform& platform, const FilesArgs& args, int& status) {
     status = kExitFailure;
     if (args.offsetSectors) {
         if (const auto problem = diskArgumentProblem(platform, args.target)) {
@@ -84,8 +83,7 @@ OpenedVolume openTarget(Platform& platform, const FilesArgs& args,
             return {nullptr, 0, "there is no drive " + args.target};
         return openDriveVolume(platform, args.target);
     }
-    if (!args.target.empty() &&
-        args.target.find_first_not_of("0123456789") == std::string::npos) {
+    if (!args.target.empty() && args.target.find_first_not_of("0123456789") == std::string::npos) {
         status = kExitUsage;
         return {nullptr, 0,
                 "disk " + args.target +
@@ -119,15 +117,16 @@ std::string reportJson(const FilesArgs& args, int64_t offset, const DamageReport
                        int status) {
     std::ostringstream json;
     json << "{\"map\": " << jsonString(args.map) << ", \"volume\": " << jsonString(args.target)
-         << ", \"offset\": " << offset << ", \"fileSystem\": "
-         << (report.kind ? jsonString(kindLabel(*report.kind)) : "null") << ", \"files\": [";
+         << ", \"offset\": " << offset
+         << ", \"fileSystem\": " << (report.kind ? jsonString(kindLabel(*report.kind)) : "null")
+         << ", \"files\": [";
     for (std::size_t i = 0; i < report.files.size(); ++i) {
         const DamagedFile& f = report.files[i];
         json << (i ? ", " : "") << "{\"path\": " << jsonString(f.path)
              << ", \"folder\": " << (f.folder ? "true" : "false") << ", \"part\": \""
              << partKey(f.part) << "\", \"unreadableBytes\": " << f.unreadableBytes
-             << ", \"offsets\": " << rangesJson(f.offsets) << ", \"mftRecord\": "
-             << (f.mftRecord ? std::to_string(*f.mftRecord) : "null")
+             << ", \"offsets\": " << rangesJson(f.offsets)
+             << ", \"mftRecord\": " << (f.mftRecord ? std::to_string(*f.mftRecord) : "null")
              << ", \"note\": " << jsonString(f.note) << "}";
     }
     json << "], \"structures\": [";
