@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "damage/volume_sources.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "device/device_paths.h"
 #include "device/open_modes.h"
 
@@ -54,13 +51,6 @@ bool HandleVolumeBytes::read(int64_t offset, std::span<uint8_t> out) {
         if (got == 0) return false;
         out = out.subspan(got);
     }
-    return true;
-}
-
-bool MemoryVolumeBytes::read(int64_t offset, std::span<uint8_t> out) {
-    if (offset < 0 || offset > size() || static_cast<int64_t>(out.size()) > size() - offset)
-        return false;
-    if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
     return true;
 }
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "damage/damage_report.h"
+#include "damage/memory_volume_bytes.h"
 #include "platform/platform.h"
 
 namespace sectorama {
@@ -27,17 +27,6 @@ class HandleVolumeBytes : public VolumeBytes {
     HandlePtr handle_;
     int64_t base_;
     int64_t size_;
-};
-
-// A volume held in memory (tests, fuzzing).
-class MemoryVolumeBytes : public VolumeBytes {
-  public:
-    explicit MemoryVolumeBytes(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
-    bool read(int64_t offset, std::span<uint8_t> out) override;
-
-  private:
-    std::vector<uint8_t> bytes_;
 };
 
 struct OpenedVolume {

@@ -11,7 +11,7 @@
 
 #include "damage/damage_report.h"
 #include "damage/map_unreadable.h"
-#include "damage/volume_sources.h"
+#include "damage/memory_volume_bytes.h"
 #include "rescue/map_parse.h"
 #include "support/fat_images.h"
 #include "support/machine_builder.h"

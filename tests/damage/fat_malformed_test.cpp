@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "damage/damage_report.h"
-#include "damage/volume_sources.h"
+#include "damage/memory_volume_bytes.h"
 #include "support/fat_images.h"
 #include "support/machine_builder.h"
 #include "support/temp_dir.h"
