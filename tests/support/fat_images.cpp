@@ -109,7 +109,7 @@ FatFacts fatFacts(const fs::path& image, int entryBits) {
     return f;
 }
 
-std::string ddrescueMap(int64_t bytes, std::vector<ByteRange> bad) {
+std::string ddrescueMap(int64_t bytes, std::vector<sectorama::ByteRange> bad) {
     const UnreadableBytes merged(std::move(bad));
     std::string text =
         "# Mapfile. Created by GNU ddrescue version 1.27\n# current_pos  "
@@ -119,7 +119,7 @@ std::string ddrescueMap(int64_t bytes, std::vector<ByteRange> bad) {
     auto line = [&](int64_t begin, int64_t end, char status) {
         if (end > begin) text += hex(begin) + "  " + hex(end - begin) + "  " + status + "\n";
     };
-    for (const ByteRange& r : merged.ranges()) {
+    for (const sectorama::ByteRange& r : merged.ranges()) {
         line(at, r.begin, '+');
         line(r.begin, r.end, '-');
         at = r.end;
@@ -128,8 +128,8 @@ std::string ddrescueMap(int64_t bytes, std::vector<ByteRange> bad) {
     return text;
 }
 
-void fillUnreadable(const fs::path& image, const std::vector<ByteRange>& bad) {
-    for (const ByteRange& r : bad)
+void fillUnreadable(const fs::path& image, const std::vector<sectorama::ByteRange>& bad) {
+    for (const sectorama::ByteRange& r : bad)
         writeAt(image, static_cast<uint64_t>(r.begin),
                 std::vector<uint8_t>(static_cast<std::size_t>(r.size()), 0xF6));
 }

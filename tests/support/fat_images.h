@@ -49,9 +49,10 @@ struct FatFacts {
 FatFacts fatFacts(const std::filesystem::path& image, int entryBits);
 
 // A map in GNU ddrescue's format of a source of `bytes` bytes whose `bad` ranges are bad sectors.
-std::string ddrescueMap(int64_t bytes, std::vector<ByteRange> bad);
+std::string ddrescueMap(int64_t bytes, std::vector<sectorama::ByteRange> bad);
 // Overwrites the ranges with 0xF6, as a rescue fills what it could not read.
-void fillUnreadable(const std::filesystem::path& image, const std::vector<ByteRange>& bad);
+void fillUnreadable(const std::filesystem::path& image,
+                    const std::vector<sectorama::ByteRange>& bad);
 // Writes `text` to a new file.
 void writeText(const std::filesystem::path& file, const std::string& text);
 
