@@ -11,10 +11,6 @@ std::string counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string bytesText(int64_t bytes) {
-    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
 // "at 0-511, 4096-8191" (last byte inclusive).
 std::string rangesText(const std::vector<ByteRange>& ranges) {
     std::string text;
@@ -32,7 +28,7 @@ std::string fileLine(const DamagedFile& f) {
     line += f.folder && f.part == DamagedPart::Data ? "folder entries" : damagedPartName(f.part);
     if (f.mftRecord) line += " (MFT record " + std::to_string(*f.mftRecord) + ")";
     if (f.unreadableBytes > 0 || f.offsets.empty())
-        line += ", " + bytesText(f.unreadableBytes) + " unreadable";
+        line += ", " + byteCountText(f.unreadableBytes) + " unreadable";
     if (f.part == DamagedPart::Data) {
         line += rangesText(f.offsets);
     } else if (!f.offsets.empty()) {
@@ -43,6 +39,10 @@ std::string fileLine(const DamagedFile& f) {
 }
 
 }  // namespace
+
+std::string byteCountText(int64_t bytes) {
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
 
 const char* damagedPartName(DamagedPart part) {
     switch (part) {
@@ -60,7 +60,7 @@ std::vector<std::string> damageReportLines(const DamageReport& report) {
     std::vector<std::string> lines;
     for (const DamagedFile& f : report.files) lines.push_back(fileLine(f));
     for (const StructureDamage& s : report.structures)
-        lines.push_back(s.structure + ": " + bytesText(s.unreadableBytes) +
+        lines.push_back(s.structure + ": " + byteCountText(s.unreadableBytes) +
                         " unreadable: " + s.meaning);
     for (const std::string& p : report.problems) lines.push_back("problem: " + p);
     if (!report.failure.empty()) lines.push_back("No report: " + report.failure);

@@ -10,6 +10,9 @@
 
 namespace sectorama {
 
+// "1 byte", "4096 bytes".
+std::string byteCountText(int64_t bytes);
+
 // "data", "directory entry" or "folder index".
 const char* damagedPartName(DamagedPart part);
 

@@ -7,6 +7,7 @@
 
 #include "damage/boot_sector_copy.h"
 #include "damage/damage_report.h"
+#include "damage/damage_text.h"
 #include "damage/fat_chains.h"
 #include "damage/fat_directory.h"
 #include "damage/fat_geometry.h"
@@ -17,15 +18,14 @@ namespace sectorama {
 
 namespace {
 
+constexpr const char* kLostEntries =
+    "the entries in these bytes are unreadable: the files and folders they listed are unknown "
+    "and missing from this report";
 // A damaged volume can hold millions of malformed entries; past this many the rest are counted.
 constexpr std::size_t kMostProblems = 1000;
 
 std::string childPath(const std::string& folder, const std::string& name) {
     return (folder == "/" ? folder : folder + "/") + name;
-}
-
-std::string bytesText(int64_t bytes) {
-    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 void addRange(std::vector<ByteRange>& ranges, ByteRange r) {
@@ -121,21 +121,18 @@ class FatWalk {
     // Reports a folder's unreadable entries, then takes its own entries.
     void folderDone(const std::string& path, FatDirectoryParser& parser, std::string note) {
         const std::vector<ByteRange>& lost = parser.unreadable();
-        if (!lost.empty()) {
-            const std::string meaning =
-                parser.lostBytes() > 0
-                    ? "the entries in these bytes are unreadable: the files and folders they "
-                      "listed are unknown and missing from this report"
-                    : "these bytes lie past the folder's last entry: nothing it lists is lost";
-            if (path == "/") {
-                report_.structures.push_back({"root folder", sizeOf(lost), meaning});
-            } else {
-                note = note.empty() ? meaning : meaning + "; " + note;
-            }
+        if (!lost.empty() && parser.lostBytes() == 0) {
+            // Past the folder's end mark: no entry was there.
+            unusedFolderBytes_ += sizeOf(lost);
+        } else if (!lost.empty() && path == "/") {
+            report_.structures.push_back({"root folder", sizeOf(lost), kLostEntries});
+        } else if (!lost.empty()) {
+            note = note.empty() ? kLostEntries : kLostEntries + ("; " + note);
         }
-        if (!note.empty() || (!lost.empty() && path != "/")) {
-            report_.files.push_back(
-                {path, true, DamagedPart::Data, sizeOf(lost), lost, std::nullopt, note});
+        if (!note.empty()) {
+            const bool listed = parser.lostBytes() > 0 && path != "/";
+            report_.files.push_back({path, true, DamagedPart::Data, listed ? sizeOf(lost) : 0,
+                                     listed ? lost : std::vector<ByteRange>{}, std::nullopt, note});
         }
         for (FatDirEntry& entry : parser.entries()) {
             const std::string child = childPath(path, entry.name);
@@ -161,15 +158,16 @@ class FatWalk {
     void walkFile(const std::string& path, const FatDirEntry& entry) {
         int64_t size = entry.size;
         if (entry.firstCluster == 0) {
-            if (size > 0) problem(path + ": it claims " + bytesText(size) + " but has no cluster");
+            if (size > 0)
+                problem(path + ": it claims " + byteCountText(size) + " but has no cluster");
             return;
         }
         const Chain chain = chains_.follow(entry.firstCluster);
         const int64_t chainBytes = static_cast<int64_t>(chain.clusters) * g_.clusterBytes;
         const int64_t dataArea = g_.dataEnd() - g_.dataStart;
         if (size > dataArea) {
-            problem(path + ": it claims " + bytesText(size) + ", more than the volume's " +
-                    bytesText(dataArea) + " of clusters hold");
+            problem(path + ": it claims " + byteCountText(size) + ", more than the volume's " +
+                    byteCountText(dataArea) + " of clusters hold");
             size = std::min<int64_t>(size, chainBytes);
         }
         std::vector<ByteRange> offsets;
@@ -191,8 +189,8 @@ class FatWalk {
         } else if (chain.end != Chain::Ended && chain.end != Chain::Unknown) {
             problem(path + ": " + chainEndText(chain));
         } else if (chain.end == Chain::Ended && chainBytes < size) {
-            problem(path + ": its cluster chain ends after " + bytesText(chainBytes) +
-                    ", short of its size of " + bytesText(size));
+            problem(path + ": its cluster chain ends after " + byteCountText(chainBytes) +
+                    ", short of its size of " + byteCountText(size));
         }
         if (!offsets.empty() || !note.empty())
             report_.files.push_back(
@@ -226,6 +224,8 @@ class FatWalk {
         line("clusters of unknown use", unknown,
              "their FAT entries are unreadable in every copy: whether a file uses them is "
              "unknown");
+        line("unused folder entries", unusedFolderBytes_,
+             "they lie past the last entry of their folders: nothing is lost");
         line("reserved sectors",
              UnreadableBytes(bad_.within(int64_t{kBootSectorBytes}, g_.fatStart)).total(),
              "no file lies there; on FAT32 they hold the backup boot sector and the free-space "
@@ -241,6 +241,7 @@ class FatWalk {
     std::vector<std::pair<std::string, uint64_t>> folders_;
     std::vector<uint8_t> buffer_;
     std::size_t hiddenProblems_ = 0;
+    int64_t unusedFolderBytes_ = 0;
 };
 
 }  // namespace
@@ -260,7 +261,8 @@ DamageReport fatDamage(VolumeBytes& volume, const UnreadableBytes& unreadable) {
     }
     report.kind = g->fat32 ? VolumeKind::Fat32 : VolumeKind::Fat;
     if (g->fatStart + g->tableBytes > volume.size()) {
-        report.failure = "the FAT lies past the end of the volume's " + bytesText(volume.size());
+        report.failure =
+            "the FAT lies past the end of the volume's " + byteCountText(volume.size());
         return report;
     }
     std::vector<ByteRange> bad = unreadable.ranges();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "fsanalysis/value_formats.h"
 #include "platform/volume/le_fields.h"
 
 namespace sectorama {
@@ -16,27 +17,9 @@ constexpr uint8_t kFolder = 0x10;
 // Where the 13 UTF-16 units of a long-name entry lie.
 constexpr int kUnitOffsets[13] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // A character that would break a path or a line is shown as '_'.
-uint32_t shown(uint32_t c) {
-    return (c < 0x20 || c == '/' || c == 0x7F) ? uint32_t{'_'} : c;
+char32_t shown(char32_t c) {
+    return (c < 0x20 || c == '/' || c == 0x7F) ? char32_t{'_'} : c;
 }
 
 // "README.TXT", or "readme.txt" with the case bits some systems set for an all-lower-case name.
@@ -47,7 +30,7 @@ std::string shortName(std::span<const uint8_t> e) {
         std::size_t n = count;
         while (n > 0 && e[from + n - 1] == ' ') --n;
         for (std::size_t i = 0; i < n; ++i) {
-            uint32_t c = e[from + i];
+            char32_t c = e[from + i];
             if (i == 0 && from == 0 && c == 0x05) c = 0xE5;
             if (c >= 0x80) {
                 appendUtf8(s, 0xFFFD);
@@ -76,7 +59,7 @@ uint8_t shortNameChecksum(std::span<const uint8_t, 11> name) {
 std::string utf8Of(std::u16string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
+        char32_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 
+#include "damage/damage_text.h"
 #include "damage/volume_reads.h"
 #include "platform/volume/le_fields.h"
 
@@ -27,10 +28,6 @@ bool fillFromCopies(VolumeBytes& volume, const UnreadableBytes& unreadable, cons
         if (readAround(volume, unreadable, offset, sector, g.sectorBytes).empty()) return true;
     }
     return false;
-}
-
-std::string bytesText(int64_t bytes) {
-    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 }  // namespace
@@ -71,12 +68,12 @@ FatTable::FatTable(VolumeBytes& volume, const UnreadableBytes& unreadable, const
     if (firstFat > 0 || lost > 0) {
         std::string meaning;
         if (taken > 0)
-            meaning = "the entries of " + bytesText(taken) +
+            meaning = "the entries of " + byteCountText(taken) +
                       " of it were read from a FAT copy instead, so the cluster chains through "
                       "them are known";
         if (lost > 0) {
             if (!meaning.empty()) meaning += "; ";
-            meaning += bytesText(lost) +
+            meaning += byteCountText(lost) +
                        (g.layout.fatCount > 1 ? " could be read in no copy either"
                                               : " have no copy to be read from") +
                        ": the cluster chains through the entries there are unknown, and the "

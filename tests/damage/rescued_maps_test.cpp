@@ -122,8 +122,11 @@ Named named(const fs::path& image, const fs::path& mapFile) {
     return found;
 }
 
-std::string faultsMap(int64_t bytes, const std::vector<ByteRange>& bad) {
-    return test::ddrescueMap(bytes, bad);
+std::vector<test::ByteRange> asFailing(const std::vector<ByteRange>& bad) {
+    std::vector<test::ByteRange> failing;
+    for (const ByteRange& r : bad)
+        failing.push_back({static_cast<uint64_t>(r.begin), static_cast<uint64_t>(r.end)});
+    return failing;
 }
 
 TEST(RescuedMaps, TestModeRuns) {
@@ -133,7 +136,7 @@ TEST(RescuedMaps, TestModeRuns) {
     const std::vector<ByteRange> bad = v.badSectors();
     ASSERT_GE(bad.size(), 10u);
     const fs::path faults = v.dir / "faults.map";
-    test::writeText(faults, faultsMap(v.facts.bytes, bad));
+    test::writeText(faults, test::ddrescueMap(v.facts.bytes, bad));
     struct Run {
         const char* name;
         std::vector<std::string> options;
@@ -169,10 +172,8 @@ TEST(RescuedMaps, DdrescueOnADyingDisk) {
         GTEST_SKIP() << missing;
     Volume v;
     ASSERT_TRUE(v.made);
-    std::vector<test::ByteRange> failing;
     const std::vector<ByteRange> bad = v.badSectors();
-    for (const ByteRange& r : bad)
-        failing.push_back({static_cast<uint64_t>(r.begin), static_cast<uint64_t>(r.end)});
+    const std::vector<test::ByteRange> failing = asFailing(bad);
     const fs::path out = v.dir / "rescued.img";
     const fs::path map = v.dir / "rescued.map";
     {
@@ -195,10 +196,8 @@ TEST(RescuedMaps, SectoramasImageOfADyingDisk) {
         GTEST_SKIP() << missing;
     Volume v;
     ASSERT_TRUE(v.made);
-    std::vector<test::ByteRange> failing;
     const std::vector<ByteRange> bad = v.badSectors();
-    for (const ByteRange& r : bad)
-        failing.push_back({static_cast<uint64_t>(r.begin), static_cast<uint64_t>(r.end)});
+    const std::vector<test::ByteRange> failing = asFailing(bad);
     LinuxPlatformOptions options;
     options.settingsFile = (v.dir / "registry.ini").string();
     options.rescueMapFolder = (v.dir / "maps").string();
