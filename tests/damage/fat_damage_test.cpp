@@ -293,6 +293,33 @@ TEST_P(FatDamage, UnreadableFolderSectorsLoseTheirEntriesOnly) {
     EXPECT_LT(listedAfter, listedBefore);
 }
 
+// The root folder's first sector: a "root folder" line, and mtools too lists fewer entries. A
+// folder sector past its last entry (FAT12/16's fixed root): nothing lost, no folder named.
+TEST_P(FatDamage, RootFolderAndUnusedFolderSectors) {
+    FilledVolume v(GetParam());
+    ASSERT_TRUE(v.made);
+    const std::vector<uint64_t> rootClusters = test::clustersOf(v.image, "::/");
+    const int64_t rootStart = GetParam() == 32
+                                  ? v.facts.clusterOffset(rootClusters.at(0))
+                                  : v.facts.fatStart + v.facts.fatCount * v.facts.fatBytes;
+    const ByteRange root{rootStart, rootStart + 512};
+    const fs::path copy = damagedCopy(v, {root});
+    const DamageReport report = reportOn(copy, {root});
+    ASSERT_EQ(report.structures.size(), 1u);
+    EXPECT_EQ(report.structures[0].structure, "root folder");
+    EXPECT_EQ(report.structures[0].unreadableBytes, 512);
+    EXPECT_NE(report.structures[0].meaning.find("unknown"), std::string::npos);
+    EXPECT_LT(test::filesOf(copy).size(), test::filesOf(v.image).size());
+
+    // FAT12/16's fixed root holds 512 entries, its last sector none here.
+    if (GetParam() == 32) return;
+    const int64_t at = v.facts.dataStart - 512;
+    const DamageReport unused = reportOn(damagedCopy(v, {{at, at + 512}}), {{at, at + 512}});
+    EXPECT_TRUE(unused.files.empty());
+    ASSERT_EQ(unused.structures.size(), 1u);
+    EXPECT_EQ(unused.structures[0].structure, "unused folder entries");
+}
+
 // Sector 0 unreadable: FAT32 reads its layout from the backup boot sector and names the same
 // files; FAT12/16 have none and say why no file can be named.
 TEST_P(FatDamage, UnreadableBootSector) {
