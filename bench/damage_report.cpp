@@ -3,8 +3,11 @@
 // mkfs.vfat makes an empty sparse image, then this program writes the folders, the files'
 // directory entries (each with a long name) and both FATs itself; the files' data stays sparse.
 // Marks a few hundred scattered sectors bad and times the report, read through the platform
-// from the image file as the command line reads it. Not run by CI.
+// from the image file, cold, as the command line reads it. Not run by CI.
 //   bench_damage_report FOLDER FILES [BAD_SECTORS]   e.g. /tmp/bench 1000000 300
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -200,6 +203,13 @@ int main(int argc, char** argv) {
         std::fwrite(table.data(), 1, table.size(), b.image);
     }
     std::fclose(b.image);
+    // Read cold: the image's pages leave the page cache (this file's alone).
+    const int fd = ::open(imagePath.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
     const auto built = std::chrono::steady_clock::now();
 
     // Bad sectors: most in files' data, some anywhere in the used data area.
