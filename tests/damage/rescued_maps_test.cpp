@@ -122,13 +122,6 @@ Named named(const fs::path& image, const fs::path& mapFile) {
     return found;
 }
 
-std::vector<test::ByteRange> asFailing(const std::vector<ByteRange>& bad) {
-    std::vector<test::ByteRange> failing;
-    for (const ByteRange& r : bad)
-        failing.push_back({static_cast<uint64_t>(r.begin), static_cast<uint64_t>(r.end)});
-    return failing;
-}
-
 TEST(RescuedMaps, TestModeRuns) {
     if (const std::string missing = missingTools(); !missing.empty()) GTEST_SKIP() << missing;
     Volume v;
@@ -166,14 +159,31 @@ TEST(RescuedMaps, TestModeRuns) {
     }
 }
 
-TEST(RescuedMaps, DdrescueOnADyingDisk) {
-    if (const std::string missing = missingTools(); !missing.empty()) GTEST_SKIP() << missing;
-    if (const std::string missing = test::missingFailingDiskSupport(); !missing.empty())
-        GTEST_SKIP() << missing;
+// A dying disk holding the volume: its bad sectors fail with EIO under a loop device.
+class DyingDisk : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const std::string missing = missingTools(); !missing.empty()) GTEST_SKIP() << missing;
+        if (const std::string missing = test::missingFailingDiskSupport(); !missing.empty())
+            GTEST_SKIP() << missing;
+        ASSERT_TRUE(v.made);
+        bad = v.badSectors();
+        for (const ByteRange& r : bad)
+            failing.push_back({static_cast<uint64_t>(r.begin), static_cast<uint64_t>(r.end)});
+    }
+    // The image lost exactly the files with a bad sector, and the report names exactly those.
+    void expectExactlyTheChangedFiles(const fs::path& image, const fs::path& map) const {
+        const std::set<std::string> changed = v.changedIn(image);
+        EXPECT_EQ(changed.size(), bad.size());
+        EXPECT_EQ(named(image, map).files, changed);
+    }
+
     Volume v;
-    ASSERT_TRUE(v.made);
-    const std::vector<ByteRange> bad = v.badSectors();
-    const std::vector<test::ByteRange> failing = asFailing(bad);
+    std::vector<ByteRange> bad;
+    std::vector<test::ByteRange> failing;
+};
+
+TEST_F(DyingDisk, DdrescuesMap) {
     const fs::path out = v.dir / "rescued.img";
     const fs::path map = v.dir / "rescued.map";
     {
@@ -183,21 +193,11 @@ TEST(RescuedMaps, DdrescueOnADyingDisk) {
             {"ddrescue", "-q", "--idirect", "-r1", disk.node(), out.string(), map.string()});
         ASSERT_TRUE(fs::exists(map)) << made.output;
     }
-    const std::set<std::string> changed = v.changedIn(out);
-    EXPECT_EQ(changed.size(), bad.size());
-    EXPECT_EQ(named(out, map).files, changed);
+    expectExactlyTheChangedFiles(out, map);
 }
 
 // Sectorama's own image creation of the dying disk: the image and the map beside it.
-TEST(RescuedMaps, SectoramasImageOfADyingDisk) {
-    if (const std::string missing = test::missingFatTools(); !missing.empty())
-        GTEST_SKIP() << missing;
-    if (const std::string missing = test::missingFailingDiskSupport(); !missing.empty())
-        GTEST_SKIP() << missing;
-    Volume v;
-    ASSERT_TRUE(v.made);
-    const std::vector<ByteRange> bad = v.badSectors();
-    const std::vector<test::ByteRange> failing = asFailing(bad);
+TEST_F(DyingDisk, SectoramasImageAndMap) {
     LinuxPlatformOptions options;
     options.settingsFile = (v.dir / "registry.ini").string();
     options.rescueMapFolder = (v.dir / "maps").string();
@@ -223,9 +223,7 @@ TEST(RescuedMaps, SectoramasImageOfADyingDisk) {
         const OperationRun run = createImage(*platform, messages, view, plan, MapRequest{});
         ASSERT_TRUE(run.transfer) << view.text();
     }
-    const std::set<std::string> changed = v.changedIn(image);
-    EXPECT_EQ(changed.size(), bad.size());
-    EXPECT_EQ(named(image, image.string() + ".map").files, changed);
+    expectExactlyTheChangedFiles(image, image.string() + ".map");
 }
 
 }  // namespace
