@@ -229,6 +229,30 @@ const std::vector<CommandHelp>& commandHelp() {
          {},
          "Nothing.",
          {kOk, kFailed, kUsage}},
+        {"map files",
+         "List the files and folders a rescue map did not rescue",
+         "Reads a rescue map (this program's or GNU ddrescue's) and the FAT12, FAT16, FAT32 or "
+         "NTFS volume it covers, walks the volume's folders and lists every file and folder whose "
+         "data or directory entry lies on sectors the map marks as not rescued (not tried, not "
+         "trimmed, not scraped or bad), with the unreadable bytes' offsets within the file. "
+         "Further lines count unreadable sectors in free space and in the file system's own "
+         "structures (boot sector, FAT, FAT copy, root folder) and say what that means; "
+         "malformed structures (FAT cycles, cross-linked clusters, folder loops, impossible "
+         "sizes) are listed as problems. Bytes on the sectors the map marks are never used, "
+         "whatever the volume holds there now. The last line sums it up.",
+         {{"MAP", "The rescue map."},
+          {"DRIVE", "A volume by its drive letter with its colon, like c:; the map covers it."},
+          {"IMAGE", "An image file of the volume, as image create writes it with its map."},
+          {"DISK", "A disk by its number; the map covers the whole disk."}},
+         {{"--offset SECTORS",
+           "With DISK: where the volume starts on the disk, in 512-byte sectors."}},
+         "Nothing.",
+         {{"0", "No file or folder lies on unreadable sectors."},
+          {"1",
+           "The map or the volume could not be read, the map does not cover the volume, or the "
+           "volume holds no file system that can be walked."},
+          kUsage,
+          {"3", "Files or folders lie on unreadable sectors: each is listed."}}},
         {"disk copy",
          "Copy one physical disk onto another",
          "Checks that the destination is as large as the source and not the same disk, asks, then "

@@ -15,6 +15,7 @@ int runImageCreate(CommandContext& context, Platform* platform);
 int runImageRestore(CommandContext& context, Platform* platform);
 int runImageVerify(CommandContext& context, Platform* platform);
 int runMapShow(CommandContext& context, Platform* platform);
+int runMapFiles(CommandContext& context, Platform* platform);
 int runSmart(CommandContext& context, Platform* platform);
 int runSurfaceTestCommand(CommandContext& context, Platform* platform);
 int runMbrBackup(CommandContext& context, Platform* platform);

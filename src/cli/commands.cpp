@@ -16,6 +16,7 @@ const std::vector<Command>& commands() {
         {"image restore", "FILE DRIVE [--yes] [--reboot] [--verify]", true, runImageRestore},
         {"image verify", "FILE", true, runImageVerify},
         {"map show", "FILE", true, runMapShow},
+        {"map files", "MAP (DRIVE | IMAGE | DISK --offset SECTORS)", true, runMapFiles},
         {"disk copy", "SRC DST [--map MAP] [--resume] [--no-scrape] [--retries N] [--yes]", true,
          runDiskCopyCommand},
         {"smart", "N [--history]", true, runSmart},

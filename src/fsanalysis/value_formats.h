@@ -20,6 +20,9 @@ std::string hexText(int16_t width, uint32_t value);
 // systems the program's texts come from), returned as UTF-8. No byte is dropped, NULs included.
 std::string bytesText(std::span<const uint8_t> bytes);
 
+// Appends a code point (any plane) as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // The unsigned value of a 16-bit field.
 int32_t unsignedWord(int16_t field);
 uint8_t loByte(uint16_t field);
