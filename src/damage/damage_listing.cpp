@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "damage/damage_listing.h"
 
+#include "damage/damage_text.h"
+
 #include <set>
 #include <sstream>
 #include <utility>
@@ -32,19 +34,13 @@ std::string csvCell(const std::string& value) {
     return quoted + "\"";
 }
 
-}  // namespace
-
-std::string damagedPartName(const DamagedFile& file) {
-    switch (file.part) {
-        case DamagedPart::Data:
-            return "data";
-        case DamagedPart::Entry:
-            return file.mftRecord ? "MFT record" : "directory entry";
-        case DamagedPart::FolderIndex:
-            return "folder index";
-    }
-    return "data";
+// What of the entry is damaged; an NTFS entry is its MFT record.
+std::string partText(const DamagedFile& file) {
+    if (file.part == DamagedPart::Entry && file.mftRecord) return "MFT record";
+    return damagedPartName(file.part);
 }
+
+}  // namespace
 
 std::vector<DamageRow> damageRows(const std::vector<VolumeDamage>& volumes) {
     std::vector<DamageRow> rows;
@@ -53,7 +49,7 @@ std::vector<DamageRow> damageRows(const std::vector<VolumeDamage>& volumes) {
             std::string offsets = rangesText(file.offsets);
             if (!file.note.empty())
                 offsets = offsets.empty() ? file.note : offsets + "; " + file.note;
-            rows.push_back({volume.volume, file.path, file.unreadableBytes, damagedPartName(file),
+            rows.push_back({volume.volume, file.path, file.unreadableBytes, partText(file),
                             std::move(offsets)});
         }
     }

@@ -26,9 +26,6 @@ struct DamageRow {
     std::string offsets;  // "0-4095, 65536-66047" (bytes, last included), or the note
 };
 
-// What a part is called; an NTFS entry is its MFT record.
-std::string damagedPartName(const DamagedFile& file);
-
 std::vector<DamageRow> damageRows(const std::vector<VolumeDamage>& volumes);
 
 // How many distinct files and folders the reports name.
