@@ -25,7 +25,7 @@ struct ByteRange {
 
 // The volume's unreadable bytes, relative to its first byte: sorted, merged, never empty ranges.
 class UnreadableBytes {
-public:
+  public:
     UnreadableBytes() = default;
     explicit UnreadableBytes(std::vector<ByteRange> ranges);  // sorts and merges
     // True when any byte of [begin, end) is unreadable.
@@ -35,13 +35,13 @@ public:
     int64_t total() const;
     const std::vector<ByteRange>& ranges() const { return ranges_; }
 
-private:
+  private:
     std::vector<ByteRange> ranges_;
 };
 
 // The volume's bytes: an image file, a drive, or a partition of a disk by its offset.
 class VolumeBytes {
-public:
+  public:
     virtual ~VolumeBytes() = default;
     virtual int64_t size() const = 0;
     // Fills `out` from `offset`; false when the bytes could not be read (or lie past the end).
