@@ -33,7 +33,14 @@ std::optional<NtfsLayout> backupLayout(VolumeBytes& volume, const UnreadableByte
     return std::nullopt;
 }
 
+// Torn records one line each, up to a few: past that it is the MFT that is out of place.
 void addTornRecords(NtfsScan& scan) {
+    constexpr std::size_t kListed = 20;
+    if (scan.tornRecords.size() > kListed) {
+        scan.problems.push_back(std::to_string(scan.tornRecords.size() - kListed) +
+                                " more MFT records in use are torn or could not be read");
+        scan.tornRecords.resize(kListed);
+    }
     for (const uint64_t r : scan.tornRecords) {
         scan.problems.push_back("MFT record " + std::to_string(r) + " (" +
                                 ntfsPath(scan.nodes, r, scan.problems) +

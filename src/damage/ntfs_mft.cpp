@@ -117,30 +117,12 @@ std::vector<uint8_t> readInUse(const NtfsContext& c, const NtfsRecord& record, u
     return bits;
 }
 
-}  // namespace
-
-uint64_t MftLocation::recordCount() const {
-    return inUse.size() * 8;
-}
-
-bool MftLocation::recordInUse(uint64_t record) const {
-    return record / 8 < inUse.size() && (inUse[record / 8] >> (record % 8) & 1) != 0;
-}
-
-std::optional<MftLocation> locateMft(const NtfsContext& c, std::vector<std::string>& problems) {
+// The MFT as record 0 (the MFT's or the mirror's copy) describes it; nullopt when it gives no runs.
+std::optional<MftLocation> fromRecordZero(const NtfsContext& c, std::span<const uint8_t> zero,
+                                          std::vector<std::string>& problems) {
     MftLocation mft;
-    auto zero = readOneRecord(c, contiguous(c, c.layout.mftLcn, c.recordBytes()), 0);
-    if (!zero) {
-        mft.fromMirror = true;
-        zero = readOneRecord(c, contiguous(c, c.layout.mftMirrLcn, c.recordBytes()), 0);
-        if (!zero || c.layout.mftMirrLcn >= c.layout.clusterCount) {
-            problems.push_back(
-                "MFT record 0 and its mirror copy cannot be read: the MFT cannot be found");
-            return std::nullopt;
-        }
-    }
     NtfsRecord record;
-    readRecord(*zero, record);
+    readRecord(zero, record);
     if (!record.problem.empty()) problems.push_back("MFT record 0 " + record.problem);
     std::vector<Extent> extents;
     addDataExtents(c, record, extents, problems);
@@ -197,8 +179,39 @@ std::optional<MftLocation> locateMft(const NtfsContext& c, std::vector<std::stri
                            " bytes but its runs hold " + std::to_string(mapped));
         mft.stream.dataSize = mapped;
     }
+    if (mft.stream.runs.empty()) return std::nullopt;
     mft.inUse = readInUse(c, record, static_cast<uint64_t>(mft.stream.dataSize / c.recordBytes()));
     return mft;
+}
+
+}  // namespace
+
+uint64_t MftLocation::recordCount() const {
+    return inUse.size() * 8;
+}
+
+bool MftLocation::recordInUse(uint64_t record) const {
+    return record / 8 < inUse.size() && (inUse[record / 8] >> (record % 8) & 1) != 0;
+}
+
+std::optional<MftLocation> locateMft(const NtfsContext& c, std::vector<std::string>& problems) {
+    for (const bool mirror : {false, true}) {
+        const uint64_t lcn = mirror ? c.layout.mftMirrLcn : c.layout.mftLcn;
+        if (lcn >= c.layout.clusterCount) continue;
+        const auto zero = readOneRecord(c, contiguous(c, lcn, c.recordBytes()), 0);
+        const int64_t at = static_cast<int64_t>(lcn) * c.clusterBytes();
+        if (!zero && !c.unreadable.any(at, at + c.recordBytes())) {
+            problems.push_back(std::string(mirror ? "the mirror's copy of " : "") +
+                               "MFT record 0 is torn or cannot be read");
+        }
+        if (!zero) continue;
+        if (auto mft = fromRecordZero(c, *zero, problems)) {
+            mft->fromMirror = mirror;
+            return mft;
+        }
+    }
+    problems.push_back("neither MFT record 0 nor its mirror copy locates the MFT");
+    return std::nullopt;
 }
 
 void forEachMftRecord(const NtfsContext& c, const MftLocation& mft,

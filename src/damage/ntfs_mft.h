@@ -24,7 +24,8 @@ struct MftLocation {
     bool recordInUse(uint64_t record) const;
 };
 
-// nullopt (with a problem line) when neither record 0 nor its mirror copy can be read.
+// Through record 0, or the mirror's copy when record 0 cannot be read or gives no runlist;
+// nullopt (with a problem line) when neither serves.
 std::optional<MftLocation> locateMft(const NtfsContext& context,
                                      std::vector<std::string>& problems);
 

@@ -16,6 +16,7 @@ constexpr uint64_t kMftRecord = 0;
 constexpr uint64_t kMirrorRecord = 1;
 constexpr uint64_t kLogFileRecord = 2;
 constexpr uint64_t kBitmapRecord = 6;
+constexpr uint64_t kBootRecord = 7;
 constexpr uint64_t kBadClusRecord = 8;
 
 std::string sizeKey(uint64_t base, uint32_t type, std::span<const uint8_t> name) {
@@ -143,7 +144,8 @@ class Scanner {
         if (a.type == kAttrData && a.name.empty() && base < 16) {
             if (systemData(base, extent.runs, first ? dataSize : -1)) return;
         }
-        if (base == kBadClusRecord || base == kMftRecord) return;  // bad clusters; the MFT's own
+        // The MFT's own runs and the boot sector are structures; $BadClus maps the bad clusters.
+        if (base == kMftRecord || base == kBootRecord || base == kBadClusRecord) return;
         if (a.type == kAttrIndexAllocation && isFolderIndexName(a.name)) {
             FolderIndexStream& index = out_.folderIndexes[base];
             index.runs.insert(index.runs.end(), extent.runs.begin(), extent.runs.end());

@@ -50,6 +50,22 @@ class FileVolume : public VolumeBytes {
     int fd_;
 };
 
+// A volume held in memory, for images corrupted in place.
+class MemoryVolume : public VolumeBytes {
+  public:
+    explicit MemoryVolume(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    int64_t size() const override { return static_cast<int64_t>(bytes_.size()); }
+    bool read(int64_t offset, std::span<uint8_t> out) override {
+        if (offset < 0 || offset > size() || static_cast<int64_t>(out.size()) > size() - offset)
+            return false;
+        std::copy_n(bytes_.begin() + offset, out.size(), out.begin());
+        return true;
+    }
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
+
 // Why NTFS images cannot be made and filled here; empty when they can.
 inline std::string missingNtfsTools() {
     if (!isRoot()) return "ntfs-3g mounts of image files need root";
@@ -82,9 +98,7 @@ inline void waitUntilClosed(const std::filesystem::path& file) {
 // A fresh NTFS image of `bytes` bytes (512-byte sectors, 4 KiB clusters); the tool's words when
 // it fails.
 inline std::string makeNtfsImage(const std::filesystem::path& image, int64_t bytes) {
-    {
-        std::ofstream file(image, std::ios::binary);
-    }
+    { std::ofstream file(image, std::ios::binary); }
     std::filesystem::resize_file(image, static_cast<uintmax_t>(bytes));
     const ToolResult made =
         runTool({"mkntfs", "-F", "-f", "-q", "-s", "512", "-c", "4096", image.string()});
@@ -93,7 +107,8 @@ inline std::string makeNtfsImage(const std::filesystem::path& image, int64_t byt
 
 // Mounts the image through ntfs-3g, lets `fill` write into the mount, and unmounts it, waiting
 // until the daemon has let go of the image. The daemon's words when it cannot mount.
-inline std::string fillNtfsImage(const std::filesystem::path& image, const std::filesystem::path& dir,
+inline std::string fillNtfsImage(const std::filesystem::path& image,
+                                 const std::filesystem::path& dir,
                                  const std::function<void(const std::filesystem::path&)>& fill) {
     {
         FuseMount mount(FuseKind::Ntfs, image.string(), dir);
@@ -125,7 +140,8 @@ inline std::vector<uint8_t> readFile(const std::filesystem::path& path) {
 
 inline void writeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // The offsets (multiples of `align`) at which `block` starts in `image` and `holds` is true.
@@ -155,7 +171,8 @@ inline std::vector<uint8_t> utf16Of(const std::string& ascii) {
 }
 
 // Writes 0xF6 over each range of the image, as an imager fills what it could not read.
-inline void fillUnreadable(const std::filesystem::path& image, const std::vector<ByteRange>& ranges) {
+inline void fillUnreadable(const std::filesystem::path& image,
+                           const std::vector<ByteRange>& ranges) {
     std::fstream file(image, std::ios::binary | std::ios::in | std::ios::out);
     for (const ByteRange& r : ranges) {
         const std::string filler(static_cast<std::size_t>(r.size()), '\xF6');

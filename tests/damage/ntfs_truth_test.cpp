@@ -49,13 +49,14 @@ void put(const fs::path& root, const std::string& name, std::size_t size) {
 // fill the holes in fragments; the hard links give the target an attribute list.
 void fillVolume(const fs::path& root) {
     for (int i = 0; i < 60; ++i) put(root, "data/file_" + std::to_string(100 + i) + ".bin", 16384);
-    for (int i = 1; i < 60; i += 2) fs::remove(root / ("data/file_" + std::to_string(100 + i) + ".bin"));
+    for (int i = 1; i < 60; i += 2)
+        fs::remove(root / ("data/file_" + std::to_string(100 + i) + ".bin"));
     for (const auto& [name, size] : volumeFiles()) {
         if (!fs::exists(root / name)) put(root, name, size);
     }
     for (int i = 0; i < kLinks; ++i) {
-        fs::create_hard_link(root / "links/target.bin",
-                             root / ("links/link_" + std::to_string(i) + "_" + std::string(60, 'y')));
+        fs::create_hard_link(root / "links/target.bin", root / ("links/link_" + std::to_string(i) +
+                                                                "_" + std::string(60, 'y')));
     }
 }
 
@@ -84,7 +85,8 @@ class NtfsTruth : public ::testing::Test {
 };
 
 // The 512 bytes at `offset` of file `name` on the image.
-ByteRange dataSector(const std::vector<uint8_t>& image, const std::string& name, std::size_t offset) {
+ByteRange dataSector(const std::vector<uint8_t>& image, const std::string& name,
+                     std::size_t offset) {
     const auto content = contentOf(name, volumeFiles().at(name));
     const auto wanted = std::span(content).subspan(offset, 512);
     const auto at = test::findBlocks(image, 512, 512, [&](std::span<const uint8_t> block) {
@@ -116,7 +118,7 @@ ByteRange indexBlock(const std::vector<uint8_t>& image, const std::string& name)
 }
 
 struct MountView {
-    std::map<std::string, uint64_t> inodes;   // the original's files by path, their MFT records
+    std::map<std::string, uint64_t> inodes;  // the original's files by path, their MFT records
     std::set<std::string> affected;          // changed, unreadable or gone in the damaged copy
     std::set<std::string> changedFolders;    // folders whose listing differs
 };
@@ -131,8 +133,8 @@ std::set<std::string> listing(const fs::path& dir) {
 
 MountView compareMounts(const fs::path& original, const fs::path& damaged) {
     MountView view;
-    for (auto it = fs::recursive_directory_iterator(original); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(original);
+         it != fs::recursive_directory_iterator(); ++it) {
         const std::string rel = fs::relative(it->path(), original).string();
         if (it->is_directory()) {
             if (listing(it->path()) != listing(damaged / rel)) view.changedFolders.insert(rel);
@@ -165,6 +167,12 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
         indexBlock(image, "entry_1150"),
         {tailData.begin + 1024, tailData.begin + 1536},
     };
+    // The hard links gave the target extension records (so an attribute list).
+    EXPECT_FALSE(test::findBlocks(image, 1024, 1024, [](std::span<const uint8_t> record) {
+                     return std::memcmp(record.data(), "FILE", 4) == 0 && (record[22] & 1) != 0 &&
+                            std::any_of(record.begin() + 32, record.begin() + 38,
+                                        [](uint8_t b) { return b != 0; });
+                 }).empty());
     test::fillUnreadable(copy, bad);
     test::FileVolume bytes(copy);
     const DamageReport report = ntfsDamage(bytes, UnreadableBytes(bad));
@@ -176,7 +184,8 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
     {
         test::FuseMount original(test::FuseKind::Ntfs, volume_->image.string(), volume_->dir / "m1",
                                  {"-o", "ro"});
-        test::FuseMount damaged(test::FuseKind::Ntfs, copy.string(), volume_->dir / "m2", {"-o", "ro"});
+        test::FuseMount damaged(test::FuseKind::Ntfs, copy.string(), volume_->dir / "m2",
+                                {"-o", "ro"});
         ASSERT_TRUE(original.mounted()) << original.problem();
         ASSERT_TRUE(damaged.mounted()) << damaged.problem();
         view = compareMounts(original.dir(), damaged.dir());
@@ -193,7 +202,8 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
     }
     std::set<uint64_t> fromMount;
     for (const std::string& rel : view.affected) {
-        if (!indexFolders.contains(fs::path(rel).parent_path().string())) fromMount.insert(view.inodes.at(rel));
+        if (!indexFolders.contains(fs::path(rel).parent_path().string()))
+            fromMount.insert(view.inodes.at(rel));
     }
     std::set<uint64_t> fromReport;
     for (const DamagedFile& f : report.files) {
@@ -218,8 +228,9 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
     ASSERT_NE(big, report.files.end());
     EXPECT_EQ(big->offsets, (std::vector<ByteRange>{{102400, 102912}}));
     EXPECT_EQ(big->unreadableBytes, 512);
-    EXPECT_TRUE(std::is_sorted(report.files.begin(), report.files.end(),
-                               [](const DamagedFile& a, const DamagedFile& b) { return a.path < b.path; }));
+    EXPECT_TRUE(
+        std::is_sorted(report.files.begin(), report.files.end(),
+                       [](const DamagedFile& a, const DamagedFile& b) { return a.path < b.path; }));
 }
 
 }  // namespace
