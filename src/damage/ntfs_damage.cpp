@@ -79,6 +79,12 @@ DamageReport ntfsDamage(VolumeBytes& volume, const UnreadableBytes& unreadable) 
             "the boot sector cannot be used: its backup copy was read instead");
     }
     report.kind = VolumeKind::Ntfs;
+    const int64_t stated = static_cast<int64_t>(layout->totalSectors * layout->bytesPerSector);
+    if (stated > volume.size()) {
+        report.problems.push_back("the volume holds " + std::to_string(volume.size()) +
+                                  " bytes, but its boot sector says " + std::to_string(stated) +
+                                  ": what lies past its end cannot be read");
+    }
     const NtfsContext context{volume, unreadable, *layout};
     const std::optional<MftLocation> mft = locateMft(context, report.problems);
     if (!mft) {

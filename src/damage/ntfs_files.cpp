@@ -9,18 +9,10 @@ namespace sectorama {
 
 namespace {
 
-constexpr uint64_t kFirstUserRecord = 16;
-
 // The unreadable volume bytes of MFT record `record`.
 std::vector<ByteRange> recordDamage(const NtfsContext& c, const MftLocation& mft, uint64_t record) {
     const int64_t begin = static_cast<int64_t>(record) * c.recordBytes();
-    std::vector<ByteRange> out;
-    for (const StreamPiece& piece : storedPieces(mft.stream, begin, begin + c.recordBytes())) {
-        for (const ByteRange& bad :
-             c.unreadable.within(piece.volumeOffset, piece.volumeOffset + piece.length))
-            out.push_back(bad);
-    }
-    return out;
+    return unreadableBehind(mft.stream, begin, begin + c.recordBytes(), c.unreadable);
 }
 
 std::string recordNote(const NtfsNode& node, uint64_t record) {

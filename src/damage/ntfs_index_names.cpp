@@ -40,7 +40,7 @@ class BlockNamer {
             if (!readStream(c_.volume, stream, first * block, chunk_)) continue;
             for (int64_t i = 0; i < count; ++i) {
                 const int64_t at = (first + i) * block;
-                if (onUnreadable(stream, at, at + block)) continue;
+                if (!unreadableBehind(stream, at, at + block, c_.unreadable).empty()) continue;
                 entries_.clear();
                 const std::string problem =
                     readIndexBlock(std::span(chunk_).subspan(static_cast<std::size_t>(i * block),
@@ -63,14 +63,6 @@ class BlockNamer {
         return runs.empty()
                    ? 0
                    : static_cast<int64_t>(runs.back().vcn + runs.back().length) * c_.clusterBytes();
-    }
-
-    bool onUnreadable(const NtfsStream& stream, int64_t begin, int64_t end) const {
-        for (const StreamPiece& piece : storedPieces(stream, begin, end)) {
-            if (c_.unreadable.any(piece.volumeOffset, piece.volumeOffset + piece.length))
-                return true;
-        }
-        return false;
     }
 
     const NtfsContext& c_;

@@ -22,10 +22,8 @@ constexpr std::size_t kMaxMftExtensions = 4096;
 std::optional<std::vector<uint8_t>> readOneRecord(const NtfsContext& c, const NtfsStream& stream,
                                                   uint64_t number) {
     const int64_t begin = static_cast<int64_t>(number) * c.recordBytes();
-    for (const StreamPiece& piece : storedPieces(stream, begin, begin + c.recordBytes())) {
-        if (c.unreadable.any(piece.volumeOffset, piece.volumeOffset + piece.length))
-            return std::nullopt;
-    }
+    if (!unreadableBehind(stream, begin, begin + c.recordBytes(), c.unreadable).empty())
+        return std::nullopt;
     std::vector<uint8_t> bytes(static_cast<std::size_t>(c.recordBytes()));
     if (!readStream(c.volume, stream, begin, bytes) || !applyNtfsFixups(bytes)) return std::nullopt;
     return bytes;
@@ -97,21 +95,9 @@ std::vector<uint8_t> readInUse(const NtfsContext& c, const NtfsRecord& record, u
             return bits;
         const NtfsStream stream{std::move(extent.runs), c.clusterBytes(),
                                 static_cast<int64_t>(bits.size())};
+        // Sectors the map marks count as in use.
         std::vector<uint8_t> read(bits.size());
-        if (!readStream(c.volume, stream, 0, read)) return bits;
-        // Sectors the map marks keep 0xFF: whatever the image holds there says nothing.
-        std::vector<bool> trusted(read.size(), true);
-        for (const StreamPiece& piece : storedPieces(stream, 0, stream.dataSize)) {
-            for (const ByteRange& bad :
-                 c.unreadable.within(piece.volumeOffset, piece.volumeOffset + piece.length)) {
-                const int64_t shift = piece.streamOffset - piece.volumeOffset;
-                for (int64_t i = bad.begin + shift; i < bad.end + shift; ++i)
-                    trusted[static_cast<std::size_t>(i)] = false;
-            }
-        }
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            if (trusted[i]) bits[i] = read[i];
-        }
+        if (readTrusted(c.volume, stream, 0, read, c.unreadable, 0xFF)) bits = std::move(read);
         return bits;
     }
     return bits;
@@ -214,20 +200,29 @@ std::optional<MftLocation> locateMft(const NtfsContext& c, std::vector<std::stri
     return std::nullopt;
 }
 
+std::vector<bool> recordsOnUnreadable(const NtfsContext& c, const MftLocation& mft) {
+    std::vector<bool> on(static_cast<std::size_t>(mft.stream.dataSize / c.recordBytes()), false);
+    for (const ByteRange& bad :
+         unreadableWithin(mft.stream, 0, mft.stream.dataSize, c.unreadable)) {
+        const auto first = static_cast<std::size_t>(bad.begin / c.recordBytes());
+        const auto last = static_cast<std::size_t>((bad.end - 1) / c.recordBytes());
+        for (std::size_t r = first; r <= last && r < on.size(); ++r) on[r] = true;
+    }
+    return on;
+}
+
 void forEachMftRecord(const NtfsContext& c, const MftLocation& mft,
                       const std::function<void(const MftRecordBytes&)>& visit) {
     const int64_t recordBytes = c.recordBytes();
     const int64_t total = mft.stream.dataSize / recordBytes;
     const int64_t perChunk = std::max<int64_t>(1, kChunkBytes / recordBytes);
+    const std::vector<bool> onUnreadable = recordsOnUnreadable(c, mft);
     std::vector<uint8_t> chunk;
     for (int64_t first = 0; first < total; first += perChunk) {
         const int64_t count = std::min(perChunk, total - first);
         const int64_t begin = first * recordBytes;
-        const int64_t end = begin + count * recordBytes;
         chunk.resize(static_cast<std::size_t>(count * recordBytes));
-        const std::vector<StreamPiece> pieces = storedPieces(mft.stream, begin, end);
         const bool whole = readStream(c.volume, mft.stream, begin, chunk);
-        std::size_t piece = 0;
         for (int64_t i = 0; i < count; ++i) {
             const int64_t at = begin + i * recordBytes;
             MftRecordBytes record{
@@ -235,16 +230,7 @@ void forEachMftRecord(const NtfsContext& c, const MftLocation& mft,
                 std::span(chunk).subspan(static_cast<std::size_t>(i * recordBytes),
                                          static_cast<std::size_t>(recordBytes)),
                 false, false};
-            while (piece < pieces.size() && pieces[piece].streamOffset + pieces[piece].length <= at)
-                ++piece;
-            for (std::size_t p = piece;
-                 p < pieces.size() && pieces[p].streamOffset < at + recordBytes; ++p) {
-                const int64_t from = std::max(at, pieces[p].streamOffset);
-                const int64_t to =
-                    std::min(at + recordBytes, pieces[p].streamOffset + pieces[p].length);
-                const int64_t shift = pieces[p].volumeOffset - pieces[p].streamOffset;
-                if (c.unreadable.any(from + shift, to + shift)) record.unreadable = true;
-            }
+            record.unreadable = onUnreadable[record.number];
             if (!record.unreadable) {
                 // A failed large read is taken again record by record, so one bad spot costs one
                 // record.

@@ -29,6 +29,9 @@ struct MftLocation {
 std::optional<MftLocation> locateMft(const NtfsContext& context,
                                      std::vector<std::string>& problems);
 
+// Which records lie, even in part, on unreadable sectors, by record number.
+std::vector<bool> recordsOnUnreadable(const NtfsContext& context, const MftLocation& mft);
+
 // One record as the pass over the MFT meets it: its bytes with fixups applied, or empty when
 // any of its bytes lie on unreadable sectors (unreadable) or its bytes could not be read or
 // its fixups failed (torn).

@@ -24,22 +24,6 @@ std::string sizeKey(uint64_t base, uint32_t type, std::span<const uint8_t> name)
            std::string(name.begin(), name.end());
 }
 
-// The records that lie (even in part) on unreadable sectors, for the index roots met on the way.
-std::vector<bool> recordsOnUnreadable(const NtfsContext& c, const MftLocation& mft,
-                                      uint64_t count) {
-    std::vector<bool> wanted(count, false);
-    for (const StreamPiece& piece : storedPieces(mft.stream, 0, mft.stream.dataSize)) {
-        const int64_t shift = piece.streamOffset - piece.volumeOffset;
-        for (const ByteRange& bad :
-             c.unreadable.within(piece.volumeOffset, piece.volumeOffset + piece.length)) {
-            const uint64_t first = static_cast<uint64_t>((bad.begin + shift) / c.recordBytes());
-            const uint64_t last = static_cast<uint64_t>((bad.end + shift - 1) / c.recordBytes());
-            for (uint64_t r = first; r <= last && r < count; ++r) wanted[r] = true;
-        }
-    }
-    return wanted;
-}
-
 class Scanner {
   public:
     Scanner(const NtfsContext& c, const MftLocation& mft, NtfsScan& out)
@@ -47,7 +31,7 @@ class Scanner {
           mft_(mft),
           out_(out),
           count_(static_cast<uint64_t>(mft.stream.dataSize / c.recordBytes())),
-          wanted_(recordsOnUnreadable(c, mft, count_)) {
+          wanted_(recordsOnUnreadable(c, mft)) {
         out_.nodes.resize(count_);
     }
 

@@ -15,6 +15,10 @@
 
 namespace sectorama {
 
+// Records below this are the file system's own files and the ones reserved for it: an
+// unreadable one is the MFT's damage, not a file's.
+inline constexpr uint64_t kFirstUserRecord = 24;
+
 // Damage found on the way, by base record: still without its path.
 struct PendingDamage {
     uint64_t record = 0;

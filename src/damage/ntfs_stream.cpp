@@ -94,6 +94,39 @@ std::vector<ByteRange> unreadableInStream(std::span<const DataRun> runs, int64_t
     return out;
 }
 
+std::vector<ByteRange> unreadableWithin(const NtfsStream& stream, int64_t begin, int64_t end,
+                                        const UnreadableBytes& unreadable) {
+    std::vector<ByteRange> out;
+    for (const StreamPiece& piece : storedPieces(stream, begin, end)) {
+        const int64_t shift = piece.streamOffset - piece.volumeOffset;
+        for (const ByteRange& bad :
+             unreadable.within(piece.volumeOffset, piece.volumeOffset + piece.length))
+            out.push_back({bad.begin + shift, bad.end + shift});
+    }
+    return out;
+}
+
+bool readTrusted(VolumeBytes& volume, const NtfsStream& stream, int64_t begin,
+                 std::span<uint8_t> out, const UnreadableBytes& unreadable, uint8_t filler) {
+    if (!readStream(volume, stream, begin, out)) return false;
+    const int64_t end = begin + static_cast<int64_t>(out.size());
+    for (const ByteRange& bad : unreadableWithin(stream, begin, end, unreadable)) {
+        std::fill(out.begin() + (bad.begin - begin), out.begin() + (bad.end - begin), filler);
+    }
+    return true;
+}
+
+std::vector<ByteRange> unreadableBehind(const NtfsStream& stream, int64_t begin, int64_t end,
+                                        const UnreadableBytes& unreadable) {
+    std::vector<ByteRange> out;
+    for (const StreamPiece& piece : storedPieces(stream, begin, end)) {
+        for (const ByteRange& bad :
+             unreadable.within(piece.volumeOffset, piece.volumeOffset + piece.length))
+            out.push_back(bad);
+    }
+    return out;
+}
+
 std::vector<ByteRange> unreadableOnVolume(std::span<const DataRun> runs, int64_t clusterBytes,
                                           const UnreadableBytes& unreadable) {
     std::vector<ByteRange> out;

@@ -43,6 +43,19 @@ bool readStream(VolumeBytes& volume, const NtfsStream& stream, int64_t begin,
 std::vector<ByteRange> unreadableInStream(std::span<const DataRun> runs, int64_t clusterBytes,
                                           const UnreadableBytes& unreadable, int64_t clipEnd);
 
+// The stream offsets in [begin, end) whose bytes lie on unreadable sectors.
+std::vector<ByteRange> unreadableWithin(const NtfsStream& stream, int64_t begin, int64_t end,
+                                        const UnreadableBytes& unreadable);
+
+// readStream, with every byte that lies on unreadable sectors set to `filler`: what an image holds
+// there says nothing.
+bool readTrusted(VolumeBytes& volume, const NtfsStream& stream, int64_t begin,
+                 std::span<uint8_t> out, const UnreadableBytes& unreadable, uint8_t filler);
+
+// The unreadable volume bytes behind [begin, end) of the stream.
+std::vector<ByteRange> unreadableBehind(const NtfsStream& stream, int64_t begin, int64_t end,
+                                        const UnreadableBytes& unreadable);
+
 // The unreadable volume bytes of the stream's stored runs.
 std::vector<ByteRange> unreadableOnVolume(std::span<const DataRun> runs, int64_t clusterBytes,
                                           const UnreadableBytes& unreadable);

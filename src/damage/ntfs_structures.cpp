@@ -7,8 +7,6 @@ namespace sectorama {
 
 namespace {
 
-constexpr uint64_t kFirstUserRecord = 16;
-
 int64_t totalOf(const std::vector<ByteRange>& ranges) {
     int64_t sum = 0;
     for (const ByteRange& r : ranges) sum += r.size();
@@ -43,17 +41,9 @@ int64_t unreadableFreeBytes(const NtfsContext& c, const std::vector<DataRun>& bi
         const int64_t byteEnd = std::min((end + 7) / 8, bitmapBytes);
         if (byteEnd <= byteBegin) continue;
         bits.resize(static_cast<std::size_t>(byteEnd - byteBegin));
-        if (!readStream(c.volume, bitmap, byteBegin, bits)) continue;
         // Bits read from unreadable sectors of $Bitmap itself say nothing: those clusters count as
         // used.
-        for (const StreamPiece& piece : storedPieces(bitmap, byteBegin, byteEnd)) {
-            const int64_t shift = piece.streamOffset - piece.volumeOffset;
-            for (const ByteRange& lost :
-                 c.unreadable.within(piece.volumeOffset, piece.volumeOffset + piece.length)) {
-                std::fill(bits.begin() + (lost.begin + shift - byteBegin),
-                          bits.begin() + (lost.end + shift - byteBegin), uint8_t{0xFF});
-            }
-        }
+        if (!readTrusted(c.volume, bitmap, byteBegin, bits, c.unreadable, 0xFF)) continue;
         for (int64_t k = first; k < end && k / 8 < byteEnd; ++k) {
             const uint8_t byte = bits[static_cast<std::size_t>(k / 8 - byteBegin)];
             if ((byte >> (k % 8) & 1) != 0) continue;
