@@ -4,6 +4,7 @@
 // copy of the image, and the files that a read-only mount of the copy shows changed or unreadable
 // (against a mount of the original) must be exactly the files the report names.
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "damage/ntfs_image.h"
+#include "platform/volume/le_fields.h"
 #include "support/temp_dir.h"
 
 namespace sectorama {
@@ -25,6 +27,10 @@ constexpr int64_t kImageBytes = 48 * 1024 * 1024;
 const std::string kForeignName = "Überlänge_日本語_ëñ_" + std::string(120, 'x') + ".bin";
 const std::string kLeaf = "deep/a/b/c/d/e/f/g/h/leaf.bin";
 constexpr int kLinks = 120;
+// A named data stream, which ntfs-3g shows as an extended attribute.
+const std::string kStreamFile = "docs/small_10.txt";
+constexpr const char* kStreamName = "notes";
+constexpr std::size_t kStreamBytes = 10000;
 
 // What the volume holds: every file by its path, with its size.
 std::map<std::string, std::size_t> volumeFiles() {
@@ -54,6 +60,9 @@ void fillVolume(const fs::path& root) {
     for (const auto& [name, size] : volumeFiles()) {
         if (!fs::exists(root / name)) put(root, name, size);
     }
+    const auto notes = contentOf(kStreamName, kStreamBytes);
+    ::setxattr((root / kStreamFile).c_str(), (std::string("user.") + kStreamName).c_str(),
+               notes.data(), notes.size(), 0);
     for (int i = 0; i < kLinks; ++i) {
         fs::create_hard_link(root / "links/target.bin", root / ("links/link_" + std::to_string(i) +
                                                                 "_" + std::string(60, 'y')));
@@ -85,9 +94,10 @@ class NtfsTruth : public ::testing::Test {
 };
 
 // The 512 bytes at `offset` of file `name` on the image.
-ByteRange dataSector(const std::vector<uint8_t>& image, const std::string& name,
-                     std::size_t offset) {
-    const auto content = contentOf(name, volumeFiles().at(name));
+// (`size`: of a stream that is no file of volumeFiles.)
+ByteRange dataSector(const std::vector<uint8_t>& image, const std::string& name, std::size_t offset,
+                     std::size_t size = 0) {
+    const auto content = contentOf(name, size == 0 ? volumeFiles().at(name) : size);
     const auto wanted = std::span(content).subspan(offset, 512);
     const auto at = test::findBlocks(image, 512, 512, [&](std::span<const uint8_t> block) {
         return std::equal(block.begin(), block.end(), wanted.begin());
@@ -121,6 +131,7 @@ struct MountView {
     std::map<std::string, uint64_t> inodes;  // the original's files by path, their MFT records
     std::set<std::string> affected;          // changed, unreadable or gone in the damaged copy
     std::set<std::string> changedFolders;    // folders whose listing differs
+    bool streamChanged = false;              // the named stream reads differently
 };
 
 std::set<std::string> listing(const fs::path& dir) {
@@ -145,6 +156,14 @@ MountView compareMounts(const fs::path& original, const fs::path& damaged) {
         view.inodes[rel] = st.st_ino;
         if (test::readFile(it->path()) != test::readFile(damaged / rel)) view.affected.insert(rel);
     }
+    const auto stream = [](const fs::path& file) {
+        std::vector<uint8_t> bytes(kStreamBytes * 2);
+        const ssize_t got = ::getxattr(file.c_str(), (std::string("user.") + kStreamName).c_str(),
+                                       bytes.data(), bytes.size());
+        bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        return bytes;
+    };
+    view.streamChanged = stream(original / kStreamFile) != stream(damaged / kStreamFile);
     return view;
 }
 
@@ -166,6 +185,7 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
         fileRecord(image, "leaf.bin"),
         indexBlock(image, "entry_1150"),
         {tailData.begin + 1024, tailData.begin + 1536},
+        dataSector(image, kStreamName, 4096, kStreamBytes),
     };
     // The hard links gave the target extension records (so an attribute list).
     EXPECT_FALSE(test::findBlocks(image, 1024, 1024, [](std::span<const uint8_t> record) {
@@ -206,8 +226,15 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
             fromMount.insert(view.inodes.at(rel));
     }
     std::set<uint64_t> fromReport;
+    // The named stream is its own line, beside its file's.
+    const std::string streamPath = "/" + kStreamFile + ":" + kStreamName;
+    const auto named = std::find_if(report.files.begin(), report.files.end(),
+                                    [&](const DamagedFile& f) { return f.path == streamPath; });
+    ASSERT_NE(named, report.files.end());
+    EXPECT_EQ(named->offsets, (std::vector<ByteRange>{{4096, 4608}}));
+    EXPECT_TRUE(view.streamChanged);
     for (const DamagedFile& f : report.files) {
-        if (f.part == DamagedPart::FolderIndex) continue;
+        if (f.part == DamagedPart::FolderIndex || f.path == streamPath) continue;
         ASSERT_TRUE(f.mftRecord) << f.path;
         fromReport.insert(*f.mftRecord);
         // Its path is one of the file's paths in the original mount.
@@ -231,6 +258,29 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
     EXPECT_TRUE(
         std::is_sorted(report.files.begin(), report.files.end(),
                        [](const DamagedFile& a, const DamagedFile& b) { return a.path < b.path; }));
+}
+
+TEST_F(NtfsTruth, AnUnreadableExtensionRecordIsItsBaseFilesEntry) {
+    const auto image = test::readFile(volume_->image);
+    const auto extensions = test::findBlocks(image, 1024, 1024, [](std::span<const uint8_t> r) {
+        return std::memcmp(r.data(), "FILE", 4) == 0 && (r[22] & 1) != 0 &&
+               std::any_of(r.begin() + 32, r.begin() + 38, [](uint8_t b) { return b != 0; });
+    });
+    ASSERT_FALSE(extensions.empty());
+    const auto at = static_cast<std::size_t>(extensions[0]);
+    const uint64_t base = le32(std::span<const uint8_t>(image), at + 32);
+    test::FileVolume bytes(volume_->image);
+    const DamageReport report =
+        ntfsDamage(bytes, UnreadableBytes({{extensions[0], extensions[0] + 512}}));
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front();
+    ASSERT_EQ(report.files.size(), 1u);
+    const DamagedFile& file = report.files[0];
+    EXPECT_EQ(file.mftRecord, base);
+    EXPECT_EQ(file.part, DamagedPart::Entry);
+    EXPECT_TRUE(file.path == "/links/target.bin" || file.path.starts_with("/links/link_"))
+        << file.path;
+    EXPECT_NE(file.note.find("extension record"), std::string::npos) << file.note;
+    EXPECT_EQ(file.offsets, (std::vector<ByteRange>{{extensions[0], extensions[0] + 512}}));
 }
 
 }  // namespace
