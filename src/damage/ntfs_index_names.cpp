@@ -55,7 +55,8 @@ class BlockNamer {
                 }
             }
         }
-        std::erase_if(wanted_, [this](uint64_t r) { return scan_.nodes[r].nameRank == 3; });
+        // A record's long and short names lie in the same folder: once named, it is done.
+        std::erase_if(wanted_, [this](uint64_t r) { return scan_.nodes[r].nameRank != 0; });
     }
 
   private:
@@ -77,12 +78,23 @@ class BlockNamer {
 void nameFromIndexBlocks(const NtfsContext& context, NtfsScan& scan) {
     BlockNamer namer(context, scan);
     if (namer.done()) return;
-    std::vector<uint64_t> folders;
+    // Files made together lie side by side in the MFT, mostly in one folder: the folders of an
+    // unreadable record's neighbours are read first, and usually name it.
+    std::unordered_set<uint64_t> likely;
+    for (const std::vector<uint64_t>* list : {&scan.unreadableRecords, &scan.tornRecords}) {
+        for (const uint64_t r : *list) {
+            for (const uint64_t near : {r - 2, r - 1, r + 1, r + 2}) {
+                if (near < scan.nodes.size() && scan.nodes[near].nameRank != 0)
+                    likely.insert(recordOf(scan.nodes[near].parent));
+            }
+        }
+    }
+    std::vector<std::pair<bool, uint64_t>> folders;  // (not likely, record): likely ones first
     for (const auto& [record, index] : scan.folderIndexes) {
-        if (!index.runs.empty()) folders.push_back(record);
+        if (!index.runs.empty()) folders.emplace_back(!likely.contains(record), record);
     }
     std::sort(folders.begin(), folders.end());
-    for (const uint64_t record : folders) {
+    for (const auto& [unlikely, record] : folders) {
         if (namer.done()) break;
         namer.folder(record, scan.folderIndexes.at(record));
     }
