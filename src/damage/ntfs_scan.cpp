@@ -2,6 +2,7 @@
 #include "damage/ntfs_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "damage/ntfs_attribute_list.h"
 #include "damage/ntfs_attributes.h"
@@ -124,7 +125,12 @@ class Scanner {
             return;
         }
         const bool first = extent.lowestVcn == 0;
-        const int64_t dataSize = static_cast<int64_t>(le64(a.bytes, 0x30));
+        int64_t dataSize = static_cast<int64_t>(le64(a.bytes, 0x30));
+        if (dataSize < 0) {
+            out_.problems.push_back("MFT record " + std::to_string(r) +
+                                    " claims an attribute of an impossible size");
+            dataSize = INT64_MAX;
+        }
         if (a.type == kAttrData && a.name.empty() && base < 16) {
             if (systemData(base, extent.runs, first ? dataSize : -1)) return;
         }

@@ -226,6 +226,13 @@ TEST_F(NtfsSmallVolume, MalformedStructuresGiveAProblemLineNeverACrash) {
                  0x7000);
          },
          "length runs off it"},
+        {"impossible data size",
+         [](std::vector<uint8_t>& image) {
+             const int64_t data = attributeOf(image, recordOfFile(image, "large.bin"), 0x80);
+             put32(image, data + 0x30, 0xFFFFFFFF);
+             put32(image, data + 0x34, 0xFFFFFFFF);
+         },
+         "impossible size"},
         {"impossible bytes in use",
          [](std::vector<uint8_t>& image) {
              put32(image, recordOfFile(image, "large.bin") + 24, 0x100000);
