@@ -172,10 +172,6 @@ std::optional<MftLocation> fromRecordZero(const NtfsContext& c, std::span<const 
 
 }  // namespace
 
-uint64_t MftLocation::recordCount() const {
-    return inUse.size() * 8;
-}
-
 bool MftLocation::recordInUse(uint64_t record) const {
     return record / 8 < inUse.size() && (inUse[record / 8] >> (record % 8) & 1) != 0;
 }

@@ -20,7 +20,6 @@ struct MftLocation {
     // $MFT's $BITMAP: which records are in use. Bytes it could not give read as 0xFF (in use).
     std::vector<uint8_t> inUse;
     bool fromMirror = false;
-    uint64_t recordCount() const;
     bool recordInUse(uint64_t record) const;
 };
 

@@ -214,7 +214,9 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
     test::waitUntilClosed(copy);
 
     // The files: by MFT record (the mount's inode numbers), since a hard-linked file is one file
-    // under many paths. Files in a folder whose index is damaged are the folder's line, not theirs:
+    // under many paths. A Data line must be a file whose contents read differently; an Entry line
+    // a file the mount cannot open at all (its record is filler), which reads as nothing and so
+    // differs too. Files in a folder whose index is damaged are the folder's line, not theirs:
     // the mount cannot find them, but their records and data are intact.
     std::set<std::string> indexFolders;
     for (const DamagedFile& f : report.files) {
