@@ -3,8 +3,10 @@
 // records of others and in a folder's index blocks are overwritten with the imager's filler in a
 // copy of the image, and the files that a read-only mount of the copy shows changed or unreadable
 // (against a mount of the original) must be exactly the files the report names.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,7 @@ struct MountView {
     std::map<std::string, uint64_t> inodes;  // the original's files by path, their MFT records
     std::set<std::string> affected;          // changed, unreadable or gone in the damaged copy
     std::set<std::string> changedFolders;    // folders whose listing differs
+    std::set<std::string> unopenable;        // files the damaged copy cannot open
     bool streamChanged = false;              // the named stream reads differently
 };
 
@@ -155,6 +158,9 @@ MountView compareMounts(const fs::path& original, const fs::path& damaged) {
         ::stat(it->path().c_str(), &st);
         view.inodes[rel] = st.st_ino;
         if (test::readFile(it->path()) != test::readFile(damaged / rel)) view.affected.insert(rel);
+        const int fd = ::open((damaged / rel).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) view.unopenable.insert(rel);
+        if (fd >= 0) ::close(fd);
     }
     const auto stream = [](const fs::path& file) {
         std::vector<uint8_t> bytes(kStreamBytes * 2);
@@ -244,6 +250,8 @@ TEST_F(NtfsTruth, TheReportNamesExactlyTheFilesAMountShowsDamaged) {
         ASSERT_NE(path, view.inodes.end()) << f.path;
         EXPECT_EQ(path->second, *f.mftRecord) << f.path;
         EXPECT_EQ(f.part == DamagedPart::Entry, !f.note.empty()) << f.path;
+        EXPECT_EQ(f.part == DamagedPart::Entry, view.unopenable.contains(f.path.substr(1)))
+            << f.path;
     }
     EXPECT_EQ(fromReport, fromMount);
     EXPECT_EQ(fromReport.size(), 6u);
