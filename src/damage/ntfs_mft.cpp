@@ -165,6 +165,13 @@ std::optional<MftLocation> fromRecordZero(const NtfsContext& c, std::span<const 
                            " bytes but its runs hold " + std::to_string(mapped));
         mft.stream.dataSize = mapped;
     }
+    // No more records than the volume has bytes for, whatever a damaged boot sector or runlist
+    // says: every table the walk keeps is sized by this count.
+    if (mft.stream.dataSize > c.volume.size()) {
+        problems.push_back("$MFT claims " + std::to_string(mft.stream.dataSize) +
+                           " bytes, more than the volume holds");
+        mft.stream.dataSize = c.volume.size();
+    }
     if (mft.stream.runs.empty()) return std::nullopt;
     mft.inUse = readInUse(c, record, static_cast<uint64_t>(mft.stream.dataSize / c.recordBytes()));
     return mft;

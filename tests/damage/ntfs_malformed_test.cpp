@@ -256,6 +256,26 @@ TEST_F(NtfsSmallVolume, MalformedStructuresGiveAProblemLineNeverACrash) {
              image[static_cast<std::size_t>(runs) + 6] = 0;
          },
          "$MFT's $DATA: its runlist reaches past the volume's end"},
+        {"MFT larger than the volume",
+         [](std::vector<uint8_t>& image) {
+             // The boot sector and $MFT's runlist both claim a volume of 2^40 sectors.
+             put32(image, 44, 0x100);
+             const int64_t mft =
+                 static_cast<int64_t>(le64(std::span<const uint8_t>(image), 48)) * 4096;
+             const int64_t data = attributeOf(image, mft, 0x80);
+             const int64_t runs =
+                 data + le16(std::span<const uint8_t>(image), static_cast<std::size_t>(data + 32));
+             // One run of 2^24 - 1 clusters (64 GiB) from the MFT's own cluster (below 128 here).
+             image[static_cast<std::size_t>(runs)] = 0x13;
+             put32(image, runs + 1, 0xFFFFFF);
+             image[static_cast<std::size_t>(runs) + 4] =
+                 static_cast<uint8_t>(le64(std::span<const uint8_t>(image), 48));
+             image[static_cast<std::size_t>(runs) + 5] = 0;
+             put32(image, data + 0x2C, 0xF);  // allocated, data and initialized sizes: 60 GiB
+             put32(image, data + 0x34, 0xF);
+             put32(image, data + 0x3C, 0xF);
+         },
+         "more than the volume holds"},
         {"no boot sector",
          [](std::vector<uint8_t>& image) {
              std::fill_n(image.begin(), 512, 0);
