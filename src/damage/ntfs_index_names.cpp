@@ -32,7 +32,9 @@ class BlockNamer {
         }
         const NtfsStream stream{index.runs, c_.clusterBytes(), index.dataSize};
         const int64_t block = index.blockBytes;
-        const int64_t blocks = std::min(index.dataSize, mappedBytes(index.runs)) / block;
+        // No index is larger than the volume, whatever its runs claim.
+        const int64_t blocks =
+            std::min({index.dataSize, mappedBytes(index.runs), c_.volume.size()}) / block;
         const int64_t perChunk = std::max<int64_t>(1, kChunkBytes / block);
         for (int64_t first = 0; first < blocks && !done(); first += perChunk) {
             const int64_t count = std::min(perChunk, blocks - first);

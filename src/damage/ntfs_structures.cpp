@@ -31,7 +31,9 @@ int64_t unreadableFreeBytes(const NtfsContext& c, const std::vector<DataRun>& bi
                             int64_t bitmapBytes) {
     const NtfsStream bitmap{bitmapRuns, c.clusterBytes(), bitmapBytes};
     const int64_t cluster = c.clusterBytes();
-    const int64_t volumeEnd = static_cast<int64_t>(c.layout.clusterCount) * cluster;
+    // Clusters past the volume's real end are no one's free space, whatever the boot sector says.
+    const int64_t volumeEnd =
+        std::min(static_cast<int64_t>(c.layout.clusterCount) * cluster, c.volume.size());
     int64_t free = 0;
     std::vector<uint8_t> bits;
     for (const ByteRange& bad : c.unreadable.within(0, volumeEnd)) {
