@@ -81,6 +81,30 @@ void put32(std::vector<uint8_t>& image, int64_t at, uint32_t value) {
     put16(image, at + 2, static_cast<uint16_t>(value >> 16));
 }
 
+// The offset in the image of the unnamed $DATA attribute of the record at `record`, and of its
+// runlist.
+int64_t dataOf(const std::vector<uint8_t>& image, int64_t record) {
+    return attributeOf(image, record, 0x80);
+}
+int64_t runlistOf(const std::vector<uint8_t>& image, int64_t record) {
+    const int64_t data = dataOf(image, record);
+    return data + le16(std::span<const uint8_t>(image), static_cast<std::size_t>(data + 32));
+}
+int64_t largeRecord(const std::vector<uint8_t>& image) {
+    return recordOfFile(image, "large.bin");
+}
+int64_t mftRecordZero(const std::vector<uint8_t>& image) {
+    return static_cast<int64_t>(le64(std::span<const uint8_t>(image), 48)) * 4096;
+}
+
+// Makes the runlist at `runs` one run of a cluster at LCN 0x7FFFFF00, far past the volume's end.
+void runPastTheEnd(std::vector<uint8_t>& image, int64_t runs) {
+    image[static_cast<std::size_t>(runs)] = 0x41;  // 1 length byte, 4 offset bytes
+    image[static_cast<std::size_t>(runs) + 1] = 1;
+    put32(image, runs + 2, 0x7FFFFF00);
+    image[static_cast<std::size_t>(runs) + 6] = 0;
+}
+
 // The first sector of `large.bin`'s data: damaged in every case, so its path is always built.
 ByteRange largeData(const std::vector<uint8_t>& image) {
     const auto content = test::contentOf("large.bin", 20480);
@@ -125,7 +149,7 @@ TEST_F(NtfsSmallVolume, StructuresAndFreeSpaceAreToldApartFromFiles) {
     ASSERT_NE(logOwner.output.find("$LogFile"), std::string::npos) << logOwner.output;
     const int64_t mirror =
         static_cast<int64_t>(le64(std::span<const uint8_t>(image), 56)) * cluster;
-    const int64_t mft = static_cast<int64_t>(le64(std::span<const uint8_t>(image), 48)) * cluster;
+    const int64_t mft = mftRecordZero(image);
     const int64_t unused = mft + 40 * static_cast<int64_t>(kRecord);
     ASSERT_EQ(image[static_cast<std::size_t>(unused + 22)] & 1, 0) << "record 40 is in use";
     // A sector no file uses, as ntfsprogs sees it.
@@ -160,7 +184,7 @@ TEST_F(NtfsSmallVolume, StructuresAndFreeSpaceAreToldApartFromFiles) {
 
 TEST_F(NtfsSmallVolume, AnUnreadableFirstMftRecordIsReadFromTheMirror) {
     const auto& image = volume_->image;
-    const int64_t mft = static_cast<int64_t>(le64(std::span<const uint8_t>(image), 48)) * 4096;
+    const int64_t mft = mftRecordZero(image);
     test::MemoryVolume bytes(image);
     const DamageReport report =
         ntfsDamage(bytes, UnreadableBytes({{mft, mft + 512}, largeData(image)}));
@@ -175,20 +199,12 @@ TEST_F(NtfsSmallVolume, MalformedStructuresGiveAProblemLineNeverACrash) {
     const std::vector<Malformed> cases{
         {"runlist past the end",
          [](std::vector<uint8_t>& image) {
-             const int64_t data = attributeOf(image, recordOfFile(image, "large.bin"), 0x80);
-             const int64_t runs =
-                 data + le16(std::span<const uint8_t>(image), static_cast<std::size_t>(data + 32));
-             image[static_cast<std::size_t>(runs)] = 0x41;  // 1 length byte, 4 offset bytes
-             put32(image, runs + 2, 0x7FFFFF00);
-             image[static_cast<std::size_t>(runs) + 6] = 0;
+             runPastTheEnd(image, runlistOf(image, largeRecord(image)));
          },
          "reaches past the volume's end"},
         {"malformed runlist",
          [](std::vector<uint8_t>& image) {
-             const int64_t data = attributeOf(image, recordOfFile(image, "large.bin"), 0x80);
-             image[static_cast<std::size_t>(data + le16(std::span<const uint8_t>(image),
-                                                        static_cast<std::size_t>(data + 32)))] =
-                 0x19;
+             image[static_cast<std::size_t>(runlistOf(image, largeRecord(image)))] = 0x19;
          },
          "runlist is malformed"},
         {"cycle of parents",
@@ -228,7 +244,7 @@ TEST_F(NtfsSmallVolume, MalformedStructuresGiveAProblemLineNeverACrash) {
          "length runs off it"},
         {"impossible data size",
          [](std::vector<uint8_t>& image) {
-             const int64_t data = attributeOf(image, recordOfFile(image, "large.bin"), 0x80);
+             const int64_t data = dataOf(image, largeRecord(image));
              put32(image, data + 0x30, 0xFFFFFFFF);
              put32(image, data + 0x34, 0xFFFFFFFF);
          },
@@ -246,30 +262,20 @@ TEST_F(NtfsSmallVolume, MalformedStructuresGiveAProblemLineNeverACrash) {
          "torn"},
         {"MFT runlist past the end",
          [](std::vector<uint8_t>& image) {
-             const int64_t mft =
-                 static_cast<int64_t>(le64(std::span<const uint8_t>(image), 48)) * 4096;
-             const int64_t data = attributeOf(image, mft, 0x80);
-             const int64_t runs =
-                 data + le16(std::span<const uint8_t>(image), static_cast<std::size_t>(data + 32));
-             image[static_cast<std::size_t>(runs)] = 0x41;
-             put32(image, runs + 2, 0x7FFFFF00);
-             image[static_cast<std::size_t>(runs) + 6] = 0;
+             runPastTheEnd(image, runlistOf(image, mftRecordZero(image)));
          },
          "$MFT's $DATA: its runlist reaches past the volume's end"},
         {"MFT larger than the volume",
          [](std::vector<uint8_t>& image) {
              // The boot sector and $MFT's runlist both claim a volume of 2^40 sectors.
              put32(image, 44, 0x100);
-             const int64_t mft =
-                 static_cast<int64_t>(le64(std::span<const uint8_t>(image), 48)) * 4096;
-             const int64_t data = attributeOf(image, mft, 0x80);
-             const int64_t runs =
-                 data + le16(std::span<const uint8_t>(image), static_cast<std::size_t>(data + 32));
+             const int64_t data = dataOf(image, mftRecordZero(image));
+             const int64_t runs = runlistOf(image, mftRecordZero(image));
              // One run of 2^24 - 1 clusters (64 GiB) from the MFT's own cluster (below 128 here).
              image[static_cast<std::size_t>(runs)] = 0x13;
              put32(image, runs + 1, 0xFFFFFF);
              image[static_cast<std::size_t>(runs) + 4] =
-                 static_cast<uint8_t>(le64(std::span<const uint8_t>(image), 48));
+                 static_cast<uint8_t>(mftRecordZero(image) / 4096);
              image[static_cast<std::size_t>(runs) + 5] = 0;
              put32(image, data + 0x2C, 0xF);  // allocated, data and initialized sizes: 60 GiB
              put32(image, data + 0x34, 0xF);
