@@ -67,11 +67,13 @@ std::string missingFuseSupport(FuseKind kind) {
     return {};
 }
 
-FuseMount::FuseMount(FuseKind kind, const std::string& device, fs::path dir)
+FuseMount::FuseMount(FuseKind kind, const std::string& device, fs::path dir,
+                     const std::vector<std::string>& options)
     : device_(device), dir_(std::move(dir)) {
     fs::create_directories(dir_);
     std::vector<std::string> argv{programOf(kind)};
     if (kind == FuseKind::Fat) argv.insert(argv.end(), {"-o", "rw+"});
+    argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {device_, dir_.string()});
     const ToolResult result = runTool(argv);
     mounted_ = result.exitCode == 0;

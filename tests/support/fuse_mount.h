@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace sectorama::test {
 
@@ -14,7 +15,9 @@ enum class FuseKind { Fat, Ntfs };
 
 class FuseMount {
   public:
-    FuseMount(FuseKind kind, const std::string& device, std::filesystem::path dir);
+    // `options` go to the daemon before the device (e.g. {"-o", "ro"}).
+    FuseMount(FuseKind kind, const std::string& device, std::filesystem::path dir,
+              const std::vector<std::string>& options = {});
     ~FuseMount();
     FuseMount(const FuseMount&) = delete;
     FuseMount& operator=(const FuseMount&) = delete;

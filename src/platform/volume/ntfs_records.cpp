@@ -26,9 +26,9 @@ uint64_t runField(std::span<const uint8_t> bytes, std::size_t offset, unsigned c
 
 }  // namespace
 
-bool applyNtfsFixups(std::span<uint8_t> record) {
+bool applyNtfsFixups(std::span<uint8_t> record, const char (&magic)[5]) {
     if (record.size() < kFixupStride || record.size() % kFixupStride != 0) return false;
-    if (!std::equal(record.begin(), record.begin() + 4, "FILE")) return false;
+    if (!std::equal(record.begin(), record.begin() + 4, magic)) return false;
     const std::size_t usaOffset = le16(record, 4);
     const std::size_t usaCount = le16(record, 6);
     const std::size_t strides = record.size() / kFixupStride;
@@ -67,32 +67,58 @@ std::optional<std::span<const uint8_t>> residentValue(std::span<const uint8_t> a
     return attribute.subspan(offset, length);
 }
 
-std::optional<NonResidentStream> decodeNonResident(std::span<const uint8_t> attribute,
-                                                   uint64_t totalClusters) {
-    if (le8(attribute, 8) == 0 || attribute.size() < kNonResidentHeaderBytes) return std::nullopt;
-    if (le64(attribute, 0x10) != 0) return std::nullopt;  // not the first extent
-    NonResidentStream stream;
-    stream.dataSize = le64(attribute, 0x30);
-    stream.initializedSize = std::min(le64(attribute, 0x38), stream.dataSize);
+RunlistExtent decodeRunlist(std::span<const uint8_t> attribute, uint64_t totalClusters) {
+    RunlistExtent extent;
+    if (le8(attribute, 8) == 0 || attribute.size() < kNonResidentHeaderBytes) {
+        extent.problem = "the attribute is resident or too short for a runlist";
+        return extent;
+    }
+    extent.lowestVcn = le64(attribute, 0x10);
+    // VCNs count clusters of a stream of at most 2^63 bytes.
+    constexpr uint64_t kMaxVcn = uint64_t{1} << 48;
     std::size_t pos = le16(attribute, 0x20);
-    uint64_t vcn = 0;
+    uint64_t vcn = extent.lowestVcn;
     uint64_t lcn = 0;
-    while (pos < attribute.size() && attribute[pos] != 0) {
+    if (vcn > kMaxVcn) extent.problem = "its first VCN is impossibly large";
+    while (extent.problem.empty() && pos < attribute.size() && attribute[pos] != 0) {
         const unsigned lengthBytes = attribute[pos] & 0x0F;
         const unsigned lcnBytes = attribute[pos] >> 4;
-        if (lengthBytes == 0 || lengthBytes > 8 || lcnBytes > 8) return std::nullopt;
-        if (attribute.size() - pos - 1 < std::size_t{lengthBytes} + lcnBytes) return std::nullopt;
+        if (lengthBytes == 0 || lengthBytes > 8 || lcnBytes > 8 ||
+            attribute.size() - pos - 1 < std::size_t{lengthBytes} + lcnBytes) {
+            extent.problem = "its runlist is malformed";
+            break;
+        }
         DataRun run{vcn, runField(attribute, pos + 1, lengthBytes, false), std::nullopt};
-        if (run.length == 0 || run.length > totalClusters - vcn) return std::nullopt;
+        if (run.length == 0 || run.length > kMaxVcn - vcn) {
+            extent.problem = "its runlist has a run of an impossible length";
+            break;
+        }
         if (lcnBytes != 0) {
             lcn += runField(attribute, pos + 1 + lengthBytes, lcnBytes, true);  // wraps like int64
-            if (lcn >= totalClusters || run.length > totalClusters - lcn) return std::nullopt;
+            if (lcn >= totalClusters || run.length > totalClusters - lcn) {
+                extent.problem = "its runlist reaches past the volume's end";
+                break;
+            }
             run.lcn = lcn;
         }
-        stream.runs.push_back(run);
+        extent.runs.push_back(run);
         vcn += run.length;
         pos += 1 + lengthBytes + lcnBytes;
     }
+    return extent;
+}
+
+std::optional<NonResidentStream> decodeNonResident(std::span<const uint8_t> attribute,
+                                                   uint64_t totalClusters) {
+    RunlistExtent extent = decodeRunlist(attribute, totalClusters);
+    if (!extent.problem.empty() || extent.lowestVcn != 0) return std::nullopt;  // not the first
+    for (const DataRun& run : extent.runs) {
+        if (run.vcn + run.length > totalClusters) return std::nullopt;
+    }
+    NonResidentStream stream;
+    stream.runs = std::move(extent.runs);
+    stream.dataSize = le64(attribute, 0x30);
+    stream.initializedSize = std::min(le64(attribute, 0x38), stream.dataSize);
     return stream;
 }
 

@@ -123,6 +123,7 @@ std::optional<NtfsLayout> ntfsLayout(std::span<const uint8_t> boot) {
         return std::nullopt;
     n.clusterCount = n.totalSectors / n.sectorsPerCluster;
     n.mftLcn = le64(boot, 48);
+    n.mftMirrLcn = le64(boot, 56);
     if (n.clusterCount == 0 || n.mftLcn >= n.clusterCount) return std::nullopt;
     const auto record = recordBytes(static_cast<int8_t>(le8(boot, 64)), n.clusterBytes());
     if (!record) return std::nullopt;

@@ -19,6 +19,7 @@ struct NtfsLayout {
     uint64_t totalSectors = 0;       // without the backup boot sector
     uint64_t clusterCount = 0;
     uint64_t mftLcn = 0;
+    uint64_t mftMirrLcn = 0;  // not checked: only a reader that falls back to it needs it
     uint32_t recordBytes = 0;
     uint64_t clusterBytes() const { return uint64_t{bytesPerSector} * sectorsPerCluster; }
 };
