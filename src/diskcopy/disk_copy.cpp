@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "damage/run_damage.h"
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "rescue/map_file.h"
@@ -164,6 +165,11 @@ OperationRun copyDisk(Platform& platform, Messages& messages, OperationView& vie
     run.transfer =
         runTransfer(config, planTransfer(sectors), *read.handle, *written.handle, view, messages);
     writeRunMaps(platform, view, recorder, origin, {mapPath});
+    if (run.transfer->foundUnreadable()) {
+        // What the copy holds of each volume: read from the disk it wrote.
+        run.damage = diskRunDamage(platform, recorder.map(), plan.destinationNumber);
+        logDamage(view, run.damage);
+    }
     endRun(view);
     reportTransferErrors(*run.transfer, true, messages);
     return run;

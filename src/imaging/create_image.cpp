@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/create_image.h"
 
+#include "damage/run_damage.h"
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
 #include "imaging/image_records.h"
@@ -137,6 +138,10 @@ OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& v
         messages.show(*problem, MsgIcon::Error);
     } else {
         writeRunMaps(platform, view, map, request.origin, {request.path});
+        if (run.transfer->foundUnreadable()) {
+            run.damage = imageRunDamage(platform, map.map(), plan.drive, plan.imagePath);
+            logDamage(view, run.damage);
+        }
     }
     reportTransferErrors(*run.transfer, true, messages);
     return run;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "damage/run_damage.h"
 #include "device/device_in_use.h"
 #include "device/device_paths.h"
 #include "device/open_for_operation.h"
@@ -105,6 +106,10 @@ SurfaceRun fullTest(Platform& platform, Messages& messages, OperationView& view,
         view.setRunning(false);
         run.end = RunEnd::CloseWindow;
         return run;
+    }
+    if (run.full->foundUnreadable()) {
+        run.damage = diskRunDamage(platform, recorder.map(), settings.diskNumber);
+        logDamage(view, run.damage);
     }
     view.setRunning(false);
     view.status("Ready.");

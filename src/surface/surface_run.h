@@ -60,6 +60,9 @@ struct SurfaceRun {
     bool failed = false;  // could not start: a block size refused, a disk not opened or refused
     uint64_t reallocatedDuringTest = 0;
     uint64_t pendingDuringTest = 0;
+    // The full test: the files and folders on the sectors it could not read, per FAT or NTFS
+    // volume of the disk; empty when every sector was read or the test was aborted.
+    std::vector<VolumeDamage> damage;
     // Abort ended the quick or the full test early.
     bool aborted() const;
     // Every piece read (and in read/write mode written) and the test not aborted.

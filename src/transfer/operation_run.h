@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "damage/damage_listing.h"
 #include "transfer/transfer_engine.h"
 
 namespace sectorama {
@@ -19,6 +21,9 @@ struct OperationRun {
     bool restartRequested = false;  // restore only: the size adjustment asks for a restart
     // restore only: what was read of the image does not match the checksum recorded beside it
     bool checksumMismatch = false;
+    // Image creation and disk copy: the files and folders on the sectors the run could not read,
+    // per FAT or NTFS volume; empty when every sector was read or the run was aborted.
+    std::vector<VolumeDamage> damage;
 };
 
 // The end of every run: the abort field emptied, the buttons back, "Ready.".

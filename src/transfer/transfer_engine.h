@@ -140,6 +140,11 @@ struct TransferResult {
     // written in full, or came out of order, so that the hash covers no whole stream.
     std::optional<uint64_t> hashedBytes;
     bool clean() const { return blocksNotRead == 0 && blocksNotWritten == 0 && failure.empty(); }
+    // The run went to its end and found sectors it could not read: what its map leaves unread is
+    // unreadable, not merely not reached.
+    bool foundUnreadable() const {
+        return !aborted && failure.empty() && (unreadableSectors > 0 || blocksNotRead > 0);
+    }
 };
 
 // Runs the loop from the "sectors" line to the closing lines over `plan`. Both handles must be

@@ -212,12 +212,100 @@ TransferResult getTransfer(WireReader& r) {
     return t;
 }
 
+// The reports of a run travel in one message, which has a size limit: past kDamageBytes of names
+// the rest of the entries are left out and a line says how many.
+constexpr std::size_t kDamageBytes = 512 * 1024;
+
+void put(WireWriter& w, const ByteRange& range) {
+    w.i64(range.begin);
+    w.i64(range.end);
+}
+ByteRange getRange(WireReader& r) {
+    ByteRange range;
+    range.begin = r.i64();
+    range.end = r.i64();
+    return range;
+}
+void put(WireWriter& w, const DamagedFile& f) {
+    w.string(f.path);
+    w.boolean(f.folder);
+    w.enumeration(f.part);
+    w.i64(f.unreadableBytes);
+    w.vector(f.offsets, [](WireWriter& ww, const ByteRange& b) { put(ww, b); });
+    putOptional(w, f.mftRecord);
+    w.string(f.note);
+}
+DamagedFile getDamagedFile(WireReader& r) {
+    DamagedFile f;
+    f.path = r.string();
+    f.folder = r.boolean();
+    f.part = r.enumeration(DamagedPart::FolderIndex);
+    f.unreadableBytes = r.i64();
+    f.offsets = r.vector<ByteRange>(getRange);
+    f.mftRecord = r.optional<uint64_t>(getU64);
+    f.note = r.string();
+    return f;
+}
+void put(WireWriter& w, const StructureDamage& d) {
+    w.string(d.structure);
+    w.i64(d.unreadableBytes);
+    w.string(d.meaning);
+}
+StructureDamage getStructureDamage(WireReader& r) {
+    StructureDamage d;
+    d.structure = r.string();
+    d.unreadableBytes = r.i64();
+    d.meaning = r.string();
+    return d;
+}
+std::string getString(WireReader& r) {
+    return r.string();
+}
+void putDamage(WireWriter& w, const std::vector<VolumeDamage>& volumes) {
+    std::size_t budget = kDamageBytes;
+    w.vector(volumes, [&budget](WireWriter& ww, const VolumeDamage& v) {
+        DamageReport report = v.report;
+        std::size_t kept = 0;
+        for (const DamagedFile& f : report.files) {
+            const std::size_t size = f.path.size() + f.note.size() + 16 * f.offsets.size() + 48;
+            if (size > budget) break;
+            budget -= size;
+            ++kept;
+        }
+        if (kept < report.files.size()) {
+            report.problems.push_back(std::to_string(report.files.size() - kept) +
+                                      " more damaged entries are not listed here; "
+                                      "sectorama-cli map files lists them all.");
+            report.files.resize(kept);
+        }
+        ww.string(v.volume);
+        putOptional(ww, report.kind);
+        ww.vector(report.files, [](WireWriter& x, const DamagedFile& f) { put(x, f); });
+        ww.vector(report.structures, [](WireWriter& x, const StructureDamage& d) { put(x, d); });
+        ww.vector(report.problems, [](WireWriter& x, const std::string& p) { x.string(p); });
+        ww.string(report.failure);
+    });
+}
+std::vector<VolumeDamage> getDamage(WireReader& r) {
+    return r.vector<VolumeDamage>([](WireReader& rr) {
+        VolumeDamage v;
+        v.volume = rr.string();
+        v.report.kind = rr.optional<VolumeKind>(getVolumeKind);
+        v.report.files = rr.vector<DamagedFile>(getDamagedFile);
+        v.report.structures = rr.vector<StructureDamage>(getStructureDamage);
+        v.report.problems = rr.vector<std::string>(getString);
+        v.report.failure = rr.string();
+        return v;
+    });
+}
+
 void put(WireWriter& w, const OperationRun& run) {
     w.enumeration(run.end);
     putOptional(w, run.transfer);
     w.boolean(run.failed);
     w.boolean(run.restartRequested);
     w.boolean(run.checksumMismatch);
+    putDamage(w, run.damage);
 }
 OperationRun getOperationRun(WireReader& r) {
     OperationRun run;
@@ -226,6 +314,7 @@ OperationRun getOperationRun(WireReader& r) {
     run.failed = r.boolean();
     run.restartRequested = r.boolean();
     run.checksumMismatch = r.boolean();
+    run.damage = getDamage(r);
     return run;
 }
 
@@ -253,6 +342,7 @@ void put(WireWriter& w, const SurfaceRun& run) {
     w.boolean(run.failed);
     w.u64(run.reallocatedDuringTest);
     w.u64(run.pendingDuringTest);
+    putDamage(w, run.damage);
 }
 SurfaceRun getSurfaceRun(WireReader& r) {
     SurfaceRun run;
@@ -262,6 +352,7 @@ SurfaceRun getSurfaceRun(WireReader& r) {
     run.failed = r.boolean();
     run.reallocatedDuringTest = r.u64();
     run.pendingDuringTest = r.u64();
+    run.damage = getDamage(r);
     return run;
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "shell/file_dialogs.h"
+#include "shell/ui/main_host.h"
 #include "shell/ui/tool_window.h"
 #include "views/messages.h"
 
@@ -40,6 +41,13 @@ QTableWidgetItem* textItem(const std::string& text) {
 
 std::string damagedFilesLine(const std::vector<VolumeDamage>& volumes) {
     return "Damaged files: " + std::to_string(damagedEntryCount(volumes));
+}
+
+void showDamagedFiles(MainHost& main, QWidget* owner, const std::vector<VolumeDamage>& volumes) {
+    if (volumes.empty()) return;
+    auto* window = new DamagedFilesWindow(owner, main.platform(), main.messages(),
+                                          main.fileDialogs(), volumes);
+    window->show();
 }
 
 DamagedFilesWindow::DamagedFilesWindow(QWidget* owner, Platform& platform, Messages& messages,

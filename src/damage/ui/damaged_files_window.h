@@ -47,6 +47,12 @@ class DamagedFilesWindow final : public QWidget {
     std::vector<VolumeDamage> volumes_;
 };
 
+class MainHost;
+
+// After a run: the window for the files its unreadable sectors damaged, beside `owner`; nothing
+// when there are none.
+void showDamagedFiles(MainHost& main, QWidget* owner, const std::vector<VolumeDamage>& volumes);
+
 // The caption of the summary label and of the run log's line: "Damaged files: N".
 std::string damagedFilesLine(const std::vector<VolumeDamage>& volumes);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "diskcopy/ui/disk2disk_window.h"
 
+#include "damage/ui/damaged_files_window.h"
 #include "diskcopy/ui/disk_copy_panel_handlers.h"
 #include "shell/ui/main_host.h"
 
@@ -20,6 +21,7 @@ void Disk2Disk::runOperation() {
     map.origin.window = windowTitle().toStdString();
     const OperationRun run = main_.tasks().copyDisk(main_.messages(), *this, plan, map);
     if (run.transfer) main_.setDiskCopied();
+    showDamagedFiles(main_, this, run.damage);
     if (run.end == RunEnd::CloseWindow) close();
 }
 

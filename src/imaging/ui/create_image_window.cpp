@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/ui/create_image_window.h"
 
+#include "damage/ui/damaged_files_window.h"
 #include "imaging/ui/create_panel_plan.h"
 #include "shell/ui/main_host.h"
 
@@ -22,6 +23,7 @@ void CreateImage::runOperation() {
     const OperationRun run = main_.tasks().createImage(main_.messages(), *this, plan, map, [this] {
         return appendsBootSectorCopy(creationPlan(panel_));
     });
+    showDamagedFiles(main_, this, run.damage);
     // Inside the run's guard, so the window goes once the handler has returned.
     if (run.end == RunEnd::CloseWindow) close();
 }

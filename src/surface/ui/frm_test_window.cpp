@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "damage/ui/damaged_files_window.h"
 #include "diagnostics/smart_status.h"
 #include "diagnostics/ui/diag_panel.h"
 #include "diagnostics/ui/diag_panel_handlers.h"
@@ -100,6 +101,7 @@ void FrmTest::runOperation() {
         [this](const SurfaceTestSettings& full, int64_t diskSectors) {
             return main_.tasks().surfaceFullTest(main_.messages(), *this, full, diskSectors);
         });
+    showDamagedFiles(main_, this, run.damage);
     if (run.end == RunEnd::CloseWindow) close();
 }
 
