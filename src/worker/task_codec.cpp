@@ -261,7 +261,7 @@ StructureDamage getStructureDamage(WireReader& r) {
 std::string getString(WireReader& r) {
     return r.string();
 }
-void putDamage(WireWriter& w, const std::vector<VolumeDamage>& volumes) {
+void putVolumeDamage(WireWriter& w, const std::vector<VolumeDamage>& volumes) {
     std::size_t budget = kDamageBytes;
     w.vector(volumes, [&budget](WireWriter& ww, const VolumeDamage& v) {
         DamageReport report = v.report;
@@ -286,7 +286,7 @@ void putDamage(WireWriter& w, const std::vector<VolumeDamage>& volumes) {
         ww.string(report.failure);
     });
 }
-std::vector<VolumeDamage> getDamage(WireReader& r) {
+std::vector<VolumeDamage> getVolumeDamage(WireReader& r) {
     return r.vector<VolumeDamage>([](WireReader& rr) {
         VolumeDamage v;
         v.volume = rr.string();
@@ -305,7 +305,7 @@ void put(WireWriter& w, const OperationRun& run) {
     w.boolean(run.failed);
     w.boolean(run.restartRequested);
     w.boolean(run.checksumMismatch);
-    putDamage(w, run.damage);
+    putVolumeDamage(w, run.damage);
 }
 OperationRun getOperationRun(WireReader& r) {
     OperationRun run;
@@ -314,7 +314,7 @@ OperationRun getOperationRun(WireReader& r) {
     run.failed = r.boolean();
     run.restartRequested = r.boolean();
     run.checksumMismatch = r.boolean();
-    run.damage = getDamage(r);
+    run.damage = getVolumeDamage(r);
     return run;
 }
 
@@ -342,7 +342,7 @@ void put(WireWriter& w, const SurfaceRun& run) {
     w.boolean(run.failed);
     w.u64(run.reallocatedDuringTest);
     w.u64(run.pendingDuringTest);
-    putDamage(w, run.damage);
+    putVolumeDamage(w, run.damage);
 }
 SurfaceRun getSurfaceRun(WireReader& r) {
     SurfaceRun run;
@@ -352,7 +352,7 @@ SurfaceRun getSurfaceRun(WireReader& r) {
     run.failed = r.boolean();
     run.reallocatedDuringTest = r.u64();
     run.pendingDuringTest = r.u64();
-    run.damage = getDamage(r);
+    run.damage = getVolumeDamage(r);
     return run;
 }
 
