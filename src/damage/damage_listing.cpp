@@ -42,6 +42,11 @@ std::string partText(const DamagedFile& file) {
 
 }  // namespace
 
+std::string volumePrefix(const std::string& volume) {
+    if (volume.empty()) return volume;
+    return volume + (volume.ends_with(':') ? " " : ": ");
+}
+
 std::vector<DamageRow> damageRows(const std::vector<VolumeDamage>& volumes) {
     std::vector<DamageRow> rows;
     for (const VolumeDamage& volume : volumes) {
@@ -69,9 +74,7 @@ int64_t damagedEntryCount(const std::vector<VolumeDamage>& volumes) {
 std::vector<std::string> damageRemarks(const std::vector<VolumeDamage>& volumes) {
     std::vector<std::string> lines;
     for (const VolumeDamage& volume : volumes) {
-        // "c: FAT: ...", "disk 1, partition 2: FAT: ..."
-        std::string prefix = volume.volume;
-        if (!prefix.empty()) prefix += prefix.ends_with(':') ? " " : ": ";
+        const std::string prefix = volumePrefix(volume.volume);
         if (!volume.report.failure.empty()) lines.push_back(prefix + volume.report.failure);
         for (const StructureDamage& s : volume.report.structures) {
             lines.push_back(prefix + s.structure + ": " + std::to_string(s.unreadableBytes) +

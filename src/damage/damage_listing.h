@@ -26,6 +26,9 @@ struct DamageRow {
     std::string offsets;  // "0-4095, 65536-66047" (bytes, last included), or the note
 };
 
+// What goes before a volume's line: "c: ", "disk 1, partition 2: ", nothing for no name.
+std::string volumePrefix(const std::string& volume);
+
 std::vector<DamageRow> damageRows(const std::vector<VolumeDamage>& volumes);
 
 // How many distinct files and folders the reports name.

@@ -82,7 +82,7 @@ void logDamage(OperationView& view, const std::vector<VolumeDamage>& volumes) {
     if (volumes.empty()) return;
     view.log("Damaged files: " + std::to_string(damagedEntryCount(volumes)));
     for (const VolumeDamage& volume : volumes) {
-        view.log(volume.volume + ": " + damageSummary(volume.report));
+        view.log(volumePrefix(volume.volume) + damageSummary(volume.report));
     }
 }
 

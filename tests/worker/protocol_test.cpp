@@ -106,10 +106,24 @@ TEST(WorkerProtocol, RunRequestsAndOutcomesKeepEveryField) {
     run.end = RunEnd::CloseWindow;
     run.transfer = transfer();
     run.failed = run.restartRequested = run.checksumMismatch = true;
+    DamagedFile lost;
+    lost.path = "/Users/a b.txt";
+    lost.part = DamagedPart::Entry;
+    lost.unreadableBytes = 1024;
+    lost.offsets = {{1LL << 36, (1LL << 36) + 1024}};
+    lost.mftRecord = 1ULL << 33;
+    lost.note = "size unknown";
+    DamageReport report;
+    report.kind = VolumeKind::Ntfs;
+    report.files = {lost};
+    report.structures = {{"$LogFile", 4096, "The journal cannot be replayed."}};
+    report.problems = {"A parent loop at record 70."};
+    run.damage = {{"c:", report}};
     SurfaceRun surface;
     surface.quick = QuickTestResult{RunEnd::CloseWindow, 1, 2, 3, true};
     surface.full = transfer();
     surface.reallocatedDuringTest = 1ULL << 40;
+    surface.damage = {{"disk 1, partition 2", report}};
     for (const RunOutcome& outcome :
          {RunOutcome{run}, RunOutcome{OperationRun{}}, RunOutcome{surface}}) {
         const std::vector<uint8_t> bytes = encodeRunOutcome(outcome);
@@ -124,6 +138,38 @@ TEST(WorkerProtocol, RunRequestsAndOutcomesKeepEveryField) {
     EXPECT_EQ(got.transfer->hashedBytes, 12345u);
     EXPECT_EQ(got.transfer->failure, "The run stopped on an error: x");
     EXPECT_TRUE(got.restartRequested && got.checksumMismatch);
+    ASSERT_EQ(got.damage.size(), 1u);
+    EXPECT_EQ(got.damage[0].volume, "c:");
+    EXPECT_EQ(got.damage[0].report.files, report.files);
+    EXPECT_EQ(got.damage[0].report.structures, report.structures);
+    EXPECT_EQ(got.damage[0].report.problems, report.problems);
+    EXPECT_EQ(got.damage[0].report.kind, VolumeKind::Ntfs);
+}
+
+// The reports of a run that damaged very many files fit one message: the entries past its budget
+// are left out, and a line says how many and where to find them all.
+TEST(WorkerProtocol, AHugeDamageReportIsCutToFitItsMessage) {
+    OperationRun run;
+    DamageReport report;
+    report.kind = VolumeKind::Fat32;
+    DamagedFile file;
+    file.path = "/" + std::string(200, 'x');
+    file.unreadableBytes = 512;
+    file.offsets = {{0, 512}};
+    report.files.assign(20000, file);
+    run.damage = {{"c:", report}};
+    const std::vector<uint8_t> bytes = encodeRunOutcome(RunOutcome{run});
+    EXPECT_LT(bytes.size(), std::size_t{1} << 20);
+    const auto got = std::get<OperationRun>(*decodeRunOutcome(bytes).value);
+    ASSERT_EQ(got.damage.size(), 1u);
+    const std::size_t kept = got.damage[0].report.files.size();
+    EXPECT_GT(kept, 1000u);
+    EXPECT_LT(kept, 20000u);
+    ASSERT_EQ(got.damage[0].report.problems.size(), 1u);
+    EXPECT_EQ(got.damage[0].report.problems[0],
+              std::to_string(20000 - kept) +
+                  " more damaged entries are not listed here; sectorama-cli map files lists them "
+                  "all.");
 }
 
 TEST(WorkerProtocol, EveryCutOfAMessageIsRefused) {
