@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "device/drive_file_name.h"
+#include "diagnostics/log_file.h"
 
 namespace sectorama {
 
@@ -84,18 +85,7 @@ bool appendAttributeLog(Platform& platform, const std::string& folder,
     const bool any = std::any_of(attributes.begin(), attributes.end(),
                                  [](const AttributeEntry& e) { return e.id != 0; });
     if (folder.empty() || name.empty() || !any) return false;
-    // Not shared while the line goes in, so that two programs never interleave their lines.
-    OpenResult opened = platform.open(
-        folder + "/" + name,
-        {kGenericRead | kGenericWrite, kShareNone, kOpenAlways, kFileAttributeNormal});
-    if (!opened.ok()) return false;
-    const std::optional<uint64_t> size = opened.handle->size();
-    const std::string line = attributeLogLine(when, attributes);
-    const std::span bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-    const bool written =
-        size && opened.handle->seek(*size) && opened.handle->write(bytes) == bytes.size();
-    opened.handle->close();
-    return written;
+    return appendLogLine(platform, folder + "/" + name, attributeLogLine(when, attributes));
 }
 
 std::optional<LoggedQuery> parseAttributeLogLine(std::string_view line) {

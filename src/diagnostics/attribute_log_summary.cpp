@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "diagnostics/log_file.h"
+
 namespace sectorama {
 
 namespace {
@@ -12,7 +14,6 @@ constexpr uint8_t kReallocatedSectors = 5;
 constexpr uint8_t kPendingSectors = 197;
 // A line holds a time and at most 30 triplets of at most 1 + 3 + 3 + 15 + 3 characters.
 constexpr std::size_t kLongestLine = 1024;
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 SectorCounts countsOf(const LoggedQuery& query) {
     SectorCounts counts{query.when, std::nullopt, std::nullopt};
@@ -54,29 +55,13 @@ std::optional<AttributeLogSummary> readAttributeLog(Platform& platform, const st
                                                     const DriveIdentity& identity) {
     const std::string name = attributeLogFileName(identity);
     if (folder.empty() || name.empty()) return std::nullopt;
-    OpenResult opened =
-        platform.open(folder + "/" + name, {kGenericRead, kShareReadWrite, kOpenExisting, 0});
-    if (!opened.ok()) return std::nullopt;
     AttributeLogSummary summary;
-    std::string line;
-    bool overlong = false;
-    std::array<uint8_t, kReadChunk> chunk{};
-    for (std::size_t got; (got = opened.handle->read(chunk)) > 0;) {
-        for (std::size_t i = 0; i < got; ++i) {
-            const char c = static_cast<char>(chunk[i]);
-            if (c != '\n') {
-                overlong = overlong || line.size() >= kLongestLine;
-                if (!overlong) line += c;
-                continue;
-            }
-            if (!overlong) {
-                if (const auto query = parseAttributeLogLine(line)) summary.add(*query);
-            }
-            line.clear();
-            overlong = false;
-        }
-    }
-    opened.handle->close();
+    const bool read = readLogLines(platform, folder + "/" + name, kLongestLine,
+                                   [&summary](std::string_view line) {
+                                       if (const auto query = parseAttributeLogLine(line))
+                                           summary.add(*query);
+                                   });
+    if (!read) return std::nullopt;
     return summary;
 }
 

@@ -34,6 +34,11 @@ constexpr std::array<KnownCommand, 4> kKnownCommands{{
 }};
 
 constexpr uint8_t kAtaOpcode16 = 0x85;
+constexpr uint8_t kAtaOpcode12 = 0xA1;
+constexpr uint8_t kProtocolNonData = 3;
+constexpr uint8_t kProtocolPioIn = 4;
+constexpr uint8_t kFlagsNonData = 0x0C;
+constexpr uint8_t kFlagsDataIn = 0x0E;
 constexpr uint8_t kSenseKeyIllegalRequest = 0x05;
 constexpr uint8_t kAtaStatusErr = 0x01;
 constexpr uint8_t kAtaErrorAbort = 0x04;
@@ -60,6 +65,17 @@ std::optional<AtaStatusReturn> ataDescriptor(std::span<const uint8_t> sense) {
     return std::nullopt;
 }
 
+// Bytes 1 and 2 of both forms.
+void setProtocol(std::span<uint8_t> cdb, AtaProtocol protocol) {
+    if (protocol == AtaProtocol::PioDataIn) {
+        cdb[1] = kProtocolPioIn << 1;
+        cdb[2] = kFlagsDataIn;  // T_DIR from the device, BYT_BLOK, length in the sector count
+    } else {
+        cdb[1] = kProtocolNonData << 1;
+        cdb[2] = kFlagsNonData;
+    }
+}
+
 }  // namespace
 
 std::optional<AtaCommand> ataCommandOf(std::span<const uint8_t> commandBlock) {
@@ -75,13 +91,7 @@ std::optional<AtaCommand> ataCommandOf(std::span<const uint8_t> commandBlock) {
 std::array<uint8_t, 16> ata16Cdb(const AtaCommand& command) {
     std::array<uint8_t, 16> cdb{};
     cdb[0] = kAtaOpcode16;
-    if (command.protocol == AtaProtocol::PioDataIn) {
-        cdb[1] = 4 << 1;  // PIO data-in
-        cdb[2] = 0x0E;    // T_DIR from the device, BYT_BLOK, length in the sector count
-    } else {
-        cdb[1] = 3 << 1;  // non-data
-        cdb[2] = 0x0C;
-    }
+    setProtocol(cdb, command.protocol);
     cdb[4] = command.features;
     cdb[6] = command.count;
     cdb[8] = command.lbaLow;
@@ -90,6 +100,48 @@ std::array<uint8_t, 16> ata16Cdb(const AtaCommand& command) {
     cdb[13] = command.device;
     cdb[14] = command.command;
     return cdb;
+}
+
+std::array<uint8_t, 12> ata12Cdb(const AtaCommand& command) {
+    std::array<uint8_t, 12> cdb{};
+    cdb[0] = kAtaOpcode12;
+    setProtocol(cdb, command.protocol);
+    cdb[3] = command.features;
+    cdb[4] = command.count;
+    cdb[5] = command.lbaLow;
+    cdb[6] = command.lbaMid;
+    cdb[7] = command.lbaHigh;
+    cdb[8] = command.device;
+    cdb[9] = command.command;
+    return cdb;
+}
+
+std::vector<uint8_t> passThroughCdb(PassThroughForm form, const AtaCommand& command) {
+    if (form == PassThroughForm::Ata12) {
+        const std::array<uint8_t, 12> cdb = ata12Cdb(command);
+        return {cdb.begin(), cdb.end()};
+    }
+    const std::array<uint8_t, 16> cdb = ata16Cdb(command);
+    return {cdb.begin(), cdb.end()};
+}
+
+std::optional<AtaCommand> ataCommandOfCdb(std::span<const uint8_t> cdb) {
+    // Register positions: features, count, LBA low, mid, high, device, command.
+    static constexpr std::array<std::size_t, 7> k16{4, 6, 8, 10, 12, 13, 14};
+    static constexpr std::array<std::size_t, 7> k12{3, 4, 5, 6, 7, 8, 9};
+    const bool is16 = cdb.size() == 16 && cdb[0] == kAtaOpcode16;
+    const bool is12 = cdb.size() == 12 && cdb[0] == kAtaOpcode12;
+    if (!is16 && !is12) return std::nullopt;
+    const std::array<std::size_t, 7>& at = is16 ? k16 : k12;
+    AtaCommand command{cdb[at[0]], cdb[at[1]], cdb[at[2]], cdb[at[3]],
+                       cdb[at[4]], cdb[at[5]], cdb[at[6]], AtaProtocol::NonData};
+    const uint8_t protocol = static_cast<uint8_t>((cdb[1] >> 1) & 0x0F);
+    if (protocol == kProtocolPioIn && cdb[2] == kFlagsDataIn) {
+        command.protocol = AtaProtocol::PioDataIn;
+    } else if (protocol != kProtocolNonData || cdb[2] != kFlagsNonData) {
+        return std::nullopt;
+    }
+    return command;
 }
 
 std::optional<SenseData> parseSense(std::span<const uint8_t> sense) {
