@@ -115,22 +115,25 @@ std::vector<NvmeField> nvmeFields(const NvmeHealth& h) {
                                 h.powerOnHours,      h.unsafeShutdowns,       h.mediaErrors,
                                 h.errorLogEntries};
     std::vector<NvmeField> fields;
-    const auto add = [&fields](Uint128 number, std::string text) {
+    const auto add = [&fields](Uint128 number, std::string text, bool wide = false) {
         const FieldName& n = kFieldNames[fields.size()];
-        fields.push_back({std::string(n.key), std::string(n.name), number, std::move(text)});
+        fields.push_back({std::string(n.key), std::string(n.name), number, std::move(text), wide});
     };
     add({h.criticalWarning, 0}, warning);
     add({h.temperatureKelvin, 0}, celsiusText(h.temperatureKelvin));
     add({h.availableSpare, 0}, percent(h.availableSpare));
     add({h.availableSpareThreshold, 0}, percent(h.availableSpareThreshold));
     add({h.percentageUsed, 0}, percent(h.percentageUsed));
-    for (const Uint128& counter : counters) add(counter, decimalText(counter));
+    for (const Uint128& counter : counters) add(counter, decimalText(counter), true);
     add({h.warningTemperatureMinutes, 0}, std::to_string(h.warningTemperatureMinutes));
     add({h.criticalTemperatureMinutes, 0}, std::to_string(h.criticalTemperatureMinutes));
     for (std::size_t i = 0; i < h.sensorKelvin.size(); ++i) {
         if (h.sensorKelvin[i] == 0) continue;
-        fields.push_back(
-            {sensorKey(i), sensorName(i), {h.sensorKelvin[i], 0}, celsiusText(h.sensorKelvin[i])});
+        fields.push_back({sensorKey(i),
+                          sensorName(i),
+                          {h.sensorKelvin[i], 0},
+                          celsiusText(h.sensorKelvin[i]),
+                          false});
     }
     return fields;
 }

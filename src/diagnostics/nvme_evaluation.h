@@ -24,10 +24,11 @@ struct NvmeVerdict {
 NvmeVerdict judgeNvmeHealth(const NvmeHealth& health);
 
 struct NvmeField {
-    std::string key;   // "data_units_read": the name in the attribute log and in JSON
-    std::string name;  // "Data Units Read": as the window and the command line show it
-    Uint128 number;    // as the log page holds it (temperatures in Kelvin)
-    std::string text;  // as shown: "38 °C", "100%", the exact decimal count
+    std::string key;    // "data_units_read": the name in the attribute log and in JSON
+    std::string name;   // "Data Units Read": as the window and the command line show it
+    Uint128 number;     // as the log page holds it (temperatures in Kelvin)
+    std::string text;   // as shown: "38 °C", "100%", the exact decimal count
+    bool wide = false;  // one of the 128-bit counters
 };
 
 // Every field of the page in its order; temperature sensors only when implemented (nonzero).
