@@ -29,10 +29,6 @@ std::string percent(uint8_t value) {
     return std::to_string(value) + "%";
 }
 
-std::string celsiusText(uint16_t kelvin) {
-    return std::to_string(kelvinToCelsius(kelvin)) + " \u00B0C";
-}
-
 std::string sensorKey(std::size_t index) {
     return "temperature_sensor_" + std::to_string(index + 1) + "_kelvin";
 }
@@ -68,6 +64,10 @@ constexpr std::array<FieldName, 17> kFieldNames{{
 
 }  // namespace
 
+std::string nvmeTemperatureText(uint16_t kelvin) {
+    return std::to_string(kelvinToCelsius(kelvin)) + " \u00B0C";
+}
+
 NvmeVerdict judgeNvmeHealth(const NvmeHealth& health) {
     NvmeVerdict verdict;
     std::vector<std::string> reasons;
@@ -75,12 +75,13 @@ NvmeVerdict judgeNvmeHealth(const NvmeHealth& health) {
         if (to == Notification::Critical || verdict.notification == Notification::Ok)
             verdict.notification = to;
     };
-    const bool spareLow = (health.criticalWarning & kNvmeSpareBelowThreshold) != 0 ||
-                          health.availableSpare < health.availableSpareThreshold;
-    if (spareLow) {
+    if (health.availableSpare < health.availableSpareThreshold) {
         reasons.push_back("the available spare (" + percent(health.availableSpare) +
                           ") is below its threshold (" + percent(health.availableSpareThreshold) +
                           ")");
+        raise(Notification::Critical);
+    } else if ((health.criticalWarning & kNvmeSpareBelowThreshold) != 0) {
+        reasons.emplace_back("the drive reports its available spare below its threshold");
         raise(Notification::Critical);
     }
     for (const WarningBit& w : kWarningBits) {
@@ -120,7 +121,7 @@ std::vector<NvmeField> nvmeFields(const NvmeHealth& h) {
         fields.push_back({std::string(n.key), std::string(n.name), number, std::move(text), wide});
     };
     add({h.criticalWarning, 0}, warning);
-    add({h.temperatureKelvin, 0}, celsiusText(h.temperatureKelvin));
+    add({h.temperatureKelvin, 0}, nvmeTemperatureText(h.temperatureKelvin));
     add({h.availableSpare, 0}, percent(h.availableSpare));
     add({h.availableSpareThreshold, 0}, percent(h.availableSpareThreshold));
     add({h.percentageUsed, 0}, percent(h.percentageUsed));
@@ -132,7 +133,7 @@ std::vector<NvmeField> nvmeFields(const NvmeHealth& h) {
         fields.push_back({sensorKey(i),
                           sensorName(i),
                           {h.sensorKelvin[i], 0},
-                          celsiusText(h.sensorKelvin[i]),
+                          nvmeTemperatureText(h.sensorKelvin[i]),
                           false});
     }
     return fields;

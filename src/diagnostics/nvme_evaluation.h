@@ -23,6 +23,9 @@ struct NvmeVerdict {
 
 NvmeVerdict judgeNvmeHealth(const NvmeHealth& health);
 
+// "38 °C".
+std::string nvmeTemperatureText(uint16_t kelvin);
+
 struct NvmeField {
     std::string key;    // "data_units_read": the name in the attribute log and in JSON
     std::string name;   // "Data Units Read": as the window and the command line show it

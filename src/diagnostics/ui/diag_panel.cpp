@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "diagnostics/smart_texts.h"
+#include "diagnostics/ui/nvme_list.h"
 #include "shell/ui/panel_widgets.h"
 
 namespace sectorama::ui {
@@ -125,6 +126,7 @@ void buildAttributePage(DiagPanel& d, QWidget* page) {
         "QTreeView::item { border-right: 1px solid rgb(218, 218, 218);"
         " border-bottom: 1px solid rgb(218, 218, 218); }");
     sizeColumns(d.listsmart);
+    d.listnvme = buildNvmeList(page);
 }
 
 }  // namespace
