@@ -76,6 +76,24 @@ void setProtocol(std::span<uint8_t> cdb, AtaProtocol protocol) {
     }
 }
 
+// Where each form carries the registers: features, count, LBA low, mid, high, device, command.
+using RegisterPlaces = std::array<std::size_t, 7>;
+constexpr RegisterPlaces kPlaces16{4, 6, 8, 10, 12, 13, 14};
+constexpr RegisterPlaces kPlaces12{3, 4, 5, 6, 7, 8, 9};
+
+template <std::size_t N>
+std::array<uint8_t, N> formCdb(uint8_t opcode, const RegisterPlaces& places,
+                               const AtaCommand& command) {
+    std::array<uint8_t, N> cdb{};
+    cdb[0] = opcode;
+    setProtocol(cdb, command.protocol);
+    const std::array<uint8_t, 7> registers{command.features, command.count,   command.lbaLow,
+                                           command.lbaMid,   command.lbaHigh, command.device,
+                                           command.command};
+    for (std::size_t i = 0; i < registers.size(); ++i) cdb[places[i]] = registers[i];
+    return cdb;
+}
+
 }  // namespace
 
 std::optional<AtaCommand> ataCommandOf(std::span<const uint8_t> commandBlock) {
@@ -89,31 +107,11 @@ std::optional<AtaCommand> ataCommandOf(std::span<const uint8_t> commandBlock) {
 }
 
 std::array<uint8_t, 16> ata16Cdb(const AtaCommand& command) {
-    std::array<uint8_t, 16> cdb{};
-    cdb[0] = kAtaOpcode16;
-    setProtocol(cdb, command.protocol);
-    cdb[4] = command.features;
-    cdb[6] = command.count;
-    cdb[8] = command.lbaLow;
-    cdb[10] = command.lbaMid;
-    cdb[12] = command.lbaHigh;
-    cdb[13] = command.device;
-    cdb[14] = command.command;
-    return cdb;
+    return formCdb<16>(kAtaOpcode16, kPlaces16, command);
 }
 
 std::array<uint8_t, 12> ata12Cdb(const AtaCommand& command) {
-    std::array<uint8_t, 12> cdb{};
-    cdb[0] = kAtaOpcode12;
-    setProtocol(cdb, command.protocol);
-    cdb[3] = command.features;
-    cdb[4] = command.count;
-    cdb[5] = command.lbaLow;
-    cdb[6] = command.lbaMid;
-    cdb[7] = command.lbaHigh;
-    cdb[8] = command.device;
-    cdb[9] = command.command;
-    return cdb;
+    return formCdb<12>(kAtaOpcode12, kPlaces12, command);
 }
 
 std::vector<uint8_t> passThroughCdb(PassThroughForm form, const AtaCommand& command) {
@@ -126,13 +124,10 @@ std::vector<uint8_t> passThroughCdb(PassThroughForm form, const AtaCommand& comm
 }
 
 std::optional<AtaCommand> ataCommandOfCdb(std::span<const uint8_t> cdb) {
-    // Register positions: features, count, LBA low, mid, high, device, command.
-    static constexpr std::array<std::size_t, 7> k16{4, 6, 8, 10, 12, 13, 14};
-    static constexpr std::array<std::size_t, 7> k12{3, 4, 5, 6, 7, 8, 9};
     const bool is16 = cdb.size() == 16 && cdb[0] == kAtaOpcode16;
     const bool is12 = cdb.size() == 12 && cdb[0] == kAtaOpcode12;
     if (!is16 && !is12) return std::nullopt;
-    const std::array<std::size_t, 7>& at = is16 ? k16 : k12;
+    const RegisterPlaces& at = is16 ? kPlaces16 : kPlaces12;
     AtaCommand command{cdb[at[0]], cdb[at[1]], cdb[at[2]], cdb[at[3]],
                        cdb[at[4]], cdb[at[5]], cdb[at[6]], AtaProtocol::NonData};
     const uint8_t protocol = static_cast<uint8_t>((cdb[1] >> 1) & 0x0F);
