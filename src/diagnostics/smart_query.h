@@ -39,7 +39,7 @@ struct SmartQueryResult {
     TableRead<AttributeTable> attributes;
     TableRead<ThresholdTable> thresholds;
     // Set for an NVMe drive, which has no attribute tables: its identity is also in identify (the
-    // geometry zero), so that its attribute log is found as an ATA drive's.
+    // geometry zero), so that it is shown, and its NVMe log named, as an ATA drive's.
     std::optional<NvmeQueryResult> nvme;
     bool complete() const { return end == SmartQueryEnd::Complete; }
 };
