@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a recording in the tagged layout, and as the drive's sectors themselves: the
 // decoders, the evaluation and the attribute log line must take whatever a drive or a file holds.
-// The same bytes also go through the log line parser and the pass-through sense parser.
+// The same bytes also go through the log line parsers, the pass-through sense and CDB parsers,
+// and, as an NVMe drive's health log page and Identify Controller data, the NVMe decoders, the
+// verdict and the NVMe log line.
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 
 #include "diagnostics/attribute_evaluation.h"
 #include "diagnostics/attribute_log.h"
+#include "diagnostics/nvme_evaluation.h"
+#include "diagnostics/nvme_log.h"
 #include "diagnostics/smart_history.h"
 #include "diagnostics/smart_texts.h"
 #include "platform/linux/ata_pass_through.h"
@@ -63,6 +67,31 @@ void judge(std::span<const uint8_t> identify, std::span<const uint8_t> data,
     check(attributeLogFileName(id).find('/') == std::string::npos);
 }
 
+// A page of any size is refused unless it is 512 bytes; what is decoded is shown, and what the
+// NVMe log writes of it, it reads back whole and exact.
+void judgeNvme(std::span<const uint8_t> bytes) {
+    const NvmeHealthDecode decoded = decodeNvmeHealth(bytes);
+    check(decoded.health.has_value() == (bytes.size() == 512));
+    check(decoded.health.has_value() || !decoded.error.empty());
+    if (const std::optional<NvmeIdentity> id = decodeNvmeIdentify(bytes)) {
+        check(id->model.size() <= 40 && id->serialNumber.size() <= 20 && id->firmware.size() <= 8);
+    }
+    if (!decoded.health) return;
+    const NvmeVerdict verdict = judgeNvmeHealth(*decoded.health);
+    check((verdict.notification == Notification::Ok) ==
+          (verdict.message.find("Critical Warning: none") == 0));
+    const std::vector<NvmeField> fields = nvmeFields(*decoded.health);
+    const std::string line =
+        nvmeLogLine(std::chrono::sys_seconds{std::chrono::hours{24 * 365 * 30}}, fields);
+    const std::optional<LoggedNvmeQuery> back =
+        parseNvmeLogLine(std::string_view(line).substr(0, line.size() - 1));
+    check(back.has_value() && back->values.size() == fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        check(back->values[i].key == fields[i].key && back->values[i].value == fields[i].number);
+        check(!nvmeFieldName(fields[i].key).empty());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -89,5 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
     parseLogTime(text.substr(0, 19));
     parseSense(input);
+    judgeNvme(input);
+    judgeNvme(part(0));
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    parseNvmeLogLine(text);
+    if (const std::optional<Uint128> number = parseDecimal128(text))
+        check(parseDecimal128(decimalText(*number)) == number);
+    if (const std::optional<AtaCommand> command = ataCommandOfCdb(input)) {
+        const std::vector<uint8_t> cdb =
+            passThroughCdb(size == 16 ? PassThroughForm::Ata16 : PassThroughForm::Ata12, *command);
+        check(ataCommandOfCdb(cdb) == command);
+    }
     return 0;
 }

@@ -5,10 +5,12 @@
 
 #include "cli/cli.h"
 #include "cli/command_list.h"
+#include "cli/nvme_output.h"
 #include "cli/smart_history_output.h"
 #include "cli/smart_output.h"
 #include "cli/terminal_messages.h"
 #include "diagnostics/attribute_log.h"
+#include "diagnostics/smart_texts.h"
 #include "platform/common/device_path.h"
 
 namespace sectorama::cli {
@@ -42,8 +44,20 @@ std::optional<SmartArgs> parseArgs(CommandContext& context) {
     return parsed;
 }
 
+bool reportNvmeReads(std::ostream& err, const NvmeQueryResult& nvme, int disk) {
+    if (!nvme.identity) err << "Disk " << disk << " did not return its Identify Controller data.\n";
+    if (!nvme.health)
+        err << "Disk " << disk << " did not return its SMART / Health Information log page.\n";
+    return nvme.health.has_value();
+}
+
 // Says on stderr what the query could not use; false when the drive gave no attribute data.
 bool reportReads(std::ostream& err, const SmartQueryResult& query, int disk) {
+    if (query.end == SmartQueryEnd::BridgePassesNothing) {
+        err << kBridgePassesNothing << '\n';
+        return false;
+    }
+    if (query.nvme) return reportNvmeReads(err, *query.nvme, disk);
     if (query.end == SmartQueryEnd::NoVersion || query.end == SmartQueryEnd::NotEnabled) {
         err << "Disk " << disk << " gives no S.M.A.R.T. data.\n";
         return false;
@@ -76,7 +90,10 @@ int runStatus(CommandContext& context, Platform& platform, int disk) {
     if (status.query.end == SmartQueryEnd::NotOpened)
         return openFailure(context, platform, status.query, disk);
     const bool gaveData = reportReads(context.err, status.query, disk);
-    if (context.json) {
+    if (status.query.nvme) {
+        context.json ? printNvmeStatusJson(context.out, status)
+                     : printNvmeStatus(context.out, status);
+    } else if (context.json) {
         printSmartStatusJson(context.out, status);
     } else {
         printSmartStatus(context.out, status);

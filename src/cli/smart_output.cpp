@@ -11,10 +11,7 @@
 
 namespace sectorama::cli {
 
-namespace {
-
-// For scripts: the notification as one word; "unvalidated" when a table failed its checksum,
-// "none" when the query gave no attributes to judge.
+// "unvalidated" when a table failed its checksum, "none" when the query gave nothing to judge.
 const char* notificationWord(const SmartStatus& status) {
     const std::optional<Notification> badge = status.badge();
     if (!badge) return status.verdict() == SmartVerdict::Unvalidated ? "unvalidated" : "none";
@@ -29,7 +26,6 @@ const char* notificationWord(const SmartStatus& status) {
     return "none";
 }
 
-// The drive's text for a terminal: control characters (zeros included) as \xNN, blanks kept.
 std::string visible(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -43,6 +39,8 @@ std::string visible(const std::string& text) {
     }
     return out;
 }
+
+namespace {
 
 void printIdentity(std::ostream& out, const std::optional<DriveIdentity>& identity) {
     if (!identity) {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "device/drive_file_name.h"
+#include "diagnostics/log_file.h"
 
 namespace sectorama {
 
@@ -15,7 +16,6 @@ namespace {
 constexpr std::size_t kTimeTextLength = 19;  // yyyy-mm-dd HH:MM:SS
 // A line holds a time and at most 30 triplets of at most 1 + 3 + 3 + 15 + 3 characters.
 constexpr std::size_t kLongestLine = 1024;
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 // "yyyy-mm-dd HH:MM:SS", digits where the pattern has them.
 bool isTimeText(std::string_view text) {
@@ -101,18 +101,7 @@ bool appendAttributeLog(Platform& platform, const std::string& folder,
     const bool any = std::any_of(attributes.begin(), attributes.end(),
                                  [](const AttributeEntry& e) { return e.id != 0; });
     if (folder.empty() || name.empty() || !any) return false;
-    // Not shared while the line goes in, so that two programs never interleave their lines.
-    OpenResult opened = platform.open(
-        folder + "/" + name,
-        {kGenericRead | kGenericWrite, kShareNone, kOpenAlways, kFileAttributeNormal});
-    if (!opened.ok()) return false;
-    const std::optional<uint64_t> size = opened.handle->size();
-    const std::string line = attributeLogLine(when, attributes);
-    const std::span bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-    const bool written =
-        size && opened.handle->seek(*size) && opened.handle->write(bytes) == bytes.size();
-    opened.handle->close();
-    return written;
+    return appendLogLine(platform, folder + "/" + name, attributeLogLine(when, attributes));
 }
 
 std::optional<LoggedQuery> parseAttributeLogLine(std::string_view line) {
@@ -141,29 +130,10 @@ bool readAttributeLogQueries(Platform& platform, const std::string& folder,
                              const std::function<void(const LoggedQuery&)>& take) {
     const std::string name = attributeLogFileName(identity);
     if (folder.empty() || name.empty()) return false;
-    OpenResult opened =
-        platform.open(folder + "/" + name, {kGenericRead, kShareReadWrite, kOpenExisting, 0});
-    if (!opened.ok()) return false;
-    std::string line;
-    bool overlong = false;
-    std::array<uint8_t, kReadChunk> chunk{};
-    for (std::size_t got; (got = opened.handle->read(chunk)) > 0;) {
-        for (std::size_t i = 0; i < got; ++i) {
-            const char c = static_cast<char>(chunk[i]);
-            if (c != '\n') {
-                overlong = overlong || line.size() >= kLongestLine;
-                if (!overlong) line += c;
-                continue;
-            }
-            if (!overlong) {
-                if (const auto query = parseAttributeLogLine(line)) take(*query);
-            }
-            line.clear();
-            overlong = false;
-        }
-    }
-    opened.handle->close();
-    return true;
+    return readLogLines(platform, folder + "/" + name, kLongestLine,
+                        [&take](std::string_view line) {
+                            if (const auto query = parseAttributeLogLine(line)) take(*query);
+                        });
 }
 
 }  // namespace sectorama

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "device/device_paths.h"
 #include "device/open_modes.h"
@@ -37,6 +38,19 @@ TableRead<Table> readTable(Platform& platform, SmartTransport& transport, SmartC
     result.read = receive(platform, transport, command, diskNumber, reply, smartChecksumOk);
     if (result.read == SmartRead::Ok)
         result.table = decode(std::span(reply).subspan(kSmartReplyHeaderBytes));
+    return result;
+}
+
+// An NVMe drive's query: complete, its identity where an ATA drive's goes.
+SmartQueryResult nvmeResult(NvmeQueryResult nvme) {
+    SmartQueryResult result;
+    result.end = SmartQueryEnd::Complete;
+    if (nvme.identity) {
+        result.identify.read = SmartRead::Ok;
+        result.identify.identity = DriveIdentity{
+            nvme.identity->serialNumber, nvme.identity->model, nvme.identity->firmware, 0, 0, 0};
+    }
+    result.nvme = std::move(nvme);
     return result;
 }
 
@@ -84,6 +98,13 @@ TableRead<ThresholdTable> smartReadThresholds(Platform& platform, SmartTransport
 }
 
 SmartQueryResult smartQuery(Platform& platform, int diskNumber, SmartQueryScope scope) {
+    if (platform.isNtPlatform()) {
+        const NvmeQueryScope nvmeScope = scope == SmartQueryScope::IdentityOnly
+                                             ? NvmeQueryScope::IdentityOnly
+                                             : NvmeQueryScope::Full;
+        if (std::optional<NvmeQueryResult> nvme = nvmeQuery(platform, diskNumber, nvmeScope))
+            return nvmeResult(std::move(*nvme));
+    }
     SmartQueryResult result;
     SmartOpenResult opened = openSmart(platform, diskNumber);
     if (!opened.ok()) {
@@ -97,7 +118,8 @@ SmartQueryResult smartQuery(Platform& platform, int diskNumber, SmartQueryScope 
     }
     // S.M.A.R.T. is never switched off again: a drive that had it off keeps it on.
     if (!smartEnable(platform, transport, diskNumber)) {
-        result.end = SmartQueryEnd::NotEnabled;
+        result.end = transport.bridgePassesNothing() ? SmartQueryEnd::BridgePassesNothing
+                                                     : SmartQueryEnd::NotEnabled;
         return result;
     }
     result.end = SmartQueryEnd::Complete;

@@ -5,14 +5,16 @@
 
 #include <optional>
 
+#include "diagnostics/nvme_query.h"
 #include "diagnostics/smart_records.h"
 #include "platform/platform.h"
 
 namespace sectorama {
 
-// How far a query came. A disk that does not take S.M.A.R.T. commands (no ATA behind it, or
-// a bridge that does not pass them) ends at NoVersion or NotEnabled, like a drive that refuses.
-enum class SmartQueryEnd { Complete, NotOpened, NoVersion, NotEnabled };
+// How far a query came. A disk that does not take S.M.A.R.T. commands (no ATA behind it) ends at
+// NoVersion or NotEnabled, like a drive that refuses; one behind a USB bridge that passes no
+// pass-through command at BridgePassesNothing.
+enum class SmartQueryEnd { Complete, NotOpened, NoVersion, NotEnabled, BridgePassesNothing };
 
 // What a read brought: the sector, nothing (the command failed), or a sector whose checksum is
 // wrong and which is therefore not decoded.
@@ -36,6 +38,9 @@ struct SmartQueryResult {
     IdentifyRead identify;
     TableRead<AttributeTable> attributes;
     TableRead<ThresholdTable> thresholds;
+    // Set for an NVMe drive, which has no attribute tables: its identity is also in identify (the
+    // geometry zero), so that it is shown, and its NVMe log named, as an ATA drive's.
+    std::optional<NvmeQueryResult> nvme;
     bool complete() const { return end == SmartQueryEnd::Complete; }
 };
 
@@ -54,7 +59,8 @@ TableRead<ThresholdTable> smartReadThresholds(Platform& platform, SmartTransport
 enum class SmartQueryScope { Full, IdentityOnly };
 
 // The sequence for disk n; the channel is closed on every path before it returns. A failed
-// identify does not stop the query; a failed open, version or enable does.
+// identify does not stop the query; a failed open, version or enable does. An NVMe disk is asked
+// for its health log instead (where the system is of the NT family, as every system with NVMe is).
 SmartQueryResult smartQuery(Platform& platform, int diskNumber,
                             SmartQueryScope scope = SmartQueryScope::Full);
 

@@ -6,11 +6,13 @@
 #include "device/disk_list.h"
 #include "device/size_text.h"
 #include "diagnostics/attribute_log.h"
+#include "diagnostics/nvme_log.h"
 
 namespace sectorama {
 
 SmartVerdict SmartStatus::verdict() const {
     if (!query.complete()) return SmartVerdict::NoData;
+    if (query.nvme) return nvmeVerdict ? SmartVerdict::Evaluated : SmartVerdict::NoData;
     // A refused threshold table leaves rows to show but no way to tell a failing attribute.
     if (query.attributes.read == SmartRead::BadChecksum ||
         query.thresholds.read == SmartRead::BadChecksum)
@@ -19,6 +21,7 @@ SmartVerdict SmartStatus::verdict() const {
 }
 
 std::optional<Notification> SmartStatus::badge() const {
+    if (nvmeVerdict) return nvmeVerdict->notification;
     if (verdict() != SmartVerdict::Evaluated || !evaluation) return std::nullopt;
     return evaluation->notification;
 }
@@ -28,12 +31,28 @@ SmartReading readSmart(Platform& platform, int diskNumber) {
     return {smartQuery(platform, diskNumber), diskTotalSectors(platform, diskNumber)};
 }
 
+namespace {
+
+void judgeNvme(Platform& platform, SmartStatus& status, std::chrono::sys_seconds now) {
+    const std::optional<NvmeHealth>& health = status.query.nvme->health;
+    if (!health) return;
+    status.nvmeVerdict = judgeNvmeHealth(*health);
+    if (status.query.identify.identity) {
+        status.logged = appendNvmeLog(platform, platform.smartLogFolder(),
+                                      *status.query.identify.identity, nvmeFields(*health), now);
+    }
+}
+
+}  // namespace
+
 SmartStatus judgeSmart(Platform& platform, Messages& messages, int diskNumber, SmartReading reading,
                        std::chrono::sys_seconds now) {
     SmartStatus status;
     status.diskNumber = diskNumber;
     status.query = std::move(reading.query);
-    if (status.query.complete() && status.query.attributes.read != SmartRead::BadChecksum) {
+    if (status.query.nvme) {
+        judgeNvme(platform, status, now);
+    } else if (status.query.complete() && status.query.attributes.read != SmartRead::BadChecksum) {
         RegistryHistory history(platform, diskNumber);
         status.evaluation = evaluateAttributes(status.query.attributes.table,
                                                status.query.thresholds.table, history, messages);

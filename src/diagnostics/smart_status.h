@@ -9,6 +9,7 @@
 #include <string>
 
 #include "diagnostics/attribute_evaluation.h"
+#include "diagnostics/nvme_evaluation.h"
 #include "diagnostics/smart_query.h"
 #include "platform/platform.h"
 #include "views/messages.h"
@@ -30,6 +31,8 @@ struct SmartStatus {
     // through; 0 when the disk cannot be opened.
     int64_t totalSectors = 0;
     std::string sizeText;
+    // An NVMe drive's verdict, when its health log page was read.
+    std::optional<NvmeVerdict> nvmeVerdict;
     bool logged = false;  // a line went to the drive's attribute log
 
     SmartVerdict verdict() const;
@@ -50,7 +53,8 @@ SmartReading readSmart(Platform& platform, int diskNumber);
 // Judges what was read from disk n: its attributes (critical ones are shown through `messages` as
 // they are found), the values remembered for the disk number, and the query appended to the
 // drive's attribute log with the time `now`. An attribute table that fails its checksum is neither
-// judged nor remembered nor logged.
+// judged nor remembered nor logged. An NVMe drive's health log is judged by its critical warning
+// and its spare, and logged in the drive's NVMe attribute log.
 SmartStatus judgeSmart(Platform& platform, Messages& messages, int diskNumber, SmartReading reading,
                        std::chrono::sys_seconds now);
 

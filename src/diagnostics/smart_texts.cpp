@@ -57,6 +57,8 @@ std::string_view notificationMessage(Notification notification) {
 }
 
 std::string_view statusMessage(const SmartStatus& status) {
+    if (status.nvmeVerdict) return status.nvmeVerdict->message;
+    if (status.query.end == SmartQueryEnd::BridgePassesNothing) return kBridgePassesNothing;
     if (const std::optional<Notification> badge = status.badge())
         return notificationMessage(*badge);
     return status.verdict() == SmartVerdict::Unvalidated ? kSmartDataUnvalidated : kNoSmartData;

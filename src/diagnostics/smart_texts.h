@@ -19,6 +19,8 @@ inline constexpr std::string_view kSelectDiskFirst = "Please select a physical d
 inline constexpr std::string_view kSmartDataUnvalidated =
     "The drive's S.M.A.R.T. data could not be validated (checksum)";
 inline constexpr std::string_view kNoSmartData = "no S.M.A.R.T. data";
+inline constexpr std::string_view kBridgePassesNothing =
+    "The USB bridge of this drive passes no S.M.A.R.T. commands.";
 
 // The attribute's name, or "Unknown Attribute".
 std::string attributeNameText(uint8_t id);
@@ -35,7 +37,8 @@ std::array<std::string, 8> attributeColumns(const AttributeRow& row);
 
 // The line under the badge.
 std::string_view notificationMessage(Notification notification);
-// The line a query leaves there: its notification's, or why the drive has no badge.
+// The line a query leaves there: its notification's (an NVMe drive's verdict in its own words),
+// or why the drive has no badge.
 std::string_view statusMessage(const SmartStatus& status);
 
 // The one badge of the three that a notification shows: its object name, caption and ground;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/device_handle.h"
+#include "platform/nvme_transport.h"
 #include "platform/settings_store.h"
 #include "platform/smart_transport.h"
 #include "platform/types.h"
@@ -109,6 +110,12 @@ class Platform {
         (void)path;
         (void)request;
         return {nullptr, {ENOENT}};
+    }
+    // An NVMe admin channel to the disk "\\.\PhysicalDriveN" names. ENODEV when that disk is no
+    // NVMe device (its S.M.A.R.T. then goes through openSmart); a backend without NVMe finds none.
+    virtual NvmeOpenResult openNvme(std::string_view path) {
+        (void)path;
+        return {nullptr, {ENODEV}};
     }
     // The folder that keeps one attribute log per drive; empty when this system keeps none.
     virtual std::string smartLogFolder() { return {}; }

@@ -53,6 +53,10 @@ class SmartTransport {
     // returned land at reply byte 16, so reply needs 528 bytes. False when the command failed;
     // reply is then all zero.
     virtual bool receiveData(std::span<const uint8_t> commandBlock, std::span<uint8_t> reply) = 0;
+    // True once the disk turned out to sit behind a USB bridge that passes no ATA pass-through
+    // command in any form it was tried in: its drive may well keep S.M.A.R.T. data, but they
+    // cannot be reached through this bridge.
+    virtual bool bridgePassesNothing() const { return false; }
 };
 
 struct SmartOpenResult {

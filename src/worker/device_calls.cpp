@@ -37,6 +37,27 @@ DeviceRequest deviceCall(DeviceOp op, uint32_t handle, std::string text) {
     return request;
 }
 
+std::vector<uint8_t> nvmeCommandBytes(const NvmeAdminCommand& command) {
+    std::vector<uint8_t> bytes(16);
+    bytes[0] = command.opcode;
+    const uint32_t fields[] = {command.nsid, command.cdw10, command.cdw11};
+    for (std::size_t f = 0; f < 3; ++f) {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[4 + 4 * f + i] = static_cast<uint8_t>(fields[f] >> (8 * i));
+    }
+    return bytes;
+}
+
+std::optional<NvmeAdminCommand> nvmeCommandOf(std::span<const uint8_t> bytes) {
+    if (bytes.size() != 16 || bytes[1] != 0 || bytes[2] != 0 || bytes[3] != 0) return std::nullopt;
+    const auto field = [bytes](std::size_t at) {
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<uint32_t>(bytes[at + 2]) << 16 |
+               static_cast<uint32_t>(bytes[at + 3]) << 24;
+    };
+    return NvmeAdminCommand{bytes[0], field(4), field(8), field(12)};
+}
+
 std::vector<uint8_t> encodeDeviceRequest(const DeviceRequest& q) {
     WireWriter w;
     w.enumeration(q.op);
@@ -57,7 +78,7 @@ std::vector<uint8_t> encodeDeviceRequest(const DeviceRequest& q) {
 Decoded<DeviceRequest> decodeDeviceRequest(std::span<const uint8_t> payload) {
     return decodeWhole<DeviceRequest>(payload, [](WireReader& r) {
         DeviceRequest q;
-        q.op = r.enumeration(DeviceOp::StartProgram);
+        q.op = r.enumeration(DeviceOp::CloseNvme);
         q.handle = r.u32();
         q.text = r.string();
         q.args = readTexts(r);

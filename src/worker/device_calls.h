@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/nvme_transport.h"
 #include "platform/types.h"
 #include "worker/wire.h"
 
@@ -42,13 +43,17 @@ enum class DeviceOp : uint8_t {
     TotalClusters,       // text: a drive
     OpenSmart,           // text: a disk path; open
     SmartVersion,        // handle: a channel
-    SmartCommand,        // handle; bytes: the command block; length: the reply's size
-    SmartData,           // handle; bytes: the command block; length: the reply's size
-    CloseSmart,          // handle
-    EnlargeNtfs,         // identity; number: the size in bytes
-    ExitWindows,         // number: the flags
-    RunProgram,          // text: the program; args
-    StartProgram,        // text: the program; args
+    // The reply's number is 1 once the channel's USB bridge turned out to pass no command.
+    SmartCommand,  // handle; bytes: the command block; length: the reply's size
+    SmartData,     // handle; bytes: the command block; length: the reply's size
+    CloseSmart,    // handle
+    EnlargeNtfs,   // identity; number: the size in bytes
+    ExitWindows,   // number: the flags
+    RunProgram,    // text: the program; args
+    StartProgram,  // text: the program; args
+    OpenNvme,      // text: a disk path
+    NvmeAdmin,     // handle: an NVMe channel; bytes: the command; length: the data's size
+    CloseNvme,     // handle
 };
 
 struct DeviceRequest {
@@ -82,6 +87,11 @@ struct DeviceReply {
 
 // A request for `op` with its handle and text; the rest at zero.
 DeviceRequest deviceCall(DeviceOp op, uint32_t handle = 0, std::string text = {});
+
+// An NVMe admin command as NvmeAdmin's bytes: opcode, three zeros, then nsid, cdw10 and cdw11
+// little-endian; nullopt for bytes that are no command.
+std::vector<uint8_t> nvmeCommandBytes(const NvmeAdminCommand& command);
+std::optional<NvmeAdminCommand> nvmeCommandOf(std::span<const uint8_t> bytes);
 
 std::vector<uint8_t> encodeDeviceRequest(const DeviceRequest& request);
 Decoded<DeviceRequest> decodeDeviceRequest(std::span<const uint8_t> payload);

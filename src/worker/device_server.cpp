@@ -64,6 +64,10 @@ DeviceAnswer DeviceServer::serve(const DeviceRequest& q) {
             }
             return replied(std::move(reply));
         }
+        case DeviceOp::OpenNvme:
+        case DeviceOp::NvmeAdmin:
+        case DeviceOp::CloseNvme:
+            return onNvme(q);
         case DeviceOp::SmartVersion:
         case DeviceOp::SmartCommand:
         case DeviceOp::SmartData:
@@ -195,6 +199,38 @@ DeviceAnswer DeviceServer::onChannel(const DeviceRequest& q) {
     reply.bytes.assign(q.length, 0);
     reply.ok = q.op == DeviceOp::SmartCommand ? found->second->sendCommand(q.bytes, reply.bytes)
                                               : found->second->receiveData(q.bytes, reply.bytes);
+    reply.number = found->second->bridgePassesNothing() ? 1 : 0;
+    return replied(std::move(reply));
+}
+
+DeviceAnswer DeviceServer::onNvme(const DeviceRequest& q) {
+    DeviceReply reply;
+    if (q.op == DeviceOp::OpenNvme) {
+        if (!namesSmartDevice(q.text)) return refused("Open refused: " + q.text + " is no disk");
+        if (openCount() >= kMaxOpen) return refused("Open refused: too many open devices");
+        NvmeOpenResult result = platform_.openNvme(q.text);
+        reply.error = result.error.code;
+        if (result.ok()) {
+            reply.ok = true;
+            reply.handle = nextId();
+            nvmeChannels_[reply.handle] = std::move(result.transport);
+        }
+        return replied(std::move(reply));
+    }
+    const auto found = nvmeChannels_.find(q.handle);
+    if (found == nvmeChannels_.end())
+        return refused("Device call refused: no open NVMe channel " + std::to_string(q.handle));
+    if (q.op == DeviceOp::CloseNvme) {
+        nvmeChannels_.erase(found);
+        return replied(yes(true));
+    }
+    // Only the pages the program reads, and only their sizes.
+    const std::optional<NvmeAdminCommand> command = nvmeCommandOf(q.bytes);
+    const bool known = command && (command->opcode == kNvmeAdminIdentify ||
+                                   command->opcode == kNvmeAdminGetLogPage);
+    if (!known || q.length > kNvmeIdentifyBytes) return refused("NVMe call refused");
+    reply.bytes.assign(q.length, 0);
+    reply.ok = found->second->adminRead(*command, reply.bytes);
     return replied(std::move(reply));
 }
 

@@ -32,7 +32,7 @@ class DeviceServer {
 
     DeviceAnswer serve(const DeviceRequest& request);
     // Handles and channels open now.
-    size_t openCount() const { return handles_.size() + channels_.size(); }
+    size_t openCount() const { return handles_.size() + channels_.size() + nvmeChannels_.size(); }
 
   private:
     struct Open {
@@ -44,11 +44,13 @@ class DeviceServer {
     DeviceAnswer onHandle(const DeviceRequest& request);
     DeviceAnswer onChannel(const DeviceRequest& request);
     DeviceAnswer onSystem(const DeviceRequest& request);
+    DeviceAnswer onNvme(const DeviceRequest& request);
     uint32_t nextId() { return ++lastId_; }
 
     Platform& platform_;
     std::map<uint32_t, Open> handles_;
     std::map<uint32_t, std::unique_ptr<SmartTransport>> channels_;
+    std::map<uint32_t, std::unique_ptr<NvmeTransport>> nvmeChannels_;
     uint32_t lastId_ = 0;
 };
 

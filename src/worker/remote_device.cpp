@@ -163,7 +163,20 @@ bool RemoteSmart::command(DeviceOp op, std::span<const uint8_t> commandBlock,
     std::fill(reply.begin(), reply.end(), uint8_t{0});
     if (!answer) return false;
     std::copy_n(answer->bytes.begin(), std::min(answer->bytes.size(), reply.size()), reply.begin());
+    bridgePassesNothing_ = answer->number == 1;
     return answer->ok;
+}
+
+bool RemoteNvme::adminRead(const NvmeAdminCommand& command, std::span<uint8_t> data) {
+    DeviceRequest request;
+    request.op = DeviceOp::NvmeAdmin;
+    request.bytes = nvmeCommandBytes(command);
+    request.length = static_cast<uint32_t>(data.size());
+    const std::optional<DeviceReply> answer = ask(std::move(request));
+    std::fill(data.begin(), data.end(), uint8_t{0});
+    if (!answer || !answer->ok || answer->bytes.size() != data.size()) return false;
+    std::copy(answer->bytes.begin(), answer->bytes.end(), data.begin());
+    return true;
 }
 
 bool RemoteSmart::sendCommand(std::span<const uint8_t> commandBlock, std::span<uint8_t> reply) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/device_handle.h"
+#include "platform/nvme_transport.h"
 #include "platform/smart_transport.h"
 #include "worker/device_calls.h"
 #include "worker/device_server.h"
@@ -77,8 +78,19 @@ class RemoteSmart final : public SmartTransport, private RemoteObject {
     bool sendCommand(std::span<const uint8_t> commandBlock, std::span<uint8_t> reply) override;
     bool receiveData(std::span<const uint8_t> commandBlock, std::span<uint8_t> reply) override;
 
+    bool bridgePassesNothing() const override { return bridgePassesNothing_; }
+
   private:
     bool command(DeviceOp op, std::span<const uint8_t> commandBlock, std::span<uint8_t> reply);
+    bool bridgePassesNothing_ = false;
+};
+
+class RemoteNvme final : public NvmeTransport, private RemoteObject {
+  public:
+    using RemoteObject::RemoteObject;
+    ~RemoteNvme() override { release(DeviceOp::CloseNvme); }
+
+    bool adminRead(const NvmeAdminCommand& command, std::span<uint8_t> data) override;
 };
 
 }  // namespace sectorama::worker

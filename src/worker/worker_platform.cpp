@@ -112,6 +112,13 @@ SmartOpenResult WorkerPlatform::openSmart(std::string_view path, const OpenReque
     return {std::make_unique<worker::RemoteSmart>(connection_, answer.reply->handle), {}};
 }
 
+NvmeOpenResult WorkerPlatform::openNvme(std::string_view path) {
+    const DeviceAnswer answer = askWorker(*connection_, aboutText(DeviceOp::OpenNvme, path));
+    if (!answer.reply) return {nullptr, {EACCES}};
+    if (!answer.reply->ok) return {nullptr, {answer.reply->error}};
+    return {std::make_unique<worker::RemoteNvme>(connection_, answer.reply->handle), {}};
+}
+
 bool WorkerPlatform::exitWindows(uint32_t flags) {
     DeviceRequest call = worker::deviceCall(DeviceOp::ExitWindows);
     call.number = flags;

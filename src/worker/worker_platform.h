@@ -46,6 +46,7 @@ class WorkerPlatform final : public Platform {
     NtfsEnlargement enlargeNtfs(const DeviceIdentity& volume, uint64_t sizeBytes) override;
     SettingsStore& settings() override { return local_.settings(); }
     SmartOpenResult openSmart(std::string_view path, const OpenRequest& request) override;
+    NvmeOpenResult openNvme(std::string_view path) override;
     std::string smartLogFolder() override { return local_.smartLogFolder(); }
     std::string rescueMapFolder() override { return local_.rescueMapFolder(); }
     std::vector<std::string> filesIn(std::string_view folder) override {

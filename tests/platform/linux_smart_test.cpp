@@ -4,15 +4,21 @@
 // SAT disk, which these machines do not have; and a loop disk, which gives no data and no error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/nvme_ioctl.h>
 #include <scsi/sg.h>
+#include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "diagnostics/smart_commands.h"
 #include "diagnostics/smart_status.h"
 #include "platform/linux/ata_pass_through.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/nvme_admin.h"
 #include "platform/linux/sg_io_smart.h"
+#include "platform/linux/usb_bridge.h"
 #include "support/loop_device.h"
 #include "support/scripted_views.h"
 #include "support/smart_fixtures.h"
@@ -55,6 +61,9 @@ struct ScriptedSatDisk {
     uint16_t hostStatus = 0;
     uint16_t driverStatus = 0;
     int resid = 0;
+    // CDB opcodes answered with ILLEGAL REQUEST, INVALID COMMAND OPERATION CODE, as a bridge that
+    // does not pass them.
+    std::vector<uint8_t> refusedOpcodes;
 
     IoctlCall call() {
         return [this](int, unsigned long request, void* argument) {
@@ -67,6 +76,17 @@ struct ScriptedSatDisk {
             EXPECT_EQ(h.interface_id, 'S');
             sent.push_back({Bytes(h.cmdp, h.cmdp + h.cmd_len), h.dxfer_direction, h.dxfer_len,
                             h.timeout, h.mx_sb_len});
+            if (std::find(refusedOpcodes.begin(), refusedOpcodes.end(), h.cmdp[0]) !=
+                refusedOpcodes.end()) {
+                const Bytes refusal = hex("70 00 05 00 00 00 00 0A 00 00 00 00 20 00");
+                std::memcpy(h.sbp, refusal.data(), refusal.size());
+                h.sb_len_wr = static_cast<unsigned char>(refusal.size());
+                h.status = 0x02;
+                h.driver_status = 0x08;
+                h.host_status = 0;
+                h.info = SG_INFO_CHECK;
+                return 0;
+            }
             if (h.dxferp != nullptr && !data.empty()) {
                 std::memcpy(h.dxferp, data.data(), std::min<std::size_t>(data.size(), h.dxfer_len));
             }
@@ -82,8 +102,9 @@ struct ScriptedSatDisk {
             return ioctlResult;
         };
     }
-    std::unique_ptr<SmartTransport> transport() {
-        return makeSgIoSmartTransport(UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC)), call());
+    std::unique_ptr<SmartTransport> transport(SatRoute route = {}) {
+        return makeSgIoSmartTransport(UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC)), call(),
+                                      std::move(route));
     }
 };
 
@@ -119,6 +140,154 @@ TEST(SgIoSmart, EachCommandBecomesTheVerifiedPassThroughCdb) {
         EXPECT_EQ(disk.sent[0].timeout, 60000u);
         EXPECT_GE(disk.sent[0].senseRoom, 32u);
     }
+}
+
+TEST(SgIoSmart, BothCdbFormsCarryTheRegistersAtTheirSatPlaces) {
+    const struct {
+        SmartCommand command;
+        const char* cdb16;
+        const char* cdb12;
+    } cases[] = {
+        {SmartCommand::Identify, "85 08 0E 00 00 00 01 00 00 00 00 00 00 00 EC 00",
+         "A1 08 0E 00 01 00 00 00 00 EC 00 00"},
+        {SmartCommand::ReadData, "85 08 0E 00 D0 00 01 00 00 00 4F 00 C2 00 B0 00",
+         "A1 08 0E D0 01 00 4F C2 00 B0 00 00"},
+        {SmartCommand::ReadThresholds, "85 08 0E 00 D1 00 01 00 01 00 4F 00 C2 00 B0 00",
+         "A1 08 0E D1 01 01 4F C2 00 B0 00 00"},
+        {SmartCommand::Enable, "85 06 0C 00 D8 00 00 00 01 00 4F 00 C2 00 B0 00",
+         "A1 06 0C D8 00 01 4F C2 00 B0 00 00"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<AtaCommand> command =
+            ataCommandOf(smartCommandBlock(c.command, 0, true));
+        ASSERT_TRUE(command);
+        EXPECT_EQ(passThroughCdb(PassThroughForm::Ata16, *command), hex(c.cdb16));
+        EXPECT_EQ(passThroughCdb(PassThroughForm::Ata12, *command), hex(c.cdb12));
+        // A SAT device reads the same command back out of either form.
+        EXPECT_EQ(ataCommandOfCdb(hex(c.cdb16)), command);
+        EXPECT_EQ(ataCommandOfCdb(hex(c.cdb12)), command);
+    }
+    // Not a pass-through CDB, or one with a protocol the program never sends (PIO data-out).
+    EXPECT_FALSE(ataCommandOfCdb(hex("A1 08 0E 00 01 00 00 00 00 EC 00")));
+    EXPECT_FALSE(ataCommandOfCdb(hex("12 00 00 00 24 00")));
+    EXPECT_FALSE(ataCommandOfCdb(hex("A1 0A 06 00 01 00 00 00 00 EC 00 00")));
+}
+
+TEST(SgIoSmart, ABridgeThatRefusesTheLongFormGetsTheShortOneFromThenOn) {
+    ScriptedSatDisk disk;
+    disk.refusedOpcodes = {0x85};
+    auto transport = disk.transport({{PassThroughForm::Ata16, PassThroughForm::Ata12}, true});
+    std::array<uint8_t, kSmartDataReplyBytes> reply{};
+    EXPECT_TRUE(transport->sendCommand(smartCommandBlock(SmartCommand::Enable, 0, true),
+                                       std::span(reply).first(kSmartReplyHeaderBytes)));
+    EXPECT_TRUE(transport->receiveData(smartCommandBlock(SmartCommand::ReadData, 0, true), reply));
+    ASSERT_EQ(disk.sent.size(), 3u);
+    EXPECT_EQ(disk.sent[0].cdb[0], 0x85);
+    EXPECT_EQ(disk.sent[1].cdb, hex("A1 06 0C D8 00 01 4F C2 00 B0 00 00"));
+    EXPECT_EQ(disk.sent[2].cdb, hex("A1 08 0E D0 01 00 4F C2 00 B0 00 00"));
+    EXPECT_FALSE(transport->bridgePassesNothing());
+}
+
+TEST(SgIoSmart, ABridgeThatRefusesBothFormsSaysSoAndADirectDiskNever) {
+    const struct {
+        const char* name;
+        SatRoute route;
+        std::size_t sent;
+        bool passesNothing;
+    } cases[] = {
+        {"USB bridge", {{PassThroughForm::Ata16, PassThroughForm::Ata12}, true}, 2, true},
+        {"known 12-byte bridge", {{PassThroughForm::Ata12, PassThroughForm::Ata16}, true}, 2, true},
+        {"direct disk", {}, 1, false},
+    };
+    for (const auto& c : cases) {
+        ScriptedSatDisk disk;
+        disk.refusedOpcodes = {0x85, 0xA1};
+        auto transport = disk.transport(c.route);
+        std::array<uint8_t, kSmartReplyHeaderBytes> reply{};
+        EXPECT_FALSE(
+            transport->sendCommand(smartCommandBlock(SmartCommand::Enable, 0, true), reply));
+        EXPECT_EQ(disk.sent.size(), c.sent) << c.name;
+        EXPECT_EQ(disk.sent[0].cdb[0], c.route.forms[0] == PassThroughForm::Ata12 ? 0xA1 : 0x85);
+        EXPECT_EQ(transport->bridgePassesNothing(), c.passesNothing) << c.name;
+        // Nothing more is sent once every form was refused.
+        EXPECT_FALSE(
+            transport->sendCommand(smartCommandBlock(SmartCommand::Enable, 0, true), reply));
+        EXPECT_EQ(disk.sent.size(), c.sent) << c.name;
+    }
+}
+
+TEST(SgIoSmart, ADriveThatAbortsACommandIsNoReasonToChangeTheForm) {
+    ScriptedSatDisk disk;
+    disk.sense = hex("72 0B 00 00 00 00 00 0E 09 0C 00 04 00 00 00 00 00 4F 00 C2 00 51");
+    disk.status = 0x02;
+    disk.driverStatus = 0x08;
+    auto transport = disk.transport({{PassThroughForm::Ata16, PassThroughForm::Ata12}, true});
+    std::array<uint8_t, kSmartReplyHeaderBytes> reply{};
+    EXPECT_FALSE(transport->sendCommand(smartCommandBlock(SmartCommand::Enable, 0, true), reply));
+    EXPECT_EQ(disk.sent.size(), 1u);
+    EXPECT_FALSE(transport->bridgePassesNothing());
+}
+
+TEST(UsbBridges, AKnownBridgesFormGoesFirst) {
+    const KnownBridge known[] = {{{0x1234, 0x5678}, PassThroughForm::Ata12}};
+    using F = PassThroughForm;
+    EXPECT_EQ(passThroughForms(std::nullopt, known), std::vector{F::Ata16});
+    EXPECT_EQ(passThroughForms(UsbId{0x1234, 0x5678}, known), (std::vector{F::Ata12, F::Ata16}));
+    EXPECT_EQ(passThroughForms(UsbId{0x1234, 0x5679}, known), (std::vector{F::Ata16, F::Ata12}));
+}
+
+TEST(UsbBridges, TheBridgeIsFoundAboveTheDisksDeviceInSysfs) {
+    test::TempDir sys;
+    const std::filesystem::path usb = sys / "devices/pci0000:00/usb2/2-1";
+    const std::filesystem::path scsi = usb / "2-1:1.0/host6/target6:0:0/6:0:0:0";
+    std::filesystem::create_directories(scsi);
+    std::ofstream(usb / "idVendor") << "152d\n";
+    std::ofstream(usb / "idProduct") << "0578\n";
+    std::filesystem::create_directories(sys / "block/sdb");
+    std::filesystem::create_directory_symlink(scsi, sys / "block/sdb/device");
+    EXPECT_EQ(usbBridgeOf(sys / "block/sdb"), (UsbId{0x152d, 0x0578}));
+
+    const std::filesystem::path sata = sys / "devices/pci0000:00/ata1/host0/target0:0:0/0:0:0:0";
+    std::filesystem::create_directories(sata);
+    std::filesystem::create_directories(sys / "block/sda");
+    std::filesystem::create_directory_symlink(sata, sys / "block/sda/device");
+    EXPECT_FALSE(usbBridgeOf(sys / "block/sda"));
+    EXPECT_FALSE(usbBridgeOf(sys / "block/none"));
+}
+
+// Plays an NVMe controller: keeps the admin command and fills its buffer, or answers a status.
+TEST(NvmeAdmin, TheCommandGoesOutWhole) {
+    nvme_admin_cmd seen{};
+    int answer = 0;
+    IoctlCall call = [&](int, unsigned long request, void* argument) {
+        EXPECT_EQ(request, NVME_IOCTL_ADMIN_CMD);
+        seen = *static_cast<nvme_admin_cmd*>(argument);
+        std::memset(reinterpret_cast<void*>(seen.addr), 0x5A, seen.data_len);
+        return answer;
+    };
+    auto nvme = makeNvmeAdminTransport(UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC)), call);
+    std::vector<uint8_t> page(512);
+    ASSERT_TRUE(nvme->adminRead({0x02, 0xFFFFFFFF, 0x007F0002, 0}, page));
+    EXPECT_EQ(seen.opcode, 0x02);
+    EXPECT_EQ(seen.nsid, 0xFFFFFFFFu);
+    EXPECT_EQ(seen.cdw10, 0x007F0002u);
+    EXPECT_EQ(seen.data_len, 512u);
+    EXPECT_EQ(seen.addr, reinterpret_cast<uintptr_t>(page.data()));
+    EXPECT_GT(seen.timeout_ms, 0u);
+    EXPECT_EQ(page[511], 0x5A);
+    // The controller's status (Invalid Field in Command), and a refused ioctl: no data either way.
+    for (const int refusal : {0x4002, -EACCES}) {
+        answer = refusal;
+        EXPECT_FALSE(nvme->adminRead({0x02, 0xFFFFFFFF, 0x007F0002, 0}, page));
+        EXPECT_EQ(page, std::vector<uint8_t>(512)) << refusal;
+    }
+}
+
+TEST(NvmeAdmin, OnlyNvmeDisksOpenAnAdminChannel) {
+    BlockDevice sata;
+    sata.name = "sda";
+    sata.node = "/dev/null";
+    EXPECT_EQ(openNvmeAdmin(sata, systemIoctl()).error.code, ENODEV);
 }
 
 TEST(SgIoSmart, DataArriveAtReplyByte16AndAFailedCommandLeavesZeros) {

@@ -73,6 +73,7 @@ class ForwardingPlatform : public Platform {
     SmartOpenResult openSmart(std::string_view path, const OpenRequest& request) override {
         return onOpenSmart ? onOpenSmart(path, request) : inner_.openSmart(path, request);
     }
+    NvmeOpenResult openNvme(std::string_view path) override { return inner_.openNvme(path); }
     std::string smartLogFolder() override { return inner_.smartLogFolder(); }
     std::string rescueMapFolder() override { return inner_.rescueMapFolder(); }
     OsError replaceFile(std::string_view from, std::string_view to) override {

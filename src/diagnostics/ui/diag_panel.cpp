@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "diagnostics/smart_texts.h"
+#include "diagnostics/ui/nvme_list.h"
 #include "shell/ui/panel_widgets.h"
 
 namespace sectorama::ui {
@@ -128,6 +129,7 @@ void buildAttributePage(DiagPanel& d, QWidget* page) {
     d.cmdHistory = makeButton(page, "cmdHistory", "History...", QRect(376, 149, 90, 24),
                               "Show how the drive's attributes went over time");
     d.cmdHistory->setEnabled(false);
+    d.listnvme = buildNvmeList(page);
 }
 
 }  // namespace

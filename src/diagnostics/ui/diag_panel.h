@@ -48,6 +48,7 @@ struct DiagPanel {
     QLabel* lblmessage;
     QTreeWidget* listsmart;
     QPushButton* cmdHistory;  // the shown drive's attribute history, enabled while one is shown
+    QTreeWidget* listnvme;    // an NVMe drive's health log, shown in listsmart's place
     // Never shown: the reallocated and pending sector counts of the last query that had them,
     // as decimal text; the surface test compares them before and after its run.
     QLabel* lblRAWreals;

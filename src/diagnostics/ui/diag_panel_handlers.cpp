@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diagnostics/smart_texts.h"
+#include "diagnostics/ui/nvme_list.h"
 #include "diagnostics/ui/smart_history_window.h"
 #include "shell/ui/drawn_icons.h"
 #include "shell/ui/main_host.h"
@@ -87,6 +88,21 @@ void clearReadings(DiagPanel& d) {
     d.pendingSectors.reset();
 }
 
+// An NVMe drive has no attribute table and no geometry: its health log's fields go in the
+// attribute list's place, its composite temperature where an ATA drive's goes.
+void showNvme(DiagPanel& d, const SmartStatus& status) {
+    const bool nvme = status.query.nvme.has_value();
+    d.listsmart->setVisible(!nvme);
+    d.listnvme->setVisible(nvme);
+    d.listnvme->clear();
+    if (!nvme) return;
+    for (QLineEdit* field : {d.Text13, d.Text14, d.Text15}) field->clear();
+    if (const std::optional<NvmeHealth>& health = status.query.nvme->health) {
+        showNvmeFields(d.listnvme, nvmeFields(*health));
+        d.lblRAW->setText(shown(nvmeTemperatureText(health->temperatureKelvin)));
+    }
+}
+
 }  // namespace
 
 void forgetDrive(DiagPanel& panel) {
@@ -106,6 +122,7 @@ void showSmartStatus(DiagPanel& panel, const SmartStatus& status) {
     } else {
         clearReadings(panel);
     }
+    showNvme(panel, status);
     panel.txtsmarttot->setText(QString::number(status.totalSectors));
     panel.Lblsmartsize->setText(shown(status.sizeText));
 }

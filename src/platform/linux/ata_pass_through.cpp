@@ -34,6 +34,11 @@ constexpr std::array<KnownCommand, 4> kKnownCommands{{
 }};
 
 constexpr uint8_t kAtaOpcode16 = 0x85;
+constexpr uint8_t kAtaOpcode12 = 0xA1;
+constexpr uint8_t kProtocolNonData = 3;
+constexpr uint8_t kProtocolPioIn = 4;
+constexpr uint8_t kFlagsNonData = 0x0C;
+constexpr uint8_t kFlagsDataIn = 0x0E;
 constexpr uint8_t kSenseKeyIllegalRequest = 0x05;
 constexpr uint8_t kAtaStatusErr = 0x01;
 constexpr uint8_t kAtaErrorAbort = 0x04;
@@ -60,6 +65,35 @@ std::optional<AtaStatusReturn> ataDescriptor(std::span<const uint8_t> sense) {
     return std::nullopt;
 }
 
+// Bytes 1 and 2 of both forms.
+void setProtocol(std::span<uint8_t> cdb, AtaProtocol protocol) {
+    if (protocol == AtaProtocol::PioDataIn) {
+        cdb[1] = kProtocolPioIn << 1;
+        cdb[2] = kFlagsDataIn;  // T_DIR from the device, BYT_BLOK, length in the sector count
+    } else {
+        cdb[1] = kProtocolNonData << 1;
+        cdb[2] = kFlagsNonData;
+    }
+}
+
+// Where each form carries the registers: features, count, LBA low, mid, high, device, command.
+using RegisterPlaces = std::array<std::size_t, 7>;
+constexpr RegisterPlaces kPlaces16{4, 6, 8, 10, 12, 13, 14};
+constexpr RegisterPlaces kPlaces12{3, 4, 5, 6, 7, 8, 9};
+
+template <std::size_t N>
+std::array<uint8_t, N> formCdb(uint8_t opcode, const RegisterPlaces& places,
+                               const AtaCommand& command) {
+    std::array<uint8_t, N> cdb{};
+    cdb[0] = opcode;
+    setProtocol(cdb, command.protocol);
+    const std::array<uint8_t, 7> registers{command.features, command.count,   command.lbaLow,
+                                           command.lbaMid,   command.lbaHigh, command.device,
+                                           command.command};
+    for (std::size_t i = 0; i < registers.size(); ++i) cdb[places[i]] = registers[i];
+    return cdb;
+}
+
 }  // namespace
 
 std::optional<AtaCommand> ataCommandOf(std::span<const uint8_t> commandBlock) {
@@ -73,23 +107,36 @@ std::optional<AtaCommand> ataCommandOf(std::span<const uint8_t> commandBlock) {
 }
 
 std::array<uint8_t, 16> ata16Cdb(const AtaCommand& command) {
-    std::array<uint8_t, 16> cdb{};
-    cdb[0] = kAtaOpcode16;
-    if (command.protocol == AtaProtocol::PioDataIn) {
-        cdb[1] = 4 << 1;  // PIO data-in
-        cdb[2] = 0x0E;    // T_DIR from the device, BYT_BLOK, length in the sector count
-    } else {
-        cdb[1] = 3 << 1;  // non-data
-        cdb[2] = 0x0C;
+    return formCdb<16>(kAtaOpcode16, kPlaces16, command);
+}
+
+std::array<uint8_t, 12> ata12Cdb(const AtaCommand& command) {
+    return formCdb<12>(kAtaOpcode12, kPlaces12, command);
+}
+
+std::vector<uint8_t> passThroughCdb(PassThroughForm form, const AtaCommand& command) {
+    if (form == PassThroughForm::Ata12) {
+        const std::array<uint8_t, 12> cdb = ata12Cdb(command);
+        return {cdb.begin(), cdb.end()};
     }
-    cdb[4] = command.features;
-    cdb[6] = command.count;
-    cdb[8] = command.lbaLow;
-    cdb[10] = command.lbaMid;
-    cdb[12] = command.lbaHigh;
-    cdb[13] = command.device;
-    cdb[14] = command.command;
-    return cdb;
+    const std::array<uint8_t, 16> cdb = ata16Cdb(command);
+    return {cdb.begin(), cdb.end()};
+}
+
+std::optional<AtaCommand> ataCommandOfCdb(std::span<const uint8_t> cdb) {
+    const bool is16 = cdb.size() == 16 && cdb[0] == kAtaOpcode16;
+    const bool is12 = cdb.size() == 12 && cdb[0] == kAtaOpcode12;
+    if (!is16 && !is12) return std::nullopt;
+    const RegisterPlaces& at = is16 ? kPlaces16 : kPlaces12;
+    AtaCommand command{cdb[at[0]], cdb[at[1]], cdb[at[2]], cdb[at[3]],
+                       cdb[at[4]], cdb[at[5]], cdb[at[6]], AtaProtocol::NonData};
+    const uint8_t protocol = static_cast<uint8_t>((cdb[1] >> 1) & 0x0F);
+    if (protocol == kProtocolPioIn && cdb[2] == kFlagsDataIn) {
+        command.protocol = AtaProtocol::PioDataIn;
+    } else if (protocol != kProtocolNonData || cdb[2] != kFlagsNonData) {
+        return std::nullopt;
+    }
+    return command;
 }
 
 std::optional<SenseData> parseSense(std::span<const uint8_t> sense) {

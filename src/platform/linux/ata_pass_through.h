@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// ATA commands in SCSI ATA PASS-THROUGH(16) CDBs (SAT), and the judgement of what SG_IO brought
-// back: the SCSI and host status, and the sense data in either format.
+// ATA commands in SCSI ATA PASS-THROUGH(16) and (12) CDBs (SAT), and the judgement of what SG_IO
+// brought back: the SCSI and host status, and the sense data in either format.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace sectorama {
 
@@ -30,6 +31,15 @@ std::optional<AtaCommand> ataCommandOf(std::span<const uint8_t> commandBlock);
 
 // Data-in commands move one 512-byte sector, counted in the sector count field; CK_COND is off.
 std::array<uint8_t, 16> ata16Cdb(const AtaCommand& command);
+// The same registers in ATA PASS-THROUGH(12) (0xA1), which some USB bridges take instead. 0xA1 is
+// also the MMC BLANK command, so it goes to disks only, never to an optical drive.
+std::array<uint8_t, 12> ata12Cdb(const AtaCommand& command);
+
+enum class PassThroughForm { Ata16, Ata12 };
+// The CDB of either form.
+std::vector<uint8_t> passThroughCdb(PassThroughForm form, const AtaCommand& command);
+// The command a CDB of either form carries, as a SAT device reads it; nullopt for any other CDB.
+std::optional<AtaCommand> ataCommandOfCdb(std::span<const uint8_t> cdb);
 
 // The registers of an ATA Status Return descriptor (descriptor sense, code 0x09).
 struct AtaStatusReturn {

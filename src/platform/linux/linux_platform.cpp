@@ -26,6 +26,7 @@
 #include "platform/linux/fd_io.h"
 #include "platform/linux/host_attributes.h"
 #include "platform/linux/host_path_fs.h"
+#include "platform/linux/nvme_admin.h"
 #include "platform/linux/partition_table_reread.h"
 #include "platform/linux/sg_io_smart.h"
 #include "platform/linux/system_control.h"
@@ -231,6 +232,14 @@ class LinuxPlatform final : public Platform {
         const std::vector<BlockDevice> disks = physicalDisks(options_.sysBlock, options_.dev);
         if (static_cast<std::size_t>(parsed.diskNumber) >= disks.size()) return {nullptr, {ENOENT}};
         return openSgIoSmart(disks[static_cast<std::size_t>(parsed.diskNumber)], systemIoctl());
+    }
+
+    NvmeOpenResult openNvme(std::string_view path) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind != ParsedPath::Kind::Disk) return {nullptr, {ENOENT}};
+        const std::vector<BlockDevice> disks = physicalDisks(options_.sysBlock, options_.dev);
+        if (static_cast<std::size_t>(parsed.diskNumber) >= disks.size()) return {nullptr, {ENOENT}};
+        return openNvmeAdmin(disks[static_cast<std::size_t>(parsed.diskNumber)], systemIoctl());
     }
 
     std::string smartLogFolder() override { return madeFolder(options_.smartLogFolder); }

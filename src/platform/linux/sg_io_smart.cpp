@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/linux/ata_pass_through.h"
+#include "platform/linux/usb_bridge.h"
 
 namespace sectorama {
 
@@ -23,8 +24,12 @@ constexpr std::size_t kSenseBytes = 32;
 
 class SgIoSmartTransport final : public SmartTransport {
   public:
-    SgIoSmartTransport(UniqueFd fd, IoctlCall ioctl)
-        : fd_(std::move(fd)), ioctl_(std::move(ioctl)) {}
+    SgIoSmartTransport(UniqueFd fd, IoctlCall ioctl, SatRoute route)
+        : fd_(std::move(fd)), ioctl_(std::move(ioctl)), route_(std::move(route)) {}
+
+    bool bridgePassesNothing() const override {
+        return route_.usbBridge && form_ >= route_.forms.size();
+    }
 
     bool version() override {
         int version = 0;
@@ -55,9 +60,25 @@ class SgIoSmartTransport final : public SmartTransport {
     }
 
   private:
-    // One command; `data` (empty for a non-data command) receives the sector.
+    // One command in the form the disk took, or, until one came through, in each form in turn
+    // while the device refuses them; `data` (empty for a non-data command) receives the sector.
     bool run(const AtaCommand& command, std::span<uint8_t> data) {
-        std::array<uint8_t, 16> cdb = ata16Cdb(command);
+        for (; form_ < route_.forms.size(); ++form_) {
+            const AtaResult result = send(route_.forms[form_], command, data);
+            if (result.outcome == AtaOutcome::Ok) {
+                settled_ = true;
+                return true;
+            }
+            const bool formRefused =
+                result.outcome == AtaOutcome::NotSupported ||
+                (result.outcome == AtaOutcome::Failed && !(result.sense && result.sense->ata));
+            if (settled_ || !formRefused) return false;
+        }
+        return false;
+    }
+
+    AtaResult send(PassThroughForm form, const AtaCommand& command, std::span<uint8_t> data) {
+        std::vector<uint8_t> cdb = passThroughCdb(form, command);
         std::array<uint8_t, kSenseBytes> sense{};
         sg_io_hdr_t header{};
         header.interface_id = 'S';
@@ -79,31 +100,39 @@ class SgIoSmartTransport final : public SmartTransport {
         reply.sense = std::span<const uint8_t>(sense).first(
             std::min<std::size_t>(header.sb_len_wr, sense.size()));
         reply.residual = header.resid;
-        const bool ok = judgeSgIo(reply, !data.empty()).outcome == AtaOutcome::Ok;
-        if (!ok) std::fill(data.begin(), data.end(), uint8_t{0});
-        return ok;
+        AtaResult result = judgeSgIo(reply, !data.empty());
+        if (result.outcome != AtaOutcome::Ok) std::fill(data.begin(), data.end(), uint8_t{0});
+        return result;
     }
 
     UniqueFd fd_;
     IoctlCall ioctl_;
+    SatRoute route_;
+    std::size_t form_ = 0;  // the form in use; past the end when the device took none
+    bool settled_ = false;  // a command came through in route_.forms[form_]
 };
 
 }  // namespace
 
 IoctlCall systemIoctl() {
     return [](int fd, unsigned long request, void* argument) {
-        return ::ioctl(fd, request, argument) == 0 ? 0 : -errno;
+        // Some drivers answer with a positive status of their own (NVMe's command status).
+        const int rc = ::ioctl(fd, request, argument);
+        return rc < 0 ? -errno : rc;
     };
 }
 
-std::unique_ptr<SmartTransport> makeSgIoSmartTransport(UniqueFd fd, IoctlCall ioctl) {
-    return std::make_unique<SgIoSmartTransport>(std::move(fd), std::move(ioctl));
+std::unique_ptr<SmartTransport> makeSgIoSmartTransport(UniqueFd fd, IoctlCall ioctl,
+                                                       SatRoute route) {
+    return std::make_unique<SgIoSmartTransport>(std::move(fd), std::move(ioctl), std::move(route));
 }
 
 SmartOpenResult openSgIoSmart(const BlockDevice& disk, IoctlCall ioctl) {
     UniqueFd fd(::open(disk.node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) return {nullptr, {errno}};
-    return {makeSgIoSmartTransport(std::move(fd), std::move(ioctl)), {}};
+    const std::optional<UsbId> bridge = usbBridgeOf(disk.diskSysfsDir);
+    SatRoute route{passThroughForms(bridge, knownBridges()), bridge.has_value()};
+    return {makeSgIoSmartTransport(std::move(fd), std::move(ioctl), std::move(route)), {}};
 }
 
 }  // namespace sectorama

@@ -50,8 +50,9 @@ class Parser {
                 return "disk " + std::to_string(*n) + " is given twice";
             kind_ = Kind::Disk;
             current_ = static_cast<int>(*n);
-            config_.disks[current_] =
-                DiskConfig{current_, lineNumber_, {}, {}, std::nullopt, {}, {}};
+            DiskConfig& disk = config_.disks[current_];
+            disk.number = current_;
+            disk.line = lineNumber_;
             return {};
         }
         if (name.starts_with("volume.")) {
@@ -167,6 +168,20 @@ class Parser {
             disk.remap = *flag;
             return {};
         }
+        if (key == "nvme") return nvmeKey(disk, value);
+        if (key == "usb_bridge") {
+            const std::string l = asciiLower(value);
+            if (l == "ata16") {
+                disk.usbBridge = UsbBridge::Ata16;
+            } else if (l == "ata12") {
+                disk.usbBridge = UsbBridge::Ata12Only;
+            } else if (l == "none") {
+                disk.usbBridge = UsbBridge::PassesNothing;
+            } else {
+                return "usb_bridge must be ata16, ata12 or none, not '" + value + "'";
+            }
+            return {};
+        }
         if (key == "smart") {
             std::stringstream list(value);
             for (std::string item; std::getline(list, item, ',');) {
@@ -181,6 +196,23 @@ class Parser {
             return {};
         }
         return "unknown key '" + key + "' in [disk." + std::to_string(disk.number) + "]";
+    }
+
+    // FILE[, MODEL[, SERIAL[, FIRMWARE]]]
+    std::string nvmeKey(DiskConfig& disk, const std::string& value) {
+        std::vector<std::string> fields;
+        std::stringstream list(value);
+        for (std::string item; std::getline(list, item, ',');) fields.push_back(trimmed(item));
+        if (fields.empty() || fields[0].empty() || fields.size() > 4)
+            return "nvme must be FILE[, MODEL[, SERIAL[, FIRMWARE]]], not '" + value + "'";
+        fields.resize(4);
+        std::filesystem::path page(fields[0]);
+        if (page.is_relative()) page = config_.dir / page;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(page, ec))
+            return "nvme file '" + fields[0] + "' does not exist";
+        disk.nvme = NvmeDiskConfig{page, fields[1], fields[2], fields[3]};
+        return {};
     }
 
     static std::string geometryKey(DiskConfig& disk, const std::string& value) {

@@ -24,6 +24,18 @@ struct DeviceFaults {
     std::string mounted;  // where the device counts as mounted ("/media/x"); empty = not mounted
 };
 
+// An NVMe disk: its SMART / Health Information log page (512 bytes as `nvme smart-log -b` writes
+// it) and its Identify Controller texts; an empty text takes the disk's default.
+struct NvmeDiskConfig {
+    std::filesystem::path page;
+    std::string model;
+    std::string serial;
+    std::string firmware;
+};
+
+// A disk behind a USB bridge: the ATA pass-through forms the bridge passes.
+enum class UsbBridge { Ata16, Ata12Only, PassesNothing };
+
 struct DiskConfig {
     int number = 0;
     int line = 0;  // of its section header
@@ -33,6 +45,8 @@ struct DiskConfig {
     std::vector<std::filesystem::path> smart;
     std::string model;   // what the disk calls itself
     bool remap = false;  // writes reallocate unreadable sectors, and S.M.A.R.T. counts them
+    std::optional<NvmeDiskConfig> nvme;
+    std::optional<UsbBridge> usbBridge;  // nullopt: attached directly
 };
 
 struct VolumeConfig {

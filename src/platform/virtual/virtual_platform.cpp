@@ -29,6 +29,8 @@
 #include "platform/virtual/machine_layout.h"
 #include "platform/virtual/recorded_smart.h"
 #include "platform/virtual/remap_state.h"
+#include "platform/virtual/virtual_nvme.h"
+#include "platform/virtual/virtual_sat_bridge.h"
 #include "platform/volume/restore_marker.h"
 #include "platform/volume/volume_usage.h"
 
@@ -76,11 +78,13 @@ class SmartSource {
 class VirtualPlatform final : public Platform {
   public:
     VirtualPlatform(MachineConfig config, MachineLayout layout,
-                    std::shared_ptr<SmartRecordings> recordings)
+                    std::shared_ptr<SmartRecordings> recordings,
+                    std::map<int, NvmeDiskReplies> nvme)
         : config_(std::move(config)),
           layout_(std::move(layout)),
           settings_(config_.dir / "registry.ini"),
-          smart_(std::make_shared<SmartSource>(std::move(recordings), config_, layout_)) {}
+          smart_(std::make_shared<SmartSource>(std::move(recordings), config_, layout_)),
+          nvme_(std::move(nvme)) {}
 
     OpenResult open(std::string_view path, const OpenRequest& request) override {
         const ParsedPath parsed = parseDevicePath(path);
@@ -265,7 +269,11 @@ class VirtualPlatform final : public Platform {
             if (it == layout_.disks.end() || it->second.open == OpenPolicy::Missing)
                 return {nullptr, {ENOENT}};
             if (it->second.open == OpenPolicy::Denied) return {nullptr, {EACCES}};
-            return {openRepliesDisk(smart_->repliesOf(parsed.diskNumber)), {}};
+            std::unique_ptr<SmartTransport> disk =
+                openRepliesDisk(smart_->repliesOf(parsed.diskNumber));
+            const std::optional<UsbBridge>& bridge = config_.disks.at(parsed.diskNumber).usbBridge;
+            if (bridge) return {openBridgedDisk(*bridge, std::move(disk)), {}};
+            return {std::move(disk), {}};
         }
         // The older systems' driver exists only where the machine is not of the NT family.
         if (!config_.nt && asciiUpper(std::string(path)) == R"(\\.\SMARTVSD)") {
@@ -275,6 +283,18 @@ class VirtualPlatform final : public Platform {
                     {}};
         }
         return {nullptr, {ENOENT}};
+    }
+
+    NvmeOpenResult openNvme(std::string_view path) override {
+        const ParsedPath parsed = parseDevicePath(path);
+        if (parsed.kind != ParsedPath::Kind::Disk) return {nullptr, {ENOENT}};
+        const auto it = layout_.disks.find(parsed.diskNumber);
+        if (it == layout_.disks.end() || it->second.open == OpenPolicy::Missing)
+            return {nullptr, {ENOENT}};
+        const auto nvme = nvme_.find(parsed.diskNumber);
+        if (nvme == nvme_.end()) return {nullptr, {ENODEV}};
+        if (it->second.open == OpenPolicy::Denied) return {nullptr, {EACCES}};
+        return {openVirtualNvme(nvme->second), {}};
     }
 
     std::string smartLogFolder() override {
@@ -443,6 +463,7 @@ class VirtualPlatform final : public Platform {
     MachineLayout layout_;
     IniSettingsStore settings_;
     std::shared_ptr<const SmartSource> smart_;
+    std::map<int, NvmeDiskReplies> nvme_;
     uint64_t sleptMs_ = 0;
 };
 
@@ -486,6 +507,23 @@ std::optional<std::shared_ptr<SmartRecordings>> loadRecordings(const MachineConf
     return std::make_shared<SmartRecordings>(std::move(byDisk));
 }
 
+// The NVMe disks' pages, read and checked whole at load.
+std::optional<std::map<int, NvmeDiskReplies>> loadNvmeDisks(const MachineConfig& config,
+                                                            std::string& error) {
+    std::map<int, NvmeDiskReplies> out;
+    for (const auto& [number, disk] : config.disks) {
+        if (!disk.nvme) continue;
+        std::string problem;
+        std::optional<NvmeDiskReplies> replies = loadNvmeDisk(disk, problem);
+        if (!replies) {
+            error = config.iniFile.string() + ":" + std::to_string(disk.line) + ": " + problem;
+            return std::nullopt;
+        }
+        out.emplace(number, std::move(*replies));
+    }
+    return out;
+}
+
 // The remapping disks, each remap once (disks on one image file share it), with what earlier runs
 // left them.
 bool keepRemaps(const MachineConfig& config, const MachineLayout& layout, std::string& error) {
@@ -508,9 +546,11 @@ VirtualLoad loadVirtualMachine(const std::string& machineDir) {
     std::string error;
     std::optional<std::shared_ptr<SmartRecordings>> smart = loadRecordings(*config.config, error);
     if (!smart) return {nullptr, error};
+    std::optional<std::map<int, NvmeDiskReplies>> nvme = loadNvmeDisks(*config.config, error);
+    if (!nvme) return {nullptr, error};
     if (!keepRemaps(*config.config, *layout.layout, error)) return {nullptr, error};
     return {std::make_unique<VirtualPlatform>(std::move(*config.config), std::move(*layout.layout),
-                                              std::move(*smart)),
+                                              std::move(*smart), std::move(*nvme)),
             {}};
 }
 
