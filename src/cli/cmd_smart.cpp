@@ -10,6 +10,7 @@
 #include "cli/smart_output.h"
 #include "cli/terminal_messages.h"
 #include "diagnostics/attribute_log.h"
+#include "diagnostics/nvme_history.h"
 #include "diagnostics/smart_texts.h"
 #include "platform/common/device_path.h"
 
@@ -123,6 +124,18 @@ int runHistory(CommandContext& context, Platform& platform, int disk) {
             queries.push_back(q);
         });
     if (!found) {
+        // An NVMe drive keeps its own log beside: its series, and what rose.
+        if (std::optional<SmartHistory> nvme =
+                readNvmeSmartHistory(platform, folder, report.drive)) {
+            report.logFile = folder + "/" + nvmeLogFileName(report.drive);
+            report.history = std::move(*nvme);
+            if (context.json) {
+                printAttributeHistoryJson(context.out, report);
+            } else {
+                printSeriesHistory(context.out, report);
+            }
+            return kExitOk;
+        }
         context.err << "No attribute log of disk " << disk << " yet (" << report.logFile << ").\n";
         return kExitOk;
     }

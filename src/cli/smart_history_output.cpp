@@ -87,11 +87,31 @@ void printAttributeHistory(std::ostream& out, const AttributeLogReport& report) 
     for (const std::string& line : rises) out << line << '\n';
 }
 
+void printSeriesHistory(std::ostream& out, const AttributeLogReport& report) {
+    const SmartHistory& history = report.history;
+    const std::vector<HistorySeries> series = predictingSeries(history);
+    out << "Attribute log " << report.logFile << ": " << history.queries.size() << " queries\n";
+    for (std::size_t q = 0; q < history.queries.size(); ++q) {
+        out << "  " << logTimeText(history.queries[q]);
+        for (const HistorySeries& s : series) {
+            for (const HistoryPoint& p : s.points) {
+                if (p.query == q) out << "  " << s.label << " " << p.raw;
+            }
+        }
+        out << '\n';
+    }
+    const std::vector<std::string> rises = riseLines(history);
+    if (!rises.empty()) out << '\n';
+    for (const std::string& line : rises) out << line << '\n';
+}
+
 void printAttributeHistoryJson(std::ostream& out, const AttributeLogReport& report) {
     out << "{\n  \"log\": " << jsonString(report.logFile)
         << ",\n  \"drive\": {\"model\": " << jsonString(report.drive.model)
-        << ", \"serial\": " << jsonString(report.drive.serialNumber)
-        << "},\n  \"queries\": " << report.summary.queries() << ",\n  \"changes\": ";
+        << ", \"serial\": " << jsonString(report.drive.serialNumber) << "},\n  \"queries\": "
+        << (report.summary.queries() != 0 ? report.summary.queries()
+                                          : report.history.queries.size())
+        << ",\n  \"changes\": ";
     printChangesJson(out, report.summary);
     out << ",\n  \"counts\": ";
     printCountsJson(out, report.summary);

@@ -22,5 +22,8 @@ struct AttributeLogReport {
 // failure count that rose at the last query.
 void printAttributeHistory(std::ostream& out, const AttributeLogReport& report);
 void printAttributeHistoryJson(std::ostream& out, const AttributeLogReport& report);
+// A log without the attribute summary (an NVMe drive's): a line per query with the values of the
+// series that foretell a failure, then the rise lines.
+void printSeriesHistory(std::ostream& out, const AttributeLogReport& report);
 
 }  // namespace sectorama::cli

@@ -78,24 +78,32 @@ std::optional<LoggedNvmeQuery> parseNvmeLogLine(std::string_view line) {
 std::optional<std::vector<NvmeSeries>> readNvmeHistory(Platform& platform,
                                                        const std::string& folder,
                                                        const DriveIdentity& identity) {
-    const std::string name = nvmeLogFileName(identity);
-    if (folder.empty() || name.empty()) return std::nullopt;
     std::vector<NvmeSeries> series;
-    const auto take = [&series](std::string_view line) {
-        const std::optional<LoggedNvmeQuery> query = parseNvmeLogLine(line);
-        if (!query) return;
-        for (const LoggedNvmeValue& v : query->values) {
+    const auto take = [&series](const LoggedNvmeQuery& query) {
+        for (const LoggedNvmeValue& v : query.values) {
             auto it = std::find_if(series.begin(), series.end(),
                                    [&v](const NvmeSeries& s) { return s.key == v.key; });
             if (it == series.end()) {
                 const std::string shown = nvmeFieldName(v.key);
                 it = series.insert(series.end(), {v.key, shown.empty() ? v.key : shown, {}});
             }
-            it->points.push_back({query->when, v.value});
+            it->points.push_back({query.when, v.value});
         }
     };
-    if (!readLogLines(platform, folder + "/" + name, kLongestLine, take)) return std::nullopt;
+    if (!readNvmeLogQueries(platform, folder, identity, take)) return std::nullopt;
     return series;
+}
+
+bool readNvmeLogQueries(Platform& platform, const std::string& folder,
+                        const DriveIdentity& identity,
+                        const std::function<void(const LoggedNvmeQuery&)>& take) {
+    const std::string name = nvmeLogFileName(identity);
+    if (folder.empty() || name.empty()) return false;
+    return readLogLines(platform, folder + "/" + name, kLongestLine,
+                        [&take](std::string_view line) {
+                            if (const std::optional<LoggedNvmeQuery> query = parseNvmeLogLine(line))
+                                take(*query);
+                        });
 }
 
 }  // namespace sectorama

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,12 @@ struct NvmeSeries {
 
 // Every field the drive's log holds, in the order each first appears; nullopt when there is no
 // log (no folder, no name, no file).
+// Hands every query of the drive's log to `take`, in the log's order. False when there is no log
+// or it cannot be opened.
+bool readNvmeLogQueries(Platform& platform, const std::string& folder,
+                        const DriveIdentity& identity,
+                        const std::function<void(const LoggedNvmeQuery&)>& take);
+
 std::optional<std::vector<NvmeSeries>> readNvmeHistory(Platform& platform,
                                                        const std::string& folder,
                                                        const DriveIdentity& identity);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "diagnostics/smart_history.h"
 
+#include "diagnostics/nvme_history.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -11,6 +13,19 @@
 namespace sectorama {
 
 namespace {
+
+// What foretells an NVMe drive's failure, by the keys of its log (nvme_history.h).
+struct NvmePredictor {
+    std::string_view key;
+    std::string_view label;
+};
+constexpr std::array<NvmePredictor, 5> kNvmePredictors{{
+    {"media_errors", "Media and data integrity errors"},
+    {"error_log_entries", "Error log entries"},
+    {"available_spare", "Available spare (%)"},
+    {"percentage_used", "Percentage used (%)"},
+    {"temperature", "Temperature (°C)"},
+}};
 
 struct Predictor {
     uint8_t id;
@@ -80,7 +95,7 @@ std::optional<SmartHistory> readSmartHistory(Platform& platform, const std::stri
     std::vector<LoggedQuery> queries;
     if (!readAttributeLogQueries(platform, folder, identity,
                                  [&queries](const LoggedQuery& q) { queries.push_back(q); }))
-        return std::nullopt;
+        return readNvmeSmartHistory(platform, folder, identity);
     return buildSmartHistory(std::move(queries));
 }
 
@@ -95,6 +110,12 @@ std::vector<HistorySeries> predictingSeries(const SmartHistory& history) {
     const HistorySeries* temperature = history.find(std::to_string(kTemperature));
     if (temperature == nullptr) temperature = history.find(std::to_string(kAirflowTemperature));
     if (temperature != nullptr) out.push_back(temperatureSeries(*temperature));
+    for (const NvmePredictor& predictor : kNvmePredictors) {
+        if (const HistorySeries* logged = history.find(predictor.key)) {
+            out.push_back(*logged);
+            out.back().label = std::string(predictor.label);
+        }
+    }
     return out;
 }
 

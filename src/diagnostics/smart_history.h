@@ -46,7 +46,8 @@ struct SmartHistory {
 // time names no real date is left out.
 SmartHistory buildSmartHistory(std::vector<LoggedQuery> queries);
 
-// The drive's log in `folder`; nullopt when there is none or it cannot be opened.
+// The drive's log in `folder` (an NVMe drive's when it has no ATA one); nullopt when there is none
+// or it cannot be opened.
 std::optional<SmartHistory> readSmartHistory(Platform& platform, const std::string& folder,
                                              const DriveIdentity& identity);
 

@@ -19,13 +19,14 @@ namespace {
 
 constexpr Uint128 kPast64{7, 3};  // 3 * 2^64 + 7 = 55340232221128654855
 
-test::Page pageWith(uint64_t powerOnHours, uint8_t warning = 0) {
+test::Page pageWith(uint64_t powerOnHours, uint8_t warning = 0, uint64_t mediaErrors = 0) {
     return test::nvmeHealthPage({{0, 1, {warning, 0}},
                                  {1, 2, {311, 0}},
                                  {3, 1, {100, 0}},
                                  {4, 1, {10, 0}},
                                  {48, 16, kPast64},
                                  {128, 16, {powerOnHours, 0}},
+                                 {160, 16, {mediaErrors, 0}},
                                  {204, 2, {300, 0}}});
 }
 
@@ -128,6 +129,32 @@ TEST_F(NvmeCommand, EachQueryGoesToTheDrivesNvmeLogAndReadsBackAsSeries) {
         return s.key == "data_units_written";
     });
     EXPECT_EQ(written->points[1].value, kPast64);
+}
+
+// smart N --history of an NVMe drive: its own log's series, the temperature in °C, and the media
+// errors that rose as a rise line, in text and JSON.
+TEST_F(NvmeCommand, HistoryGivesTheNvmeSeriesAndTheirRises) {
+    ASSERT_EQ(run({"0"}).status, 0);
+    std::ofstream(dir_ / "nvme/disk0.log", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(pageWith(4400, 0, 7).data()), 512);
+    ASSERT_EQ(run({"0"}).status, 0);
+
+    const test::CliRun text = run({"0", "--history"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find(": 2 queries\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Media and data integrity errors 7"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Temperature (°C) 38"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Media and data integrity errors rose from 0 to 7 since "),
+              std::string::npos)
+        << text.out;
+
+    const test::CliRun json = run({"0", "--history", "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    for (const char* part :
+         {"\"queries\": 2", "\"key\": \"media_errors\"", "\"key\": \"power_on_hours\"",
+          "Media and data integrity errors rose from 0 to 7 since "}) {
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+    }
 }
 
 TEST_F(NvmeCommand, APageOfTheWrongSizeStopsTheMachineAtLoad) {
