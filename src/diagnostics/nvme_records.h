@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An NVMe controller's Identify Controller data and its SMART / Health Information log page (log
-// 02h), decoded from the bytes the controller returns in the layout of the NVMe base
-// specification, all fields little-endian.
+// 02h), decoded from the bytes the controller returns, in the layout the NVMe standard gives
+// them, all fields little-endian.
 #pragma once
 
 #include <array>
