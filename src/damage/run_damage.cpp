@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "damage/run_damage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -18,10 +19,30 @@ uint32_t le32(const std::array<uint8_t, 512>& s, std::size_t at) {
            static_cast<uint32_t>(s[at + 2]) << 16 | static_cast<uint32_t>(s[at + 3]) << 24;
 }
 
+// A truncated image seen as its whole file system: past the image's end, zeros.
+class WholeFileSystem final : public VolumeBytes {
+  public:
+    WholeFileSystem(VolumeBytes& image, int64_t size) : image_(image), size_(size) {}
+    int64_t size() const override { return size_; }
+    bool read(int64_t offset, std::span<uint8_t> out) override {
+        const auto length = static_cast<int64_t>(out.size());
+        if (offset < 0 || offset + length > size_) return false;
+        const int64_t inImage = std::clamp<int64_t>(image_.size() - offset, 0, length);
+        const auto split = static_cast<std::size_t>(inImage);
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(split), out.end(), uint8_t{0});
+        return split == 0 || image_.read(offset, out.first(split));
+    }
+
+  private:
+    VolumeBytes& image_;
+    int64_t size_;
+};
+
 // Only volumes of a kind the walkers read are reported; another file system is no damage found.
+// The map covers `mapped` bytes of the volume from `offset` on.
 void addReport(std::vector<VolumeDamage>& out, std::string volume, VolumeBytes& bytes,
-               const RescueMap& map, int64_t offset, int64_t size) {
-    const VolumeUnreadable unreadable = unreadableOnVolume(map, offset, size);
+               const RescueMap& map, int64_t offset, int64_t mapped) {
+    const VolumeUnreadable unreadable = unreadableOnVolume(map, offset, mapped);
     if (!unreadable.bytes) return;
     DamageReport report = damagedFiles(bytes, *unreadable.bytes);
     if (!report.kind) return;
@@ -38,12 +59,18 @@ bool leftUnread(const RescueMap& map) {
 }
 
 std::vector<VolumeDamage> imageRunDamage(Platform& platform, const RescueMap& map,
-                                         const std::string& drive, const std::string& imagePath) {
+                                         const std::string& drive, const std::string& imagePath,
+                                         int64_t fileSystemBytes) {
     std::vector<VolumeDamage> out;
     if (!leftUnread(map)) return out;
     OpenedVolume image = openImageVolume(platform, imagePath);
     if (!image.volume) return out;
-    addReport(out, drive, *image.volume, map, 0, image.volume->size());
+    const int64_t imaged = image.volume->size();
+    WholeFileSystem whole(*image.volume, std::max(imaged, fileSystemBytes));
+    addReport(
+        out, drive, whole, map, 0,
+        std::min<int64_t>(
+            imaged, map.areas.empty() ? 0 : static_cast<int64_t>(map.areas.back().endBytes())));
     return out;
 }
 

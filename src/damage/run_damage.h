@@ -14,8 +14,11 @@
 namespace sectorama {
 
 // An image of `drive` written to imagePath: the image holds what was read, the map says what not.
+// fileSystemBytes: the whole file system's size; a truncated image left out the free clusters
+// past its end on purpose, so they are no damage (they read as zeros).
 std::vector<VolumeDamage> imageRunDamage(Platform& platform, const RescueMap& map,
-                                         const std::string& drive, const std::string& imagePath);
+                                         const std::string& drive, const std::string& imagePath,
+                                         int64_t fileSystemBytes);
 
 // A run over a whole disk (a copy, a surface test), whose map covers the disk from sector 0:
 // each primary partition of the master boot record read from disk `diskNumber` ("1"; the copy's

@@ -139,7 +139,8 @@ OperationRun copyVolume(Platform& platform, Messages& messages, OperationView& v
     } else {
         writeRunMaps(platform, view, map, request.origin, {request.path});
         if (run.transfer->foundUnreadable()) {
-            run.damage = imageRunDamage(platform, map.map(), plan.drive, plan.imagePath);
+            const int64_t whole = plan.sizes ? plan.sizes->completeSectors * kSectorBytes : 0;
+            run.damage = imageRunDamage(platform, map.map(), plan.drive, plan.imagePath, whole);
             logDamage(view, run.damage);
         }
     }

@@ -2,8 +2,10 @@
 // Runs of CreateImage driven through its buttons on a virtual machine: the copy and its log,
 // Abort, the panel changed during a run, a source that cannot be opened, and the ways the
 // window closes, each of which clears the create panel.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -196,6 +198,19 @@ class CreateImageRunTest : public QObject {
                                    " sectors longer: " + lost +
                                    ", so the 256 clusters it describes are imaged as used."));
         QCOMPARE(std::filesystem::file_size(file), uint64_t(sectors) * kSector);
+        // The run found unreadable sectors: its log says what they cost in files, and the
+        // damaged-files window lists the same, with the FAT's own line among its remarks.
+        const QString summary = logOf(w).split('\n').filter("Damaged files: ").value(0);
+        QVERIFY2(!summary.isEmpty(), qPrintable(logOf(w)));
+        QWidget* damaged = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmDamaged" && top->isVisible()) damaged = top;
+        QVERIFY(damaged != nullptr);
+        QCOMPARE(damaged->findChild<QLabel*>("lblSummary")->text(), summary.trimmed());
+        auto* remarks = damaged->findChild<QListWidget*>("lstRemarks");
+        QVERIFY(remarks->count() > 0);
+        QVERIFY(remarks->item(0)->text().startsWith("c: FAT"));
+        damaged->close();
     }
 
     void abortMakesTheNextBlockTheLastAndASecondRunCopiesAll() {
